@@ -1,0 +1,32 @@
+#include "document/Tracer.h"
+
+namespace gd {
+
+void TextTracer::Indent() { out_ << std::string(static_cast<size_t>(depth_) * 2, ' '); }
+
+void TextTracer::BeginObject(std::string_view className, uint32_t version) {
+  Indent();
+  out_ << className << " (version " << version << ")\n";
+  ++depth_;
+}
+
+void TextTracer::EndObject() { --depth_; }
+
+void TextTracer::BeginList(std::string_view name, uint32_t count) {
+  Indent();
+  out_ << name << ": " << count << (count == 1 ? " entry\n" : " entries\n");
+  ++depth_;
+}
+
+void TextTracer::EndList() { --depth_; }
+
+void TextTracer::Field(std::string_view name, std::string_view value) {
+  Indent();
+  if (value.empty()) {
+    out_ << name << ":\n";  // a label for the object that follows
+  } else {
+    out_ << name << " = " << value << '\n';
+  }
+}
+
+}  // namespace gd

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+#include "params/MediaParam.h"
+#include "params/MediaParamT.h"
+
+namespace gd {
+
+// A raw unsigned parameter that keeps a converted copy of its value,
+// raw × scale + offset as a T. The parameter is its own converter: it is
+// attached to itself right after the recorder, so its control list starts
+// [recorder, converter] and every control bound later reads an up-to-date
+// Converted().
+template <class T>
+class UINTSclaleTo : public MediaParamT<unsigned int>,
+                     public MediaControlT<MediaParamT<unsigned int>> {
+  static_assert(std::is_same_v<T, float> || std::is_same_v<T, unsigned char>,
+                "scaled parameters convert to float or unsigned char");
+  using Raw = MediaParamT<unsigned int>;
+  using Converter = MediaControlT<Raw>;
+
+ public:
+  UINTSclaleTo() { Converter::Attach(this); }
+
+  // The copy's converted value is recomputed from the copied raw value and
+  // scaling, never taken over, so a source left stale by Store is repaired.
+  UINTSclaleTo(const UINTSclaleTo& other)
+      : Raw(other), Converter(), scale_(other.scale_), offset_(other.offset_) {
+    Converter::Attach(this);
+  }
+
+  // Takes over the scaling (recomputing converted even when the raw values
+  // are equal), then sets the raw value, which tells the controls if it differs.
+  UINTSclaleTo& operator=(const UINTSclaleTo& other) {
+    scale_ = other.scale_; offset_ = other.offset_;
+    Set(other.Value());
+    return *this;
+  }
+
+  // Detach before the bases go, so the converter never outlives its place in
+  // the list.
+  ~UINTSclaleTo() override { Converter::Detach(); }
+
+  // Changes the conversion and recomputes converted. No other control is
+  // told: owners call this while they are being built.
+  void SetScaling(float scale, float offset) {
+    scale_ = scale;
+    offset_ = offset;
+    OnChanged(nullptr);
+  }
+
+  const T& Converted() const { return converted_; }
+  float Scale() const { return scale_; }
+  float Offset() const { return offset_; }
+
+  void OnChanged(MediaControl*) override { converted_ = Convert(Value(), scale_, offset_); }
+
+ private:
+  // The raw value is unsigned: 4294967295 is a large positive number.
+  static T Convert(unsigned int raw, float scale, float offset) {
+    const double exact = static_cast<double>(static_cast<int>(raw)) * scale + offset;
+    if constexpr (std::is_same_v<T, float>) {
+      return ToNearestFloat(exact);
+    } else {
+      return LowByteOfTruncated(exact);
+    }
+  }
+
+  static float ToNearestFloat(double value) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (value > kMax) return std::numeric_limits<float>::infinity();
+    if (value < -kMax) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);  // NaN stays NaN
+  }
+
+  // Truncates toward zero and keeps the low 8 bits of the two's complement
+  // integer. fmod is exact, so this holds for every finite magnitude;
+  // NaN and infinity give 0.
+  static unsigned char LowByteOfTruncated(double value) {
+    if (!std::isfinite(value)) return 0;
+    double low = std::fmod(std::trunc(value), 256.0);
+    if (low < 0) low += 256.0;
+    return static_cast<unsigned char>(low);
+  }
+
+  T converted_{};
+  float scale_ = 1.0f;
+  float offset_ = 0.0f;
+};
+
+template <class T>
+class MediaFloat;
+
+// The float-valued scaled parameter under its stored name.
+template <>
+class MediaFloat<unsigned int> : public UINTSclaleTo<float> {};
+
+// A scaled speed whose integral over play time is a time base. The owner
+// passes the play time each frame; the position advances by speed × elapsed
+// time, with each step's elapsed time capped so a long stall does not jump.
+class MediaSpeedParam : public UINTSclaleTo<float> {
+ public:
+  MediaSpeedParam() = default;
+  // A copy continues the source's integral.
+  MediaSpeedParam(const MediaSpeedParam& other) : UINTSclaleTo<float>(other) {}
+  MediaSpeedParam& operator=(const MediaSpeedParam& other) = default;
+
+  // `time` is the play time in seconds. Time going backwards restarts the
+  // measurement from there without moving the position.
+  void Advance(float time);
+
+  float Step() const { return step_; }
+  float Position() const { return position_; }
+  float LastTime() const { return lastTime_; }
+
+ private:
+  static constexpr float kMaxElapsed = 0.2f;
+
+  float step_ = 0.0f;
+  float position_ = 0.0f;
+  float lastTime_ = 0.0f;
+};
+
+}  // namespace gd

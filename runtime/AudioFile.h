@@ -1,0 +1,32 @@
+#pragma once
+// DS_AudioFile: one sound track of the slideshow: a name and the sound
+// file's bytes, named after the path the sound had when the document was made.
+
+#include <cstdint>
+
+#include "document/Item.h"
+
+namespace gd {
+
+class DS_AudioFile : public DS_IOF_Item {
+ public:
+  static constexpr std::u16string_view kClassName = u"DS_AudioFile";
+  static constexpr uint32_t kVersion = 1;
+
+  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
+  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
+  template <class F>
+  void Fields(F& f) {
+    f.String("name", name_);
+    f.Blob("file", file_);
+  }
+
+  ds_string& Name() { return name_; }
+  EmbeddedFile& File() { return file_; }
+
+ private:
+  ds_string name_;
+  EmbeddedFile file_;
+};
+
+}  // namespace gd

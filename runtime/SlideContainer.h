@@ -1,0 +1,57 @@
+#pragma once
+// DS_SlideContainer: one slide: its timing (seconds of fade-in, show and
+// fade-out), its name, its layer and the descriptions of its scene objects.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "document/Item.h"
+#include "params/MediaParamT.h"
+#include "runtime/Counted.h"
+#include "runtime/Layer.h"
+#include "runtime/ObjectDescription.h"
+#include "runtime/Registries.h"
+
+namespace gd {
+
+class DS_SlideContainer : public DS_IOF_Item {
+ public:
+  static constexpr std::u16string_view kClassName = u"DS_SlideContainer";
+  static constexpr uint32_t kVersion = 1;
+
+  DS_SlideContainer();
+  ~DS_SlideContainer() override;
+
+  // The stored version is not consulted: every slide has the same fields.
+  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
+  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
+  template <class F>
+  void Fields(F& f) {
+    f.Param("fade-in", fadeIn_);
+    f.Param("fade-out", fadeOut_);
+    f.Param("show", show_);
+    f.Param("spare", spare_);
+    f.Param("name", name_);
+    f.Dispatched("layer", LayerRegistry(), layer_);
+    f.DispatchedList("objects", ObjectRegistry(), descriptions_);
+  }
+
+  MediaParamT<uint32_t>& FadeIn() { return fadeIn_; }
+  MediaParamT<uint32_t>& FadeOut() { return fadeOut_; }
+  MediaParamT<uint32_t>& Show() { return show_; }
+  MediaParamTB<ds_string>& Name() { return name_; }
+  Counted<DS_2D_Light>& Layer() { return layer_; }
+  std::vector<std::unique_ptr<DS_ABObj_Constructor>>& Descriptions() { return descriptions_; }
+
+ private:
+  MediaParamT<uint32_t> fadeIn_;
+  MediaParamT<uint32_t> fadeOut_;
+  MediaParamT<uint32_t> show_;
+  MediaParamT<int32_t> spare_;  // stored and written back, not used
+  MediaParamTB<ds_string> name_;
+  Counted<DS_2D_Light> layer_;
+  std::vector<std::unique_ptr<DS_ABObj_Constructor>> descriptions_;
+};
+
+}  // namespace gd
