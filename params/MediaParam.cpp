@@ -10,9 +10,13 @@ MediaParam::~MediaParam() {
   for (std::size_t i = 0; i < controls_.size(); ++i) controls_[i]->OnParamGone();
 }
 
-void MediaParam::AddControl(MediaControl* control) { controls_.push_back(control); }
+void MediaParam::AddControl(MediaControl* control) {
+  controls_.push_back(control);
+}
 
-void MediaParam::RemoveControl(MediaControl* control) { std::erase(controls_, control); }
+void MediaParam::RemoveControl(MediaControl* control) {
+  std::erase(controls_, control);
+}
 
 void MediaParam::Notify(MediaControl* source) {
   // By index, so a callback that changes the list cannot invalidate an

@@ -98,9 +98,7 @@ class MediaColor : public MediaParamT<uint32_t> {
   float Blue() const { return Channel(16); }
 
  private:
-  float Channel(int shift) const {
-    return static_cast<float>((Value() >> shift) & 0xFFu) / 255.0f;
-  }
+  float Channel(int shift) const { return static_cast<float>((Value() >> shift) & 0xFFu) / 255.0f; }
 };
 
 }  // namespace gd

@@ -35,7 +35,7 @@ class UINTSclaleTo : public MediaParamT<unsigned int>,
   // Takes over the scaling (recomputing converted even when the raw values
   // are equal), then sets the raw value, which tells the controls if it differs.
   UINTSclaleTo& operator=(const UINTSclaleTo& other) {
-    scale_ = other.scale_; offset_ = other.offset_;
+    SetScaling(other.scale_, other.offset_);
     Set(other.Value());
     return *this;
   }
@@ -61,7 +61,7 @@ class UINTSclaleTo : public MediaParamT<unsigned int>,
  private:
   // The raw value is unsigned: 4294967295 is a large positive number.
   static T Convert(unsigned int raw, float scale, float offset) {
-    const double exact = static_cast<double>(static_cast<int>(raw)) * scale + offset;
+    const double exact = static_cast<double>(raw) * scale + offset;
     if constexpr (std::is_same_v<T, float>) {
       return ToNearestFloat(exact);
     } else {
@@ -105,7 +105,7 @@ class MediaSpeedParam : public UINTSclaleTo<float> {
  public:
   MediaSpeedParam() = default;
   // A copy continues the source's integral.
-  MediaSpeedParam(const MediaSpeedParam& other) : UINTSclaleTo<float>(other) {}
+  MediaSpeedParam(const MediaSpeedParam& other) = default;
   MediaSpeedParam& operator=(const MediaSpeedParam& other) = default;
 
   // `time` is the play time in seconds. Time going backwards restarts the

@@ -1,5 +1,3 @@
-#include "params/Controllers.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "params/Controllers.h"
 #include "params/MediaParamT.h"
 #include "params/MediaRectangle.h"
 #include "params/ScaledParam.h"
@@ -43,7 +42,8 @@ class Watcher {
  private:
   void OnSize(unsigned int raw) {
     const UINTSclaleTo<float>& size = description_.size;
-    const bool caughtUp = size.Recorder().Snapshot() == raw && size.Converted() == 0.5f * static_cast<float>(raw);
+    const bool caughtUp =
+        size.Recorder().Snapshot() == raw && size.Converted() == 0.5f * static_cast<float>(raw);
     log.push_back("size " + std::to_string(raw) + (caughtUp ? "" : " stale"));
   }
   void OnSizeAgain(unsigned int raw) { log.push_back("size again " + std::to_string(raw)); }

@@ -1,5 +1,3 @@
-#include "params/MediaParamT.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "ProbeControl.h"
+#include "params/MediaParamT.h"
 #include "params/ParamTypes.h"
 
 namespace gd {

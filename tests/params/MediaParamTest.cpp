@@ -1,5 +1,3 @@
-#include "params/MediaParam.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "params/MediaParamT.h"
 #include "ProbeControl.h"
+#include "params/MediaParam.h"
+#include "params/MediaParamT.h"
 
 namespace gd {
 namespace {

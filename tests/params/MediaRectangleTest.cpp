@@ -1,5 +1,3 @@
-#include "params/MediaRectangle.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "ProbeControl.h"
+#include "params/MediaRectangle.h"
 
 namespace gd {
 namespace {
@@ -56,23 +55,23 @@ TEST_P(ContainsTest, IsInclusiveOnEveryEdgeAfterMapping) {
       << "window point (" << c.x << ", " << c.y << ") at factor " << c.factor;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    IdentityMapping, ContainsTest,
-    ::testing::Values(ContainsCase{1.0f, 0.0f, 0.0f, true}, ContainsCase{1.0f, 1024.0f, 768.0f, true},
-                      ContainsCase{1.0f, 0.0f, 768.0f, true}, ContainsCase{1.0f, 1024.0f, 0.0f, true},
-                      ContainsCase{1.0f, 512.0f, 384.0f, true},
-                      ContainsCase{1.0f, -0.25f, 384.0f, false},
-                      ContainsCase{1.0f, 1024.25f, 384.0f, false},
-                      ContainsCase{1.0f, 512.0f, -0.25f, false},
-                      ContainsCase{1.0f, 512.0f, 768.25f, false}));
+INSTANTIATE_TEST_SUITE_P(IdentityMapping, ContainsTest,
+                         ::testing::Values(ContainsCase{1.0f, 0.0f, 0.0f, true},
+                                           ContainsCase{1.0f, 1024.0f, 768.0f, true},
+                                           ContainsCase{1.0f, 0.0f, 768.0f, true},
+                                           ContainsCase{1.0f, 1024.0f, 0.0f, true},
+                                           ContainsCase{1.0f, 512.0f, 384.0f, true},
+                                           ContainsCase{1.0f, -0.25f, 384.0f, false},
+                                           ContainsCase{1.0f, 1024.25f, 384.0f, false},
+                                           ContainsCase{1.0f, 512.0f, -0.25f, false},
+                                           ContainsCase{1.0f, 512.0f, 768.25f, false}));
 
-INSTANTIATE_TEST_SUITE_P(
-    HalfSizeWindow, ContainsTest,
-    ::testing::Values(ContainsCase{0.5f, 512.0f, 384.0f, true},
-                      ContainsCase{0.5f, 0.0f, 0.0f, true},
-                      ContainsCase{0.5f, 1024.0f, 384.0f, false},
-                      ContainsCase{0.5f, 512.25f, 100.0f, false},
-                      ContainsCase{0.5f, 100.0f, 384.25f, false}));
+INSTANTIATE_TEST_SUITE_P(HalfSizeWindow, ContainsTest,
+                         ::testing::Values(ContainsCase{0.5f, 512.0f, 384.0f, true},
+                                           ContainsCase{0.5f, 0.0f, 0.0f, true},
+                                           ContainsCase{0.5f, 1024.0f, 384.0f, false},
+                                           ContainsCase{0.5f, 512.25f, 100.0f, false},
+                                           ContainsCase{0.5f, 100.0f, 384.25f, false}));
 
 TEST(MediaRectangleTest, SubParameterChangesTellOnlyThatSubParametersControls) {
   std::vector<std::string> log;

@@ -1,5 +1,3 @@
-#include "params/ScaledParam.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "ProbeControl.h"
+#include "params/ScaledParam.h"
 
 namespace gd {
 namespace {
@@ -32,8 +31,7 @@ struct ConversionCase {
   unsigned int raw;
   T expected;
   friend void PrintTo(const ConversionCase& c, std::ostream* os) {
-    *os << "raw " << c.raw << " x " << c.scale << " + " << c.offset << " -> "
-        << +c.expected;
+    *os << "raw " << c.raw << " x " << c.scale << " + " << c.offset << " -> " << +c.expected;
   }
 };
 
@@ -75,12 +73,12 @@ TEST_P(FloatConversionTest, RoundsToTheNearestFloat) {
   EXPECT_FLOAT_EQ(param.Converted(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FloatConversionTest,
-    ::testing::Values(FloatCase{0.0005f, 0.001f, 50, 0.026f},
-                      FloatCase{1.0f, 0.0f, 4294967295u, 4294967295.0f},
-                      FloatCase{-2.55f, 255.0f, 1, 252.45f},
-                      FloatCase{std::numeric_limits<float>::max(), 0.0f, 2, kInfinity}));
+INSTANTIATE_TEST_SUITE_P(Table, FloatConversionTest,
+                         ::testing::Values(FloatCase{0.0005f, 0.001f, 50, 0.026f},
+                                           FloatCase{1.0f, 0.0f, 4294967295u, 4294967295.0f},
+                                           FloatCase{-2.55f, 255.0f, 1, 252.45f},
+                                           FloatCase{std::numeric_limits<float>::max(), 0.0f, 2,
+                                                     kInfinity}));
 
 TEST(UINTSclaleToTest, EffectScaleOfFiftyHundredthsIsExactlyOne) {
   UINTSclaleTo<float> param;
@@ -176,8 +174,7 @@ TEST_F(ScaledAssignmentTest, NewRawValueTellsTheTargetsOwnControls) {
   target = source;
   EXPECT_FLOAT_EQ(target.Converted(), 2.4f);
   EXPECT_THAT(log, ElementsAre("probe"));
-  EXPECT_THAT(target.Controls(),
-              ElementsAre(&target.Recorder(), ConverterOf(target), &probe));
+  EXPECT_THAT(target.Controls(), ElementsAre(&target.Recorder(), ConverterOf(target), &probe));
   EXPECT_THAT(source.Controls(), ElementsAre(&source.Recorder(), ConverterOf(source)));
 }
 
