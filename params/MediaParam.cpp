@@ -6,7 +6,7 @@
 namespace gd {
 
 MediaParam::~MediaParam() {
-  // By index: the list must stay valid even if a control misbehaves.
+  // By index, like Notify: a control may misbehave and touch the list.
   for (std::size_t i = 0; i < controls_.size(); ++i) controls_[i]->OnParamGone();
 }
 

@@ -40,8 +40,8 @@ class UINTSclaleTo : public MediaParamT<unsigned int>,
     return *this;
   }
 
-  // Detach before the bases go, so the converter never outlives its place in
-  // the list.
+  // The converter leaves the list while the whole object is still alive,
+  // rather than from a base destructor of a half-destroyed one.
   ~UINTSclaleTo() override { Converter::Detach(); }
 
   // Changes the conversion and recomputes converted. No other control is

@@ -38,6 +38,7 @@ TEST(Archive, ClassNameStringIsEncodedAsInTheExample) {
 struct LengthCase {
   size_t length;
   Bytes prefix;  // marker and length bytes
+  friend void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.length << " characters"; }
 };
 
 class StringLength : public testing::TestWithParam<LengthCase> {};
@@ -169,6 +170,7 @@ struct DamageCase {
   const char* what;
   Bytes bytes;
   void (*read)(DS_IOF_Virtual&);
+  friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class Damage : public testing::TestWithParam<DamageCase> {};
