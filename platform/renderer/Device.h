@@ -1,0 +1,186 @@
+#pragma once
+// IDirect3DDevice9 on OpenGL 3.3 core.
+//
+// The device keeps the caller's state as Direct3D describes it (DeviceState)
+// and turns it into GL only when it draws: the fixed-function stages become a
+// generated program chosen by a small key (FixedFunction.h), render states
+// become GL calls made only where the GL state differs.
+//
+// Direct3D conventions kept exactly:
+//  - rows of every render target and texture run top to bottom (clip control
+//    with an upper-left origin); the window sees the back buffer flipped once,
+//    at Present;
+//  - pixel centres sit at integer coordinates, for pre-transformed and
+//    transformed vertices alike;
+//  - depth runs from 0 to 1;
+//  - colours are D3DCOLOR (0xAARRGGBB), vertex colours are bytes B, G, R, A;
+//  - cull modes name the winding as seen on screen with y growing downwards.
+//
+// A draw that has nothing to draw with (no vertex buffer, a missing index
+// buffer, stage 0 reading a texture that is not set) is skipped and answers
+// D3D_OK, as drawing with a resource that failed to load must be harmless.
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/renderer/DeviceState.h"
+#include "platform/renderer/FixedFunction.h"
+#include "platform/renderer/GlContext.h"
+#include "platform/renderer/Resources.h"
+
+class IDirect3D9;
+
+class IDirect3DDevice9 : public IUnknown {
+ public:
+  // --- Device lifetime
+  HRESULT TestCooperativeLevel() const;
+  HRESULT Reset(D3DPRESENT_PARAMETERS* parameters);
+  HRESULT Present(const RECT* source, const RECT* destination, HWND window, const void* dirtyRegion);
+  HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface);
+  HRESULT BeginScene();
+  HRESULT EndScene();
+  HRESULT Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
+
+  // --- Resources
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                        IDirect3DTexture9** texture, void* sharedHandle);
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                             void* sharedHandle);
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DIndexBuffer9** buffer, void* sharedHandle);
+  HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                    DWORD quality, BOOL discard, IDirect3DSurface9** surface, void* sharedHandle);
+  HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DSurface9** surface, void* sharedHandle);
+
+  // --- Render targets
+  HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface);
+  HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface);
+  HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface);
+  HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface);
+  // Copies a render target into a system-memory surface of the same size and format.
+  HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination);
+  // Copies between render-target surfaces, scaling with the filter.
+  HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                      const RECT* destinationRect, D3DTEXTUREFILTERTYPE filter);
+
+  // --- State
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
+  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const;
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) const;
+  HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
+  HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) const;
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix);
+  HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) const;
+  HRESULT SetViewport(const D3DVIEWPORT9* viewport);
+  HRESULT GetViewport(D3DVIEWPORT9* viewport) const;
+  HRESULT SetMaterial(const D3DMATERIAL9* material);
+  HRESULT GetMaterial(D3DMATERIAL9* material) const;
+  HRESULT SetLight(DWORD index, const D3DLIGHT9* light);
+  HRESULT GetLight(DWORD index, D3DLIGHT9* light) const;
+  HRESULT LightEnable(DWORD index, BOOL enable);
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture);
+  HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture);
+
+  // --- Input and drawing
+  HRESULT SetFVF(DWORD fvf);
+  HRESULT GetFVF(DWORD* fvf) const;
+  HRESULT SetVertexShader(IDirect3DVertexShader9* shader);
+  HRESULT SetPixelShader(IDirect3DPixelShader9* shader);
+  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride);
+  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset, UINT* stride);
+  HRESULT SetIndices(IDirect3DIndexBuffer9* buffer);
+  HRESULT GetIndices(IDirect3DIndexBuffer9** buffer);
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount);
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
+                               UINT startIndex, UINT primitiveCount);
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride);
+
+  // --- For the renderer's own parts (effects, D3DX, the frame framework)
+
+  // Marks the device lost, as when its window changed size: Present answers
+  // D3DERR_DEVICELOST and TestCooperativeLevel D3DERR_DEVICENOTRESET until a
+  // Reset succeeds.
+  void MarkLost() { lost_ = true; }
+  // The window surface's current size, or (0, 0) for a headless device.
+  std::pair<int, int> WindowSize() const { return context_->WindowSize(); }
+  // While an effect pass is active its program (0: none) replaces the
+  // fixed-function one; the effect sets its textures and sampler states
+  // through SetTexture and SetSamplerState like any caller.
+  void SetEffectProgram(GLuint program) { effectProgram_ = program; }
+  // Makes `program` current, keeping the device's record of GL state true.
+  void UseProgram(GLuint program);
+  // Counts of the work done, for tests and benchmarks.
+  size_t FixedFunctionProgramCount() const { return programs_.Size(); }
+
+ private:
+  friend class IDirect3D9;
+  friend class IDirect3DResource9;
+  friend class IDirect3DTexture9;
+  friend class IDirect3DSurface9;
+  IDirect3DDevice9(IDirect3D9* owner, std::unique_ptr<gd::GlContext> context, const D3DPRESENT_PARAMETERS& parameters);
+  ~IDirect3DDevice9() override;
+
+  HRESULT CreateBackBuffer();
+  void ReleaseBackBuffer();
+  // Makes the bound render target and depth surface the GL draw framebuffer.
+  void BindTargets();
+  GLuint FramebufferFor(IDirect3DSurface9* color, IDirect3DSurface9* depth);
+  void ForgetFramebuffersOf(GLuint texture, GLuint renderbuffer);
+  // Prepares GL for a draw of `fvf` vertices from `buffer` at `offset`; false skips the draw.
+  bool PrepareDraw(GLuint buffer, size_t offset, UINT stride);
+  void ApplyRenderStates();
+  void ApplySamplers();
+  void UploadFixedFunctionUniforms(gd::FixedFunctionProgram& program);
+  HRESULT DrawArrays(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount);
+
+  IDirect3D9* owner_;
+  std::unique_ptr<gd::GlContext> context_;
+  D3DPRESENT_PARAMETERS parameters_;
+  bool lost_ = false;
+  int defaultPoolResources_ = 0;
+
+  gd::DeviceState state_;
+  uint64_t stateVersion_ = 1;  // bumped whenever uniform-affecting state changes
+
+  // Bound objects (references held).
+  std::array<IDirect3DBaseTexture9*, gd::kStageCount> textures_{};
+  IDirect3DVertexBuffer9* stream_ = nullptr;
+  UINT streamOffset_ = 0;
+  UINT streamStride_ = 0;
+  IDirect3DIndexBuffer9* indices_ = nullptr;
+  IDirect3DSurface9* renderTarget_ = nullptr;
+  IDirect3DSurface9* depthStencil_ = nullptr;
+
+  // The back buffer and its automatic depth buffer, owned by the device.
+  IDirect3DTexture9* backBufferTexture_ = nullptr;
+  IDirect3DSurface9* backBuffer_ = nullptr;
+  IDirect3DSurface9* autoDepth_ = nullptr;
+
+  gd::FixedFunctionCache programs_;
+  GLuint effectProgram_ = 0;
+  GLuint vertexArray_ = 0;
+  GLuint upBuffer_ = 0;  // streaming buffer for DrawPrimitiveUP
+  std::array<GLuint, gd::kStageCount> samplers_{};
+  std::map<std::pair<GLuint, GLuint>, GLuint> framebuffers_;  // (color texture, depth renderbuffer)
+
+  // GL state as last applied, so only differences reach GL.
+  struct Applied {
+    GLuint program = ~0u, framebuffer = ~0u, arrayBuffer = ~0u;
+    int depthTest = -1, depthMask = -1, blend = -1, cull = -1, dither = -1;
+    GLenum depthFunc = 0, blendSource = 0, blendDestination = 0, blendEquation = 0, cullFace = 0;
+    GLenum polygonMode = 0;
+    DWORD colorMask = ~0u;
+    D3DVIEWPORT9 viewport{~0u, ~0u, ~0u, ~0u, -1.0f, -1.0f};
+    DWORD fvf = ~0u;
+    size_t vertexOffset = ~size_t{0};
+    UINT stride = ~0u;
+    std::array<std::array<DWORD, gd::kSamplerStateCount>, gd::kStageCount> sampler{};
+    std::array<GLuint, gd::kStageCount> texture{};
+  } applied_;
+};

@@ -1,0 +1,32 @@
+#include "platform/renderer/Direct3D9.h"
+
+#include "platform/renderer/Device.h"
+#include "platform/renderer/PixelFormat.h"
+
+IDirect3D9* Direct3DCreate9(UINT sdkVersion, void* x11Display) {
+  if (sdkVersion != D3D_SDK_VERSION) return nullptr;
+  return new IDirect3D9(x11Display);
+}
+
+HRESULT IDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE, HWND focusWindow, DWORD,
+                                 D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) {
+  if (!parameters || !device || adapter != D3DADAPTER_DEFAULT) return D3DERR_INVALIDCALL;
+  *device = nullptr;
+  const HWND window = parameters->hDeviceWindow ? parameters->hDeviceWindow : focusWindow;
+  lastError_.clear();
+  auto context = window ? gd::GlContext::CreateForWindow(x11Display_, window, &lastError_)
+                        : gd::GlContext::CreateHeadless(&lastError_);
+  if (!context) return D3DERR_NOTAVAILABLE;
+  auto* created = new IDirect3DDevice9(this, std::move(context), *parameters);
+  *parameters = created->parameters_;
+  *device = created;
+  return S_OK;
+}
+
+HRESULT IDirect3D9::CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD usage, D3DRESOURCETYPE,
+                                      D3DFORMAT checkFormat) const {
+  const auto format = gd::PixelFormatFor(checkFormat);
+  if (!format) return D3DERR_NOTAVAILABLE;
+  if ((usage & D3DUSAGE_RENDERTARGET) && !format->renderable) return D3DERR_NOTAVAILABLE;
+  return S_OK;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// IDirect3D9: the entry point that creates devices.
+//
+// A device presents to the X11 window named by hDeviceWindow, or, with
+// hDeviceWindow 0, renders headless into a back buffer of BackBufferWidth ×
+// BackBufferHeight that is only read back. `x11Display` is the Xlib
+// connection the window belongs to (null: the device opens its own).
+
+#include <string>
+
+#include "platform/renderer/Com.h"
+
+class IDirect3DDevice9;
+
+class IDirect3D9 : public IUnknown {
+ public:
+  HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviourFlags,
+                       D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device);
+  HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
+                            D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) const;
+  // Why the last CreateDevice failed.
+  const std::string& LastError() const { return lastError_; }
+
+ private:
+  friend IDirect3D9* Direct3DCreate9(UINT sdkVersion, void* x11Display);
+  explicit IDirect3D9(void* x11Display) : x11Display_(x11Display) {}
+
+  void* x11Display_;
+  std::string lastError_;
+};
+
+constexpr UINT D3D_SDK_VERSION = 32;
+IDirect3D9* Direct3DCreate9(UINT sdkVersion, void* x11Display = nullptr);

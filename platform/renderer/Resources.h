@@ -1,0 +1,178 @@
+#pragma once
+// Device resources: textures, surfaces, vertex and index buffers. Each holds
+// a reference to its device, so the device (and its GL context) outlives
+// every resource. Default-pool resources are counted by the device: it can
+// only be reset once all of them are released.
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/renderer/Com.h"
+#include "platform/renderer/PixelFormat.h"
+
+class IDirect3DDevice9;
+class IDirect3DSurface9;
+
+class IDirect3DResource9 : public IUnknown {
+ public:
+  HRESULT GetDevice(IDirect3DDevice9** device);
+  D3DPOOL Pool() const { return pool_; }
+
+  // How a resource relates to its device: an ordinary resource holds a
+  // device reference and, in the default pool, counts against Reset; a view
+  // of another resource (a texture's level surface) holds a reference only;
+  // the device's own back buffer holds neither, as the device owns it.
+  enum class Tie { Counted, View, Internal };
+
+ protected:
+  IDirect3DResource9(IDirect3DDevice9* device, D3DPOOL pool, Tie tie = Tie::Counted);
+  ~IDirect3DResource9() override;
+
+  IDirect3DDevice9* device_;
+  D3DPOOL pool_;
+  Tie tie_;
+};
+
+class IDirect3DBaseTexture9 : public IDirect3DResource9 {
+ public:
+  virtual DWORD GetLevelCount() const = 0;
+
+ protected:
+  using IDirect3DResource9::IDirect3DResource9;
+};
+
+class IDirect3DTexture9 : public IDirect3DBaseTexture9 {
+ public:
+  DWORD GetLevelCount() const override { return static_cast<DWORD>(levels_.size()); }
+  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) const;
+  HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface);
+  // Only textures the CPU may touch lock: managed, system-memory, or dynamic.
+  HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
+  HRESULT UnlockRect(UINT level);
+
+  // For the renderer.
+  GLuint GlName() const { return name_; }
+  const gd::PixelFormat& Format() const { return format_; }
+  DWORD Usage() const { return usage_; }
+  UINT Width(UINT level = 0) const { return levels_[level].width; }
+  UINT Height(UINT level = 0) const { return levels_[level].height; }
+  // Replaces a level's pixels (rows top to bottom, `pitch` bytes apart).
+  void Upload(UINT level, const void* pixels, size_t pitch);
+
+ private:
+  friend class IDirect3DDevice9;
+  IDirect3DTexture9(IDirect3DDevice9* device, UINT width, UINT height, UINT levels, DWORD usage,
+                    const gd::PixelFormat& format, D3DPOOL pool, Tie tie = Tie::Counted);
+  ~IDirect3DTexture9() override;
+
+  struct Level {
+    UINT width = 0;
+    UINT height = 0;
+    std::vector<uint8_t> lockCopy;  // only while locked
+    bool locked = false;
+    bool readOnly = false;
+  };
+  size_t Pitch(UINT level) const { return static_cast<size_t>(levels_[level].width) * format_.bytesPerPixel; }
+
+  GLuint name_ = 0;
+  gd::PixelFormat format_;
+  DWORD usage_;
+  std::vector<Level> levels_;
+};
+
+class IDirect3DSurface9 : public IDirect3DResource9 {
+ public:
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) const;
+  HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
+  HRESULT UnlockRect();
+
+  // For the renderer.
+  enum class Kind { TextureLevel, DepthStencil, Offscreen };
+  Kind SurfaceKind() const { return kind_; }
+  IDirect3DTexture9* Texture() const { return texture_; }
+  UINT Level() const { return level_; }
+  GLuint Renderbuffer() const { return renderbuffer_; }
+  UINT Width() const { return width_; }
+  UINT Height() const { return height_; }
+  D3DFORMAT Format() const { return format_; }
+  uint8_t* Memory() { return memory_.data(); }
+  size_t Pitch() const { return pitch_; }
+
+ private:
+  friend class IDirect3DDevice9;
+  friend class IDirect3DTexture9;
+  IDirect3DSurface9(IDirect3DDevice9* device, Kind kind, D3DPOOL pool, UINT width, UINT height,
+                    D3DFORMAT format, Tie tie = Tie::Counted);
+  ~IDirect3DSurface9() override;
+
+  Kind kind_;
+  UINT width_;
+  UINT height_;
+  D3DFORMAT format_;
+  IDirect3DTexture9* texture_ = nullptr;  // TextureLevel: a reference is held
+  UINT level_ = 0;
+  GLuint renderbuffer_ = 0;       // DepthStencil
+  std::vector<uint8_t> memory_;   // Offscreen
+  size_t pitch_ = 0;
+};
+
+// A GL buffer with a CPU copy that Lock hands out; Unlock uploads what changed.
+class BufferStorage {
+ public:
+  BufferStorage(GLenum target, UINT size);
+  ~BufferStorage();
+  BufferStorage(const BufferStorage&) = delete;
+  BufferStorage& operator=(const BufferStorage&) = delete;
+
+  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
+  HRESULT Unlock();
+  GLuint GlName() const { return name_; }
+  UINT Size() const { return static_cast<UINT>(copy_.size()); }
+  const uint8_t* Data() const { return copy_.data(); }
+
+ private:
+  GLenum target_;
+  GLuint name_ = 0;
+  std::vector<uint8_t> copy_;
+  bool locked_ = false;
+  UINT dirtyBegin_ = 0;
+  UINT dirtyEnd_ = 0;
+};
+
+class IDirect3DVertexBuffer9 : public IDirect3DResource9 {
+ public:
+  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) { return storage_.Lock(offset, size, data, flags); }
+  HRESULT Unlock() { return storage_.Unlock(); }
+  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) const;
+  GLuint GlName() const { return storage_.GlName(); }
+
+ private:
+  friend class IDirect3DDevice9;
+  IDirect3DVertexBuffer9(IDirect3DDevice9* device, UINT size, DWORD usage, DWORD fvf, D3DPOOL pool);
+  BufferStorage storage_;
+  DWORD usage_;
+  DWORD fvf_;
+};
+
+class IDirect3DIndexBuffer9 : public IDirect3DResource9 {
+ public:
+  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) { return storage_.Lock(offset, size, data, flags); }
+  HRESULT Unlock() { return storage_.Unlock(); }
+  HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) const;
+  GLuint GlName() const { return storage_.GlName(); }
+  D3DFORMAT Format() const { return format_; }
+
+ private:
+  friend class IDirect3DDevice9;
+  IDirect3DIndexBuffer9(IDirect3DDevice9* device, UINT size, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+  BufferStorage storage_;
+  DWORD usage_;
+  D3DFORMAT format_;
+};
+
+// Only null vertex and pixel shaders are ever set: drawing is fixed-function
+// or through an effect.
+class IDirect3DVertexShader9;
+class IDirect3DPixelShader9;
