@@ -115,6 +115,10 @@ class IDirect3DDevice9 : public IUnknown {
   void SetEffectProgram(GLuint program) { effectProgram_ = program; }
   // Makes `program` current, keeping the device's record of GL state true.
   void UseProgram(GLuint program);
+  // Objects outside the resource classes that hold device memory the way
+  // default-pool resources do (effects) count themselves here; Reset
+  // answers D3DERR_INVALIDCALL while any is held.
+  void CountDefaultPoolResource(int delta) { defaultPoolResources_ += delta; }
   // Counts of the work done, for tests and benchmarks.
   size_t FixedFunctionProgramCount() const { return programs_.Size(); }
 

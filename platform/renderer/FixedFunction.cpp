@@ -1,6 +1,7 @@
 #include "platform/renderer/FixedFunction.h"
 
 #include <cstring>
+#include <iomanip>
 #include <sstream>
 #include <vector>
 
@@ -34,13 +35,6 @@ void AppendMaterialSource(std::ostringstream& s, const char* name, uint8_t sourc
   }
   s << ";\n";
 }
-
-// Direct3D puts pixel centres on integer coordinates and fills a pixel whose
-// centre lies on a top edge; GL puts them half a pixel further on. Columns
-// move by exactly half a pixel. Rows move by a hair less, because with the
-// upper-left origin GL fills the pixels on the lower edge instead.
-constexpr const char* kRowOffset = "0.49609375";     // 0.5 - 1/256, in pixels
-constexpr const char* kRowOffsetNdc = "0.9921875";   // the same, times 2 for clip space
 
 // Expands a stored coordinate of `size` floats the way the fixed-function
 // pipeline does before a texture transform: the component after the last
@@ -125,6 +119,7 @@ FixedFunctionKey MakeFixedFunctionKey(const DeviceState& state, std::array<bool,
 
 std::string VertexShaderSource(const FixedFunctionKey& k) {
   std::ostringstream s;
+  s << std::setprecision(9) << std::showpoint;
   const char* interpolation = k.flatShade ? "flat " : "";
   s << "#version 330 core\n";
   s << "layout(location = 0) in vec4 aPosition;\n";
@@ -147,14 +142,15 @@ std::string VertexShaderSource(const FixedFunctionKey& k) {
   if (k.pretransformed) {
     // Screen-space vertices: pixel centres sit on integer coordinates.
     s << "  float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;\n"
-         "  vec2 ndc = vec2((aPosition.x - uViewport.x + 0.5) / uViewport.z * 2.0 - 1.0,\n"
+         "  vec2 ndc = vec2((aPosition.x - uViewport.x + " << kColumnOffset << ") / uViewport.z * 2.0 - 1.0,\n"
          "                  1.0 - (aPosition.y - uViewport.y + " << kRowOffset << ") / uViewport.w * 2.0);\n"
          "  gl_Position = vec4(ndc * w, aPosition.z * w, w);\n"
          "  vec4 viewPosition = vec4(aPosition.xyz, 1.0);\n";
   } else {
     s << "  vec4 viewPosition = uWorldView * vec4(aPosition.xyz, 1.0);\n"
          "  gl_Position = uProjection * viewPosition;\n"
-         "  gl_Position.xy += vec2(1.0 / uViewport.z, -" << kRowOffsetNdc << " / uViewport.w) * gl_Position.w;\n";
+         "  gl_Position.xy += vec2(" << 2 * kColumnOffset << " / uViewport.z, -" << 2 * kRowOffset
+      << " / uViewport.w) * gl_Position.w;\n";
   }
 
   if (k.lighting) {

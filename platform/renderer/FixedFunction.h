@@ -25,6 +25,14 @@ inline constexpr GLuint kAttribSpecular = 3;
 inline constexpr GLuint kAttribTexCoord0 = 4;
 inline constexpr int kMaxTexCoords = 8;
 
+// Direct3D puts pixel centres on integer coordinates and fills a pixel whose
+// centre lies on a top edge; GL puts them half a pixel further on. Clip-space
+// positions move by these amounts per pixel of viewport size: columns by
+// exactly half a pixel, rows by a hair less, because with the upper-left
+// origin GL fills the pixels on the lower edge instead.
+inline constexpr float kColumnOffset = 0.5f;
+inline constexpr float kRowOffset = 0.49609375f;  // 0.5 - 1/256
+
 struct StageKey {
   uint8_t colorOp = D3DTOP_DISABLE;
   uint8_t colorArg1 = 0, colorArg2 = 0;

@@ -1,0 +1,93 @@
+#pragma once
+// Our effect file format, parsed into plain data.
+//
+// An effect is UTF-8 text, read line by line; '#' starts a comment line.
+//
+//   glimmerdeck-effect 1
+//
+//   float Time                     # parameters: float, float2, float3, float4,
+//   float4 Tint = 1 1 1 1          #   float4x4, texture; an optional default;
+//   float Weights[8]               #   float arrays with a size in brackets
+//   float4x4 WorldViewProj
+//   texture SceneTex
+//
+//   technique Ripple               # techniques hold passes, in order
+//     pass
+//       vertex Quad                # the shader blocks this pass links
+//       fragment Ripple
+//       state ALPHABLENDENABLE TRUE          # render states, Direct3D names
+//       state SRCBLEND SRCALPHA              #   without the D3DRS_ prefix
+//       sampler SceneTex ADDRESSU CLAMP      # sampler states of a texture
+//       sampler SceneTex MINFILTER LINEAR    #   parameter, without D3DSAMP_
+//     end
+//   end
+//
+//   shader Quad                    # GLSL 3.30 bodies, up to "end shader"
+//   void main() { gl_Position = ToScreen(WorldViewProj * inPosition); vTex = inTexCoord0.xy; }
+//   end shader
+//
+// Every shader is compiled after a prelude that declares:
+//  - each parameter as a uniform of the same name (float, vec2, vec3, vec4,
+//    mat4, float[N], sampler2D); matrices arrive as the caller set them, in
+//    row-vector form, so `M * v` in GLSL is v × M;
+//  - in vertex shaders the attributes inPosition, inNormal, inDiffuse,
+//    inSpecular and inTexCoord0..3 (vec4 each), and
+//    `vec4 ToScreen(vec4 clip)`, which moves a clip-space position so pixel
+//    centres sit where Direct3D puts them;
+//  - in fragment shaders `out vec4 fragColor`.
+// Textures used by a pass take texture units in the order of their
+// parameters, at most four.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/renderer/D3D9Types.h"
+
+namespace gd {
+
+enum class EffectType { Float, Float2, Float3, Float4, Float4x4, FloatArray, Texture };
+
+struct EffectParameter {
+  std::string name;
+  EffectType type = EffectType::Float;
+  UINT count = 1;             // array length for FloatArray
+  std::vector<float> value;   // defaults (zeros when none given)
+};
+
+struct EffectPass {
+  std::string vertexShader;
+  std::string fragmentShader;
+  std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> renderStates;
+  struct SamplerState {
+    std::string texture;
+    D3DSAMPLERSTATETYPE type;
+    DWORD value;
+  };
+  std::vector<SamplerState> samplerStates;
+};
+
+struct EffectTechnique {
+  std::string name;
+  std::vector<EffectPass> passes;
+};
+
+struct EffectSource {
+  std::vector<EffectParameter> parameters;
+  std::vector<EffectTechnique> techniques;
+  std::vector<std::pair<std::string, std::string>> shaders;  // name, GLSL body
+
+  const EffectParameter* Parameter(const std::string& name) const;
+  const std::string* Shader(const std::string& name) const;
+};
+
+// Parses effect text; on failure answers nothing and explains in `error`
+// (with the line number).
+std::optional<EffectSource> ParseEffect(const std::string& text, std::string* error);
+
+// The GLSL prelude for a vertex (true) or fragment (false) shader of `source`.
+std::string EffectPrelude(const EffectSource& source, bool vertex);
+
+}  // namespace gd

@@ -1,0 +1,211 @@
+// Effects: parsing our format, two passes with named parameters, saved and
+// restored state, failures with their logs, and the device-reset contract.
+
+#include "platform/renderer/D3DXEffect.h"
+#include "tests/platform/DeviceFixture.h"
+
+namespace gd {
+namespace {
+
+const char* const kTwoPassEffect = R"(glimmerdeck-effect 1
+# A flat tint, then the scene texture added on top, scaled.
+float4 Tint = 0 0 0 1
+float Strength = 1
+float4x4 WorldViewProj
+float Weights[3]
+texture SceneTex
+
+technique TwoPass
+  pass
+    vertex Quad
+    fragment Flat
+    state ALPHABLENDENABLE FALSE
+  end
+  pass
+    vertex Quad
+    fragment Add
+    state ALPHABLENDENABLE TRUE
+    state SRCBLEND ONE
+    state DESTBLEND ONE
+    sampler SceneTex MAGFILTER POINT
+    sampler SceneTex ADDRESSU CLAMP
+  end
+end
+
+technique Weighted
+  pass
+    vertex Quad
+    fragment Weighted
+  end
+end
+
+shader Quad
+out vec2 uv;
+void main() {
+  gl_Position = ToScreen(WorldViewProj * vec4(inPosition.xyz, 1.0));
+  uv = inTexCoord0.xy;
+}
+end shader
+
+shader Flat
+void main() { fragColor = Tint; }
+end shader
+
+shader Add
+in vec2 uv;
+void main() { fragColor = texture(SceneTex, uv) * Strength; }
+end shader
+
+shader Weighted
+void main() { fragColor = vec4(Weights[0], Weights[1], Weights[2], 1.0); }
+end shader
+)";
+
+struct QuadVertex {  // D3DFVF_XYZ | D3DFVF_TEX1, in pixels
+  float x, y, z, u, v;
+};
+
+class EffectTest : public DeviceTest {
+ protected:
+  ComPtr<ID3DXEffect> Create(const std::string& text, std::string* log = nullptr) {
+    ComPtr<ID3DXEffect> effect;
+    ComPtr<ID3DXBuffer> errors;
+    D3DXCreateEffect(device_.Get(), text.data(), static_cast<UINT>(text.size()), nullptr, nullptr, 0, nullptr,
+                     effect.Put(), errors.Put());
+    if (log && errors) *log = static_cast<const char*>(errors->GetBufferPointer());
+    return effect;
+  }
+
+  // Runs every pass of the current technique over a pixel rectangle.
+  void DrawPasses(ID3DXEffect* effect, float x0, float y0, float x1, float y1) {
+    D3DXMATRIX projection;
+    D3DXMatrixOrthoOffCenterLH(&projection, 0, kWidth, kHeight, 0, 0, 1);
+    effect->SetMatrix("WorldViewProj", &projection);
+    const QuadVertex quad[4] = {{x0, y1, 0.5f, 0, 1}, {x0, y0, 0.5f, 0, 0}, {x1, y1, 0.5f, 1, 1}, {x1, y0, 0.5f, 1, 0}};
+    UINT passes = 0;
+    ASSERT_EQ(effect->Begin(&passes, 0), S_OK);
+    for (UINT i = 0; i < passes; ++i) {
+      effect->BeginPass(i);
+      device_->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
+      device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
+      effect->EndPass();
+    }
+    effect->End();
+  }
+};
+
+TEST_F(EffectTest, TwoPassesWithNamedParameters) {
+  auto effect = Create(kTwoPassEffect);
+  ASSERT_TRUE(effect);
+  auto scene = SolidTexture(0xFF404040);
+  const D3DXVECTOR4 tint(0.25f, 0.0f, 0.5f, 1.0f);
+  effect->SetVector("Tint", &tint);
+  effect->SetFloat("Strength", 0.5f);
+  effect->SetTexture("SceneTex", scene.Get());
+  ASSERT_EQ(effect->SetTechnique("TwoPass"), S_OK);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  DrawPasses(effect.Get(), 10, 5, 20, 15);
+  const auto pixels = ReadBack();
+  // Tint (0x40, 0x00, 0x80) plus half of 0x40 in every channel.
+  EXPECT_TRUE(ColourNear(Pixel(pixels, 15, 10), D3DCOLOR_XRGB(0x60, 0x20, 0xA0), 2));
+  // Matrices arrive in row-vector form and pixels land where Direct3D puts them.
+  EXPECT_TRUE(ColourNear(Pixel(pixels, 10, 5), D3DCOLOR_XRGB(0x60, 0x20, 0xA0), 2));
+  EXPECT_TRUE(ColourNear(Pixel(pixels, 19, 14), D3DCOLOR_XRGB(0x60, 0x20, 0xA0), 2));
+  EXPECT_EQ(Pixel(pixels, 9, 5), 0xFF000000u);
+  EXPECT_EQ(Pixel(pixels, 20, 15), 0xFF000000u);
+}
+
+TEST_F(EffectTest, FloatArraysAndUnknownNames) {
+  auto effect = Create(kTwoPassEffect);
+  ASSERT_TRUE(effect);
+  const float weights[3] = {1.0f, 0.5f, 0.0f};
+  EXPECT_EQ(effect->SetFloatArray("Weights", weights, 3), S_OK);
+  EXPECT_EQ(effect->SetFloat("NotDeclared", 1.0f), D3DERR_INVALIDCALL);
+  EXPECT_EQ(effect->SetTexture("Tint", nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(effect->SetTechnique("NoSuchTechnique"), D3DERR_INVALIDCALL);
+  ASSERT_EQ(effect->SetTechnique("Weighted"), S_OK);
+  DrawPasses(effect.Get(), 0, 0, kWidth, kHeight);
+  EXPECT_TRUE(ColourNear(Pixel(ReadBack(), 3, 3), D3DCOLOR_XRGB(0xFF, 0x80, 0x00), 1));
+}
+
+TEST_F(EffectTest, EndRestoresWhatThePassesChanged) {
+  auto effect = Create(kTwoPassEffect);
+  ASSERT_TRUE(effect);
+  auto mine = SolidTexture(0xFF00FF00);
+  device_->SetTexture(0, mine.Get());
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
+  auto scene = SolidTexture(0xFF404040);
+  effect->SetTexture("SceneTex", scene.Get());
+  effect->SetTechnique("TwoPass");
+  DrawPasses(effect.Get(), 0, 0, kWidth, kHeight);
+  DWORD value = 0;
+  device_->GetRenderState(D3DRS_SRCBLEND, &value);
+  EXPECT_EQ(value, DWORD{D3DBLEND_SRCALPHA});
+  device_->GetRenderState(D3DRS_ALPHABLENDENABLE, &value);
+  EXPECT_EQ(value, DWORD{FALSE});
+  device_->GetSamplerState(0, D3DSAMP_ADDRESSU, &value);
+  EXPECT_EQ(value, DWORD{D3DTADDRESS_MIRROR});
+  ComPtr<IDirect3DBaseTexture9> bound;
+  device_->GetTexture(0, bound.Put());
+  EXPECT_EQ(bound.Get(), mine.Get());
+  // The fixed-function pipeline draws again once the effect is done.
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  DrawScreenQuad(0, 0, kWidth, kHeight, 0xFFFFFFFF);
+  EXPECT_TRUE(ColourNear(Pixel(ReadBack(), 3, 3), 0xFF00FF00, 0));
+}
+
+TEST_F(EffectTest, BadSourcesFailWithAnExplanation) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* logMentions;
+  };
+  const std::string header = "glimmerdeck-effect 1\n";
+  const std::string pass = "technique T\n pass\n  vertex V\n  fragment F\n end\nend\n";
+  const std::string shaders = "shader V\nvoid main() { gl_Position = inPosition; }\nend shader\n"
+                              "shader F\nvoid main() { fragColor = vec4(1.0); }\nend shader\n";
+  const Case cases[] = {
+      {"no header", pass + shaders, "header"},
+      {"unknown keyword", header + "colour Tint\n" + pass + shaders, "unknown keyword"},
+      {"undefined shader", header + pass, "is not defined"},
+      {"no technique", header + shaders, "no technique"},
+      {"unknown render state", header + "technique T\n pass\n  vertex V\n  fragment F\n  state FOG TRUE\n end\nend\n" + shaders,
+       "render state"},
+      {"sampler of a non-texture", header + "float X\ntechnique T\n pass\n  vertex V\n  fragment F\n  sampler X MINFILTER LINEAR\n end\nend\n" + shaders,
+       "not a texture"},
+      {"shader without end", header + pass + "shader V\nvoid main() {}\n", "end shader"},
+      {"GLSL that does not compile", header + pass + "shader V\nvoid main() { gl_Position = nothing; }\nend shader\n"
+                                                     "shader F\nvoid main() { fragColor = vec4(1.0); }\nend shader\n",
+       "vertex shader"},
+  };
+  for (const Case& c : cases) {
+    std::string log;
+    EXPECT_FALSE(Create(c.text, &log)) << c.what;
+    EXPECT_NE(log.find(c.logMentions), std::string::npos) << c.what << ": " << log;
+  }
+}
+
+TEST_F(EffectTest, ResetWaitsUntilTheEffectLetsGo) {
+  auto effect = Create(kTwoPassEffect);
+  ASSERT_TRUE(effect);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = kWidth;
+  pp.BackBufferHeight = kHeight;
+  pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+  device_->MarkLost();
+  EXPECT_EQ(device_->Reset(&pp), D3DERR_INVALIDCALL);
+  effect->OnLostDevice();
+  EXPECT_EQ(device_->Reset(&pp), S_OK);
+  effect->OnResetDevice();
+  // Still usable after the reset.
+  const D3DXVECTOR4 tint(1, 0, 0, 1);
+  effect->SetVector("Tint", &tint);
+  effect->SetFloat("Strength", 0.0f);
+  effect->SetTechnique("TwoPass");
+  DrawPasses(effect.Get(), 0, 0, kWidth, kHeight);
+  EXPECT_TRUE(ColourNear(Pixel(ReadBack(), 3, 3), 0xFFFF0000, 1));
+}
+
+}  // namespace
+}  // namespace gd
