@@ -8,6 +8,7 @@
 #include "platform/renderer/D3DXMath.h"
 #include "platform/renderer/Direct3D9.h"
 #include "platform/renderer/GlCheck.h"
+#include "platform/renderer/VertexLayout.h"
 
 using gd::kStageCount;
 
@@ -127,44 +128,6 @@ UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
     case D3DPT_TRIANGLEFAN: return primitives + 2;
     default: return primitives * 3;
   }
-}
-
-// Byte size of one vertex of `fvf`, and where each element sits in it.
-struct VertexLayout {
-  UINT size = 0;
-  GLint positionSize = 3;
-  UINT normal = ~0u, diffuse = ~0u, specular = ~0u;
-  UINT texCoord[8] = {};
-  GLint texCoordSize[8] = {};
-  UINT texCoordCount = 0;
-};
-
-VertexLayout LayoutOf(DWORD fvf) {
-  VertexLayout l;
-  switch (fvf & D3DFVF_POSITION_MASK) {
-    case D3DFVF_XYZRHW:
-    case D3DFVF_XYZW: l.positionSize = 4; l.size = 16; break;
-    case D3DFVF_XYZB1: l.size = 16; break;
-    case D3DFVF_XYZB2: l.size = 20; break;
-    case D3DFVF_XYZB3: l.size = 24; break;
-    case D3DFVF_XYZB4: l.size = 28; break;
-    case D3DFVF_XYZB5: l.size = 32; break;
-    default: l.size = 12; break;
-  }
-  if (fvf & D3DFVF_NORMAL) { l.normal = l.size; l.size += 12; }
-  if (fvf & D3DFVF_PSIZE) l.size += 4;
-  if (fvf & D3DFVF_DIFFUSE) { l.diffuse = l.size; l.size += 4; }
-  if (fvf & D3DFVF_SPECULAR) { l.specular = l.size; l.size += 4; }
-  l.texCoordCount = std::min<UINT>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 8);
-  for (UINT i = 0; i < l.texCoordCount; ++i) {
-    const DWORD bits = (fvf >> (16 + 2 * i)) & 3;
-    const GLint size = bits == D3DFVF_TEXTUREFORMAT1 ? 1 : bits == D3DFVF_TEXTUREFORMAT3 ? 3
-                       : bits == D3DFVF_TEXTUREFORMAT4 ? 4 : 2;
-    l.texCoord[i] = l.size;
-    l.texCoordSize[i] = size;
-    l.size += static_cast<UINT>(size) * 4;
-  }
-  return l;
 }
 
 const void* At(size_t offset) { return reinterpret_cast<const void*>(offset); }
@@ -902,26 +865,26 @@ bool IDirect3DDevice9::PrepareDraw(GLuint buffer, size_t offset, UINT stride) {
   if (buffer != applied_.arrayBuffer || offset != applied_.vertexOffset || stride != applied_.stride ||
       state_.fvf != applied_.fvf) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    const VertexLayout l = LayoutOf(state_.fvf);
+    const gd::VertexLayout l = gd::LayoutOf(state_.fvf);
     auto attribute = [&](GLuint location, GLint size, GLenum type, GLboolean normalised, UINT at) {
       glEnableVertexAttribArray(location);
       glVertexAttribPointer(location, size, type, normalised, static_cast<GLsizei>(stride), At(offset + at));
     };
-    attribute(gd::kAttribPosition, l.positionSize, GL_FLOAT, GL_FALSE, 0);
-    if (l.normal != ~0u) {
+    attribute(gd::kAttribPosition, static_cast<GLint>(l.positionSize), GL_FLOAT, GL_FALSE, 0);
+    if (l.normal != gd::VertexLayout::kAbsent) {
       attribute(gd::kAttribNormal, 3, GL_FLOAT, GL_FALSE, l.normal);
     } else {
       glDisableVertexAttribArray(gd::kAttribNormal);
       glVertexAttrib3f(gd::kAttribNormal, 0.0f, 0.0f, 0.0f);
     }
     // Colours are bytes B, G, R, A: GL's BGRA size reads them into r, g, b, a.
-    if (l.diffuse != ~0u) {
+    if (l.diffuse != gd::VertexLayout::kAbsent) {
       attribute(gd::kAttribDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, l.diffuse);
     } else {
       glDisableVertexAttribArray(gd::kAttribDiffuse);
       glVertexAttrib4f(gd::kAttribDiffuse, 1.0f, 1.0f, 1.0f, 1.0f);
     }
-    if (l.specular != ~0u) {
+    if (l.specular != gd::VertexLayout::kAbsent) {
       attribute(gd::kAttribSpecular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, l.specular);
     } else {
       glDisableVertexAttribArray(gd::kAttribSpecular);
@@ -929,7 +892,7 @@ bool IDirect3DDevice9::PrepareDraw(GLuint buffer, size_t offset, UINT stride) {
     }
     for (UINT i = 0; i < gd::kMaxTexCoords; ++i) {
       if (i < l.texCoordCount) {
-        attribute(gd::kAttribTexCoord0 + i, l.texCoordSize[i], GL_FLOAT, GL_FALSE, l.texCoord[i]);
+        attribute(gd::kAttribTexCoord0 + i, static_cast<GLint>(l.texCoordSize[i]), GL_FLOAT, GL_FALSE, l.texCoord[i]);
       } else {
         glDisableVertexAttribArray(gd::kAttribTexCoord0 + i);
       }

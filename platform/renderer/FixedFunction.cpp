@@ -1,5 +1,7 @@
 #include "platform/renderer/FixedFunction.h"
 
+#include "platform/renderer/VertexLayout.h"
+
 #include <cstring>
 #include <iomanip>
 #include <sstream>
@@ -67,12 +69,9 @@ FixedFunctionKey MakeFixedFunctionKey(const DeviceState& state, std::array<bool,
   k.hasNormal = (fvf & D3DFVF_NORMAL) != 0;
   k.hasDiffuse = (fvf & D3DFVF_DIFFUSE) != 0;
   k.hasSpecular = (fvf & D3DFVF_SPECULAR) != 0;
-  k.texCoordCount = Byte(std::min<DWORD>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, kMaxTexCoords));
-  for (int i = 0; i < k.texCoordCount; ++i) {
-    const DWORD bits = (fvf >> (16 + 2 * i)) & 3;
-    k.texCoordSize[i] = Byte(bits == D3DFVF_TEXTUREFORMAT1 ? 1 : bits == D3DFVF_TEXTUREFORMAT3 ? 3
-                             : bits == D3DFVF_TEXTUREFORMAT4 ? 4 : 2);
-  }
+  const VertexLayout layout = LayoutOf(fvf);
+  k.texCoordCount = Byte(layout.texCoordCount);
+  for (UINT i = 0; i < layout.texCoordCount; ++i) k.texCoordSize[i] = Byte(layout.texCoordSize[i]);
   k.lighting = !k.pretransformed && r[D3DRS_LIGHTING] != FALSE;
   if (k.lighting) {
     for (int i = 0; i < kLightCount; ++i) {

@@ -1,0 +1,137 @@
+// Textures from picture files: sizes, reported source info, formats, colour
+// keys, failures, and surface-to-surface copies.
+
+#include "platform/renderer/D3DXTexture.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/platform/DeviceFixture.h"
+
+namespace gd {
+namespace {
+
+class D3DXTextureTest : public DeviceTest {
+ protected:
+  // A 3 × 2 picture: red, green, blue over white, black, grey.
+  static constexpr D3DCOLOR kPicture[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000, 0xFF808080};
+
+  std::vector<uint8_t> PngBytes() {
+    const auto path = std::filesystem::path(testing::TempDir()) / "d3dx-texture-test.png";
+    EXPECT_TRUE(WritePng(path, 3, 2, reinterpret_cast<const uint8_t*>(kPicture), 12));
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  std::vector<D3DCOLOR> Texels(IDirect3DTexture9* texture) {
+    D3DSURFACE_DESC desc;
+    texture->GetLevelDesc(0, &desc);
+    D3DLOCKED_RECT locked;
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), S_OK);
+    std::vector<D3DCOLOR> texels(size_t{desc.Width} * desc.Height);
+    for (UINT y = 0; y < desc.Height; ++y) {
+      std::memcpy(&texels[size_t{y} * desc.Width], static_cast<uint8_t*>(locked.pBits) + size_t{y} * locked.Pitch,
+                  size_t{desc.Width} * 4);
+    }
+    texture->UnlockRect(0);
+    return texels;
+  }
+
+  HRESULT Load(const std::vector<uint8_t>& bytes, UINT size, D3DCOLOR key, D3DXIMAGE_INFO* info,
+               ComPtr<IDirect3DTexture9>& texture) {
+    return D3DXCreateTextureFromFileInMemoryEx(device_.Get(), bytes.data(), static_cast<UINT>(bytes.size()), size,
+                                               size, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE,
+                                               D3DX_FILTER_NONE, key, info, nullptr, texture.Put());
+  }
+};
+
+TEST_F(D3DXTextureTest, DefaultSizeRoundsUpAndReportsTheSourceSize) {
+  ComPtr<IDirect3DTexture9> texture;
+  D3DXIMAGE_INFO info{};
+  ASSERT_EQ(Load(PngBytes(), D3DX_DEFAULT, 0, &info, texture), S_OK);
+  EXPECT_EQ(info.Width, 3u);
+  EXPECT_EQ(info.Height, 2u);
+  EXPECT_EQ(info.ImageFileFormat, D3DXIFF_PNG);
+  D3DSURFACE_DESC desc;
+  texture->GetLevelDesc(0, &desc);
+  EXPECT_EQ(desc.Width, 4u);
+  EXPECT_EQ(desc.Height, 2u);
+  EXPECT_EQ(texture->GetLevelCount(), 1u);
+}
+
+TEST_F(D3DXTextureTest, NonPowerOfTwoKeepsThePixelsExactly) {
+  ComPtr<IDirect3DTexture9> texture;
+  ASSERT_EQ(Load(PngBytes(), D3DX_DEFAULT_NONPOW2, 0, nullptr, texture), S_OK);
+  const auto texels = Texels(texture.Get());
+  ASSERT_EQ(texels.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(texels[i] | 0xFF000000, kPicture[i]) << i;
+}
+
+TEST_F(D3DXTextureTest, ColourKeyMakesThatColourTransparent) {
+  ComPtr<IDirect3DTexture9> texture;
+  ASSERT_EQ(Load(PngBytes(), D3DX_DEFAULT_NONPOW2, 0xFF00FF00, nullptr, texture), S_OK);
+  const auto texels = Texels(texture.Get());
+  EXPECT_EQ(texels[1], 0x00000000u);
+  EXPECT_EQ(texels[0], 0xFFFF0000u);
+}
+
+TEST_F(D3DXTextureTest, DamagedPicturesAndMissingFilesFail) {
+  const std::vector<uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+  ComPtr<IDirect3DTexture9> texture;
+  EXPECT_EQ(Load(garbage, D3DX_DEFAULT, 0, nullptr, texture), D3DXERR_INVALIDDATA);
+  EXPECT_FALSE(texture);
+  auto png = PngBytes();
+  png.resize(png.size() / 2);
+  EXPECT_TRUE(FAILED(Load(png, D3DX_DEFAULT, 0, nullptr, texture)));
+  EXPECT_TRUE(FAILED(D3DXCreateTextureFromFileExW(device_.Get(), u"/nonexistent/picture.png", D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                                  D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE, 0, nullptr, nullptr,
+                                                  texture.Put())));
+}
+
+TEST_F(D3DXTextureTest, FromAFileOnDisk) {
+  const auto bytes = PngBytes();
+  const auto path = std::filesystem::path(testing::TempDir()) / "d3dx-texture-test.png";
+  ComPtr<IDirect3DTexture9> texture;
+  D3DXIMAGE_INFO info{};
+  ASSERT_EQ(D3DXCreateTextureFromFileExW(device_.Get(), path.u16string().c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
+                                         D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE, 0,
+                                         &info, nullptr, texture.Put()),
+            S_OK);
+  EXPECT_EQ(info.Width, 3u);
+}
+
+TEST_F(D3DXTextureTest, LoadSurfaceFromSurfaceResamplesWithATriangleFilter) {
+  // 4 × 4 with a white left half and black right half, copied into 2 × 2.
+  D3DCOLOR texels[16];
+  for (int i = 0; i < 16; ++i) texels[i] = (i % 4) < 2 ? 0xFFFFFFFF : 0xFF000000;
+  auto source = MakeTexture(4, 4, D3DFMT_A8R8G8B8, texels, 4);
+  ComPtr<IDirect3DTexture9> destination;
+  ASSERT_EQ(D3DXCreateTexture(device_.Get(), 2, 2, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, destination.Put()), S_OK);
+  EXPECT_EQ(destination->GetLevelCount(), 2u);  // 0 levels: the full chain
+  ComPtr<IDirect3DSurface9> from, to;
+  source->GetSurfaceLevel(0, from.Put());
+  destination->GetSurfaceLevel(0, to.Put());
+  ASSERT_EQ(D3DXLoadSurfaceFromSurface(to.Get(), nullptr, nullptr, from.Get(), nullptr, nullptr,
+                                       D3DX_FILTER_TRIANGLE, 0),
+            S_OK);
+  const auto result = Texels(destination.Get());
+  EXPECT_TRUE(ColourNear(result[0], 0xFFFFFFFF, 1));
+  EXPECT_TRUE(ColourNear(result[1], 0xFF000000, 1));
+  // From a render target too.
+  ComPtr<IDirect3DTexture9> target;
+  device_->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, target.Put(), nullptr);
+  ComPtr<IDirect3DSurface9> targetSurface, screen;
+  target->GetSurfaceLevel(0, targetSurface.Put());
+  device_->GetRenderTarget(0, screen.Put());
+  device_->SetRenderTarget(0, targetSurface.Get());
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF3366CC, 1.0f, 0);
+  device_->SetRenderTarget(0, screen.Get());
+  ASSERT_EQ(D3DXLoadSurfaceFromSurface(to.Get(), nullptr, nullptr, targetSurface.Get(), nullptr, nullptr,
+                                       D3DX_FILTER_TRIANGLE, 0),
+            S_OK);
+  EXPECT_TRUE(ColourNear(Texels(destination.Get())[3], 0xFF3366CC, 1));
+}
+
+}  // namespace
+}  // namespace gd
