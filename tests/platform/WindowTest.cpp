@@ -1,0 +1,99 @@
+// A device presenting to a real X11 window on a private X server: what the
+// window shows is read back from the server.
+
+#include <gtest/gtest.h>
+
+#include "platform/renderer/Device.h"
+#include "platform/renderer/Direct3D9.h"
+#include "tests/support/XvfbServer.h"
+
+// Xlib's macros (None, Bool, Status) must come after the test framework.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace gd {
+namespace {
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = std::make_unique<XvfbServer>(320, 240);
+    if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
+    display_ = XOpenDisplay(server_->Display().c_str());
+    ASSERT_NE(display_, nullptr);
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 160, 120, 0, 0, 0);
+    XMapWindow(display_, window_);
+    XSync(display_, False);
+  }
+  void TearDown() override {
+    device_.Reset();
+    d3d_.Reset();
+    if (display_) {
+      XDestroyWindow(display_, window_);
+      XCloseDisplay(display_);
+    }
+  }
+
+  void CreateDevice() {
+    d3d_ = ComPtr<IDirect3D9>(Direct3DCreate9(D3D_SDK_VERSION, display_));
+    D3DPRESENT_PARAMETERS pp{};
+    pp.hDeviceWindow = window_;
+    pp.Windowed = TRUE;
+    ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_, 0, &pp, device_.Put()), S_OK)
+        << d3d_->LastError();
+    EXPECT_EQ(pp.BackBufferWidth, 160u);  // taken from the window
+    EXPECT_EQ(pp.BackBufferHeight, 120u);
+  }
+
+  unsigned long WindowPixel(int x, int y) {
+    XImage* image = XGetImage(display_, window_, x, y, 1, 1, AllPlanes, ZPixmap);
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return pixel & 0xFFFFFF;
+  }
+
+  std::unique_ptr<XvfbServer> server_;
+  ::Display* display_ = nullptr;
+  Window window_ = 0;
+  ComPtr<IDirect3D9> d3d_;
+  ComPtr<IDirect3DDevice9> device_;
+};
+
+TEST_F(WindowTest, PresentShowsTheBackBufferTheRightWayUp) {
+  CreateDevice();
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+  D3DVIEWPORT9 top{0, 0, 160, 30, 0, 1};
+  device_->SetViewport(&top);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+  ASSERT_EQ(device_->Present(nullptr, nullptr, 0, nullptr), S_OK);
+  XSync(display_, False);
+  EXPECT_EQ(WindowPixel(80, 5), 0xFF0000u);    // red band on top
+  EXPECT_EQ(WindowPixel(80, 100), 0x0000FFu);  // blue below
+}
+
+TEST_F(WindowTest, ResizedWindowGoesThroughLossAndReset) {
+  CreateDevice();
+  XResizeWindow(display_, window_, 200, 100);
+  XSync(display_, False);
+  const auto [width, height] = device_->WindowSize();
+  EXPECT_EQ(width, 200);
+  EXPECT_EQ(height, 100);
+  device_->MarkLost();
+  EXPECT_EQ(device_->Present(nullptr, nullptr, 0, nullptr), D3DERR_DEVICELOST);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.hDeviceWindow = window_;
+  pp.Windowed = TRUE;
+  ASSERT_EQ(device_->Reset(&pp), S_OK);
+  EXPECT_EQ(pp.BackBufferWidth, 200u);
+  EXPECT_EQ(pp.BackBufferHeight, 100u);
+  // The window surface takes its new size from the next frame on.
+  for (int frame = 0; frame < 2; ++frame) {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, 0, nullptr), S_OK);
+  }
+  XSync(display_, False);
+  EXPECT_EQ(WindowPixel(199, 99), 0x00FF00u);
+}
+
+}  // namespace
+}  // namespace gd
