@@ -162,6 +162,10 @@ IDirect3DDevice9::~IDirect3DDevice9() {
   Replace<IDirect3DVertexBuffer9>(stream_, nullptr);
   Replace<IDirect3DIndexBuffer9>(indices_, nullptr);
   ReleaseBackBuffer();
+  // Resources the caller still holds keep their shells but lose their GL objects.
+  for (IDirect3DResource9* resource : std::vector<IDirect3DResource9*>(resources_.begin(), resources_.end())) {
+    resource->Orphan();
+  }
   for (auto& [key, framebuffer] : framebuffers_) glDeleteFramebuffers(1, &framebuffer);
   glDeleteSamplers(kStageCount, samplers_.data());
   glDeleteBuffers(1, &upBuffer_);

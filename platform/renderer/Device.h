@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "platform/renderer/DeviceState.h"
 #include "platform/renderer/FixedFunction.h"
@@ -148,6 +149,7 @@ class IDirect3DDevice9 : public IUnknown {
   D3DPRESENT_PARAMETERS parameters_;
   bool lost_ = false;
   int defaultPoolResources_ = 0;
+  std::unordered_set<IDirect3DResource9*> resources_;  // every live resource
 
   gd::DeviceState state_;
   uint64_t stateVersion_ = 1;  // bumped whenever uniform-affecting state changes

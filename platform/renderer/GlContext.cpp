@@ -87,7 +87,11 @@ GlContext::~GlContext() {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (surface_) eglDestroySurface(display_, surface_);
     if (context_) eglDestroyContext(display_, context_);
-    eglTerminate(display_);
+    // The display stays initialised: EGL hands every context on the same
+    // native display the same EGLDisplay, so terminating it here would pull
+    // it from under any other device still alive in the process. A display
+    // on our own X connection is ours alone and goes with it.
+    if (ownX11Display_) eglTerminate(display_);
   }
   if (ownX11Display_) XCloseDisplay(static_cast<Display*>(ownX11Display_));
 }

@@ -22,17 +22,23 @@ void BindScratch(GLuint texture) {
 // ---------------------------------------------------------------------------
 IDirect3DResource9::IDirect3DResource9(IDirect3DDevice9* device, D3DPOOL pool, Tie tie)
     : device_(device), pool_(pool), tie_(tie) {
-  if (tie_ != Tie::Internal) device_->AddRef();
   if (tie_ == Tie::Counted && pool_ == D3DPOOL_DEFAULT) ++device_->defaultPoolResources_;
+  device_->resources_.insert(this);
 }
 
 IDirect3DResource9::~IDirect3DResource9() {
+  if (!device_) return;
   if (tie_ == Tie::Counted && pool_ == D3DPOOL_DEFAULT) --device_->defaultPoolResources_;
-  if (tie_ != Tie::Internal) device_->Release();
+  device_->resources_.erase(this);
+}
+
+void IDirect3DResource9::Orphan() {
+  ReleaseGl();
+  device_ = nullptr;
 }
 
 HRESULT IDirect3DResource9::GetDevice(IDirect3DDevice9** device) {
-  if (!device) return D3DERR_INVALIDCALL;
+  if (!device || !device_) return D3DERR_INVALIDCALL;
   device_->AddRef();
   *device = device_;
   return S_OK;
@@ -63,8 +69,13 @@ IDirect3DTexture9::IDirect3DTexture9(IDirect3DDevice9* device, UINT width, UINT 
 }
 
 IDirect3DTexture9::~IDirect3DTexture9() {
+  if (device_) ReleaseGl();
+}
+
+void IDirect3DTexture9::ReleaseGl() {
   device_->ForgetFramebuffersOf(name_, 0);
   glDeleteTextures(1, &name_);
+  name_ = 0;
 }
 
 HRESULT IDirect3DTexture9::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) const {
@@ -87,7 +98,7 @@ HRESULT IDirect3DTexture9::GetSurfaceLevel(UINT level, IDirect3DSurface9** surfa
 }
 
 HRESULT IDirect3DTexture9::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
-  if (!locked || level >= levels_.size()) return D3DERR_INVALIDCALL;
+  if (!locked || level >= levels_.size() || !device_) return D3DERR_INVALIDCALL;
   const bool lockable = pool_ != D3DPOOL_DEFAULT || (usage_ & D3DUSAGE_DYNAMIC);
   if (!lockable || (usage_ & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
   Level& l = levels_[level];
@@ -123,6 +134,7 @@ HRESULT IDirect3DTexture9::UnlockRect(UINT level) {
 }
 
 void IDirect3DTexture9::Upload(UINT level, const void* pixels, size_t pitch) {
+  if (!device_) return;
   BindScratch(name_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / format_.bytesPerPixel));
@@ -138,10 +150,15 @@ IDirect3DSurface9::IDirect3DSurface9(IDirect3DDevice9* device, Kind kind, D3DPOO
     : IDirect3DResource9(device, pool, tie), kind_(kind), width_(width), height_(height), format_(format) {}
 
 IDirect3DSurface9::~IDirect3DSurface9() {
+  if (device_) ReleaseGl();
   if (texture_) texture_->Release();
+}
+
+void IDirect3DSurface9::ReleaseGl() {
   if (renderbuffer_) {
     device_->ForgetFramebuffersOf(0, renderbuffer_);
     glDeleteRenderbuffers(1, &renderbuffer_);
+    renderbuffer_ = 0;
   }
 }
 
@@ -177,7 +194,10 @@ BufferStorage::BufferStorage(GLenum target, UINT size) : target_(target), copy_(
   GD_GL_CHECK("create buffer");
 }
 
-BufferStorage::~BufferStorage() { glDeleteBuffers(1, &name_); }
+void BufferStorage::ReleaseGl() {
+  if (name_) glDeleteBuffers(1, &name_);
+  name_ = 0;
+}
 
 HRESULT BufferStorage::Lock(UINT offset, UINT size, void** data, DWORD) {
   if (!data || locked_ || offset > copy_.size()) return D3DERR_INVALIDCALL;
@@ -193,7 +213,7 @@ HRESULT BufferStorage::Lock(UINT offset, UINT size, void** data, DWORD) {
 HRESULT BufferStorage::Unlock() {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
-  if (dirtyEnd_ > dirtyBegin_) {
+  if (name_ && dirtyEnd_ > dirtyBegin_) {
     glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
     glBufferSubData(GL_COPY_WRITE_BUFFER, dirtyBegin_, dirtyEnd_ - dirtyBegin_, copy_.data() + dirtyBegin_);
     GD_GL_CHECK("upload buffer");
@@ -205,6 +225,8 @@ IDirect3DVertexBuffer9::IDirect3DVertexBuffer9(IDirect3DDevice9* device, UINT si
                                                D3DPOOL pool)
     : IDirect3DResource9(device, pool), storage_(GL_ARRAY_BUFFER, size), usage_(usage), fvf_(fvf) {}
 
+IDirect3DVertexBuffer9::~IDirect3DVertexBuffer9() = default;
+
 HRESULT IDirect3DVertexBuffer9::GetDesc(D3DVERTEXBUFFER_DESC* desc) const {
   if (!desc) return D3DERR_INVALIDCALL;
   *desc = D3DVERTEXBUFFER_DESC{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage_, pool_, storage_.Size(), fvf_};
@@ -214,6 +236,8 @@ HRESULT IDirect3DVertexBuffer9::GetDesc(D3DVERTEXBUFFER_DESC* desc) const {
 IDirect3DIndexBuffer9::IDirect3DIndexBuffer9(IDirect3DDevice9* device, UINT size, DWORD usage, D3DFORMAT format,
                                              D3DPOOL pool)
     : IDirect3DResource9(device, pool), storage_(GL_ELEMENT_ARRAY_BUFFER, size), usage_(usage), format_(format) {}
+
+IDirect3DIndexBuffer9::~IDirect3DIndexBuffer9() = default;
 
 HRESULT IDirect3DIndexBuffer9::GetDesc(D3DINDEXBUFFER_DESC* desc) const {
   if (!desc) return D3DERR_INVALIDCALL;

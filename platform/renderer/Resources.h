@@ -1,8 +1,10 @@
 #pragma once
-// Device resources: textures, surfaces, vertex and index buffers. Each holds
-// a reference to its device, so the device (and its GL context) outlives
-// every resource. Default-pool resources are counted by the device: it can
-// only be reset once all of them are released.
+// Device resources: textures, surfaces, vertex and index buffers. As with
+// Direct3D, a resource does not keep its device alive; the device knows every
+// live resource, and when it goes first it frees their GL objects and leaves
+// them as empty shells, so releasing one later is still safe. Default-pool
+// resources are counted by the device: it can only be reset once all of them
+// are released.
 
 #include <epoxy/gl.h>
 
@@ -20,19 +22,24 @@ class IDirect3DResource9 : public IUnknown {
   HRESULT GetDevice(IDirect3DDevice9** device);
   D3DPOOL Pool() const { return pool_; }
 
-  // How a resource relates to its device: an ordinary resource holds a
-  // device reference and, in the default pool, counts against Reset; a view
-  // of another resource (a texture's level surface) holds a reference only;
-  // the device's own back buffer holds neither, as the device owns it.
+  // How a resource relates to its device: an ordinary resource counts
+  // against Reset when it is in the default pool; a view of another resource
+  // (a texture's level surface) and the device's own back buffer do not.
   enum class Tie { Counted, View, Internal };
 
  protected:
   IDirect3DResource9(IDirect3DDevice9* device, D3DPOOL pool, Tie tie = Tie::Counted);
   ~IDirect3DResource9() override;
+  // Frees the GL objects; called once, by the resource or by its dying device.
+  virtual void ReleaseGl() {}
 
-  IDirect3DDevice9* device_;
+  IDirect3DDevice9* device_;  // null once the device is gone
   D3DPOOL pool_;
   Tie tie_;
+
+ private:
+  friend class IDirect3DDevice9;
+  void Orphan();
 };
 
 class IDirect3DBaseTexture9 : public IDirect3DResource9 {
@@ -66,6 +73,7 @@ class IDirect3DTexture9 : public IDirect3DBaseTexture9 {
   IDirect3DTexture9(IDirect3DDevice9* device, UINT width, UINT height, UINT levels, DWORD usage,
                     const gd::PixelFormat& format, D3DPOOL pool, Tie tie = Tie::Counted);
   ~IDirect3DTexture9() override;
+  void ReleaseGl() override;
 
   struct Level {
     UINT width = 0;
@@ -106,6 +114,7 @@ class IDirect3DSurface9 : public IDirect3DResource9 {
   IDirect3DSurface9(IDirect3DDevice9* device, Kind kind, D3DPOOL pool, UINT width, UINT height,
                     D3DFORMAT format, Tie tie = Tie::Counted);
   ~IDirect3DSurface9() override;
+  void ReleaseGl() override;
 
   Kind kind_;
   UINT width_;
@@ -122,7 +131,8 @@ class IDirect3DSurface9 : public IDirect3DResource9 {
 class BufferStorage {
  public:
   BufferStorage(GLenum target, UINT size);
-  ~BufferStorage();
+  ~BufferStorage() { ReleaseGl(); }
+  void ReleaseGl();
   BufferStorage(const BufferStorage&) = delete;
   BufferStorage& operator=(const BufferStorage&) = delete;
 
@@ -151,6 +161,8 @@ class IDirect3DVertexBuffer9 : public IDirect3DResource9 {
  private:
   friend class IDirect3DDevice9;
   IDirect3DVertexBuffer9(IDirect3DDevice9* device, UINT size, DWORD usage, DWORD fvf, D3DPOOL pool);
+  ~IDirect3DVertexBuffer9() override;
+  void ReleaseGl() override { storage_.ReleaseGl(); }
   BufferStorage storage_;
   DWORD usage_;
   DWORD fvf_;
@@ -167,6 +179,8 @@ class IDirect3DIndexBuffer9 : public IDirect3DResource9 {
  private:
   friend class IDirect3DDevice9;
   IDirect3DIndexBuffer9(IDirect3DDevice9* device, UINT size, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+  ~IDirect3DIndexBuffer9() override;
+  void ReleaseGl() override { storage_.ReleaseGl(); }
   BufferStorage storage_;
   DWORD usage_;
   D3DFORMAT format_;
