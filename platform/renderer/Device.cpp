@@ -225,6 +225,7 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters) {
   state_ = gd::DeviceState::Defaults(parameters_.EnableAutoDepthStencil != FALSE);
   state_.viewport = D3DVIEWPORT9{0, 0, parameters_.BackBufferWidth, parameters_.BackBufferHeight, 0.0f, 1.0f};
   ++stateVersion_;
+  programDirty_ = true;
   applied_ = Applied{};
   lost_ = false;
   return S_OK;
@@ -493,9 +494,30 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
 
 HRESULT IDirect3DDevice9::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (state >= gd::kRenderStateCount) return D3DERR_INVALIDCALL;
-  if (state_.render[state] != value) {
-    state_.render[state] = value;
-    ++stateVersion_;
+  if (state_.render[state] == value) return S_OK;
+  state_.render[state] = value;
+  switch (state) {
+    case D3DRS_TEXTUREFACTOR:
+    case D3DRS_ALPHAREF:
+    case D3DRS_AMBIENT:
+      ++stateVersion_;  // these reach the shaders as uniforms
+      break;
+    case D3DRS_LIGHTING:
+    case D3DRS_SPECULARENABLE:
+    case D3DRS_SHADEMODE:
+    case D3DRS_ALPHATESTENABLE:
+    case D3DRS_ALPHAFUNC:
+    case D3DRS_LOCALVIEWER:
+    case D3DRS_NORMALIZENORMALS:
+    case D3DRS_COLORVERTEX:
+    case D3DRS_DIFFUSEMATERIALSOURCE:
+    case D3DRS_SPECULARMATERIALSOURCE:
+    case D3DRS_AMBIENTMATERIALSOURCE:
+    case D3DRS_EMISSIVEMATERIALSOURCE:
+      programDirty_ = true;  // these choose the generated program
+      break;
+    default:
+      break;  // applied to GL state at the next draw
   }
   return S_OK;
 }
@@ -508,9 +530,14 @@ HRESULT IDirect3DDevice9::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
 
 HRESULT IDirect3DDevice9::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
   if (stage >= kStageCount || type >= gd::kStageStateCount) return D3DERR_INVALIDCALL;
-  if (state_.stage[stage][type] != value) {
-    state_.stage[stage][type] = value;
+  if (state_.stage[stage][type] == value) return S_OK;
+  state_.stage[stage][type] = value;
+  const bool bump = (type >= D3DTSS_BUMPENVMAT00 && type <= D3DTSS_BUMPENVMAT11) ||
+                    type == D3DTSS_BUMPENVLSCALE || type == D3DTSS_BUMPENVLOFFSET;
+  if (bump) {
     ++stateVersion_;
+  } else {
+    programDirty_ = true;
   }
   return S_OK;
 }
@@ -598,6 +625,7 @@ HRESULT IDirect3DDevice9::SetLight(DWORD index, const D3DLIGHT9* light) {
   if (!light || index >= gd::kLightCount) return D3DERR_INVALIDCALL;
   state_.lights[index].light = *light;
   ++stateVersion_;
+  programDirty_ = true;  // the light's type decides whether it is lit
   return S_OK;
 }
 
@@ -610,12 +638,13 @@ HRESULT IDirect3DDevice9::GetLight(DWORD index, D3DLIGHT9* light) const {
 HRESULT IDirect3DDevice9::LightEnable(DWORD index, BOOL enable) {
   if (index >= gd::kLightCount) return D3DERR_INVALIDCALL;
   state_.lights[index].enabled = enable != FALSE;
-  ++stateVersion_;
+  programDirty_ = true;
   return S_OK;
 }
 
 HRESULT IDirect3DDevice9::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
   if (stage >= kStageCount) return D3DERR_INVALIDCALL;
+  if ((textures_[stage] == nullptr) != (texture == nullptr)) programDirty_ = true;
   Replace(textures_[stage], texture);
   return S_OK;
 }
@@ -626,6 +655,7 @@ HRESULT IDirect3DDevice9::GetTexture(DWORD stage, IDirect3DBaseTexture9** textur
 }
 
 HRESULT IDirect3DDevice9::SetFVF(DWORD fvf) {
+  if (state_.fvf != fvf) programDirty_ = true;
   state_.fvf = fvf;
   return S_OK;
 }
@@ -859,10 +889,13 @@ bool IDirect3DDevice9::PrepareDraw(GLuint buffer, size_t offset, UINT stride) {
   if (effectProgram_) {
     UseProgram(effectProgram_);
   } else {
-    auto* program = programs_.Get(gd::MakeFixedFunctionKey(state_, textured));
-    if (!program) return false;
-    UseProgram(program->program);
-    UploadFixedFunctionUniforms(*program);
+    if (programDirty_) {
+      program_ = programs_.Get(gd::MakeFixedFunctionKey(state_, textured));
+      programDirty_ = false;
+    }
+    if (!program_) return false;
+    UseProgram(program_->program);
+    UploadFixedFunctionUniforms(*program_);
   }
   ApplySamplers();
 

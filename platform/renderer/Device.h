@@ -113,7 +113,10 @@ class IDirect3DDevice9 : public IUnknown {
   // While an effect pass is active its program (0: none) replaces the
   // fixed-function one; the effect sets its textures and sampler states
   // through SetTexture and SetSamplerState like any caller.
-  void SetEffectProgram(GLuint program) { effectProgram_ = program; }
+  void SetEffectProgram(GLuint program) {
+    effectProgram_ = program;
+    programDirty_ = true;
+  }
   // Makes `program` current, keeping the device's record of GL state true.
   void UseProgram(GLuint program);
   // Objects outside the resource classes that hold device memory the way
@@ -152,7 +155,11 @@ class IDirect3DDevice9 : public IUnknown {
   std::unordered_set<IDirect3DResource9*> resources_;  // every live resource
 
   gd::DeviceState state_;
-  uint64_t stateVersion_ = 1;  // bumped whenever uniform-affecting state changes
+  uint64_t stateVersion_ = 1;  // bumped whenever state that feeds a uniform changes
+  // The fixed-function program for the current state; found again only
+  // after state that feeds its key changed.
+  gd::FixedFunctionProgram* program_ = nullptr;
+  bool programDirty_ = true;
 
   // Bound objects (references held).
   std::array<IDirect3DBaseTexture9*, gd::kStageCount> textures_{};

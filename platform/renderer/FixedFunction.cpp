@@ -387,7 +387,9 @@ FixedFunctionProgram* FixedFunctionCache::Get(const FixedFunctionKey& key) {
   program->normalMatrix = at("uNormalMatrix");
   program->viewport = at("uViewport");
   for (int i = 0; i < kStageCount; ++i) {
-    const std::string index = "[" + std::to_string(i) + "]";
+    std::string index = "[";  // built in steps: g++ 12 misreports "literal" + std::string
+    index += std::to_string(i);
+    index += ']';
     program->textureMatrix[static_cast<size_t>(i)] = at("uTextureMatrix" + index);
     program->sampler[static_cast<size_t>(i)] = at("uSampler" + std::to_string(i));
     program->bumpMatrix[static_cast<size_t>(i)] = at("uBumpMatrix" + index);
