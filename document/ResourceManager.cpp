@@ -22,14 +22,14 @@ void FileSection(F& f, std::string_view name, DS_DocResManager::FileMap& files) 
 template <class F>
 void DS_DocResManager::Fields(F& f) {
   FileSection(f, "pictures", pictures_);
-  f.Map("frame times", frameTimes_, [](F& f, FileKey& key, std::vector<float>& times) {
+  f.Map("frameTimes", frameTimes_, [](F& f, FileKey& key, std::vector<float>& times) {
     KeyFields(f, key);
     f.List("times", times, [](F& f, float& time) { f.Float("time", time); });
   });
   if (f.Version() == 1) return;
-  FileSection(f, "other files", otherFiles_);
+  FileSection(f, "otherFiles", otherFiles_);
   if (f.Version() == 2) return;
-  f.Map("GUID files", guidFiles_, [](F& f, GuidKey& key, EmbeddedFile& file) {
+  f.Map("guidFiles", guidFiles_, [](F& f, GuidKey& key, EmbeddedFile& file) {
     f.Guid("guid", key.guid);
     f.String("name", key.name);
     f.Bool("flag", key.flag);

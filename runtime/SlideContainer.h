@@ -28,8 +28,8 @@ class DS_SlideContainer : public DS_IOF_Item {
   bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
   template <class F>
   void Fields(F& f) {
-    f.Param("fade-in", fadeIn_);
-    f.Param("fade-out", fadeOut_);
+    f.Param("fadeIn", fadeIn_);
+    f.Param("fadeOut", fadeOut_);
     f.Param("show", show_);
     f.Param("spare", spare_);
     f.Param("name", name_);

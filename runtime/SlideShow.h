@@ -23,7 +23,7 @@ class DS_SlideShow_Light : public DS_IOF_Item {
   template <class F>
   void Fields(F& f) {
     f.DispatchedList("slides", SlideRegistry(), slides_);
-    f.Objects("sound tracks", tracks_);
+    f.Objects("tracks", tracks_);
   }
 
   std::vector<Counted<DS_SlideContainer>>& Slides() { return slides_; }
