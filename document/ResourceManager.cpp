@@ -1,5 +1,13 @@
 #include "document/ResourceManager.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "document/ArchiveReader.h"
+#include "document/PeResources.h"
+#include "platform/renderer/CurrentDevice.h"
+#include "platform/renderer/D3DXMesh.h"
+
 namespace gd {
 namespace {
 
@@ -38,5 +46,233 @@ void DS_DocResManager::Fields(F& f) {
 }
 
 GD_STORED_FIELDS(DS_DocResManager);
+
+}  // namespace gd
+
+// ---------------------------------------------------------------------------
+// Resolving links
+
+namespace gd {
+namespace {
+
+constexpr uint32_t kRcData = 10;  // the resource type of compiled effects
+DS_DocResManager* gCurrent = nullptr;
+int64_t gNextKey = 1;  // keys for records that name no library resource
+
+bool IsLibraryPath(const ds_string& path) {
+  const auto dot = path.rfind(u'.');
+  if (dot == ds_string::npos) return false;
+  ds_string extension = path.substr(dot + 1);
+  for (auto& c : extension) c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+  return extension == u"dll";
+}
+
+void TakeSize(ImageEntry& entry, const TextureRef& frame) {
+  entry.width = frame.width;
+  entry.height = frame.height;
+  entry.aspect = frame.aspect;
+}
+
+}  // namespace
+
+DS_DocResManager* DS_DocResManager::Current() { return gCurrent; }
+void DS_DocResManager::SetCurrent(DS_DocResManager* manager) {
+  if (manager) gCurrent = manager;
+}
+
+std::vector<EmbeddedFile>* DS_DocResManager::FilesFor(const FileKey& key) {
+  for (FileMap* map : {&pictures_, &otherFiles_, &runtimeFiles_}) {
+    auto found = map->find(key);
+    if (found != map->end() && !found->second.empty()) return &found->second;
+  }
+  return nullptr;
+}
+
+const ImageEntry& DS_DocResManager::GetImage(const FileKey& link) {
+  ImageEntry& entry = images_[link];
+  if (!entry.frames.empty()) return entry;
+  if (auto* records = FilesFor(link)) {
+    for (const auto& record : *records) {
+      entry.frames.push_back(store_.TextureFor(record));
+      TakeSize(entry, entry.frames.back());
+    }
+    if (records->size() > 1) {
+      auto times = frameTimes_.find(link);
+      if (times != frameTimes_.end()) entry.frameTimes = times->second;
+    }
+  } else if (IsLibraryPath(link.path)) {
+    EmbeddedFile record;
+    record.resourceId = static_cast<int32_t>(link.key);
+    record.library = link.path;
+    runtimeFiles_[link].push_back(record);
+    entry.frames.push_back(store_.TextureFor(record));
+    TakeSize(entry, entry.frames.back());
+  }
+  return entry;
+}
+
+const ImageEntry& DS_DocResManager::GetLibraryImage(const FileKey& link) {
+  ImageEntry& entry = images_[link];
+  if (!entry.frames.empty()) return entry;
+  const PeLibrary* library = store_.Library(link.path);
+  auto bytes = library ? library->Find(u"DDS", static_cast<uint32_t>(link.key)) : std::nullopt;
+  if (!bytes) return entry;
+  // The resource is archive-encoded: frame times, then one record per frame.
+  try {
+    ResourceBuffer buffer;
+    buffer.Attach(*bytes);
+    DS_IOF_R<ResourceBuffer> reader(&buffer);
+    std::vector<float> times(ReadCount(reader));
+    for (auto& time : times) reader.ReadFloat(time);
+    std::vector<EmbeddedFile> records(ReadCount(reader));
+    for (auto& record : records) reader.ReadFileRecord(record);
+    entry.frameTimes = std::move(times);
+    for (const auto& record : records) {
+      entry.frames.push_back(store_.TextureFor(record));
+      TakeSize(entry, entry.frames.back());
+    }
+    runtimeFiles_[link] = std::move(records);
+  } catch (const DocumentFormatError&) {
+    entry = ImageEntry{};  // a damaged resource resolves to nothing
+  }
+  return entry;
+}
+
+ComPtr<ID3DXEffect> DS_DocResManager::GetEffect(const FileKey& link) {
+  auto& effect = effects_[link];
+  if (effect) return effect;
+  IDirect3DDevice9* device = CurrentDevice();
+  if (!device) return {};
+  auto* records = FilesFor(link);
+  if (!records) {
+    EmbeddedFile record;
+    record.resourceId = static_cast<int32_t>(link.key);
+    record.library = link.path;
+    if (const PeLibrary* library = store_.Library(link.path)) {
+      if (auto bytes = library->Find(kRcData, static_cast<uint32_t>(link.key))) {
+        record.data.assign(bytes->begin(), bytes->end());
+      }
+    }
+    records = &(runtimeFiles_[link] = {record});
+  }
+  const EmbeddedFile& first = records->front();
+  if (first.data.empty()) return {};
+  D3DXCreateEffect(device, first.data.data(), first.size(), nullptr, nullptr, 0, nullptr, effect.Put(), nullptr);
+  return effect;
+}
+
+const MeshEntry& DS_DocResManager::GetMesh(const FileKey& link, uint32_t vertexStride) {
+  MeshEntry& entry = meshes_[link];
+  IDirect3DDevice9* device = CurrentDevice();
+  if (entry.vertices || !device) return entry;
+  auto* records = FilesFor(link);
+  if (!records) {
+    EmbeddedFile record;
+    record.resourceId = static_cast<int32_t>(link.key);
+    record.library = link.path;
+    if (const PeLibrary* library = store_.Library(link.path)) {
+      if (auto bytes = library->Find(u"DDS", static_cast<uint32_t>(link.key))) {
+        record.data.assign(bytes->begin(), bytes->end());
+      }
+    }
+    records = &(runtimeFiles_[link] = {record});
+  }
+  const EmbeddedFile& first = records->front();
+  if (first.data.empty()) return entry;
+  ComPtr<ID3DXMesh> loaded, mesh;
+  ComPtr<ID3DXBuffer> adjacency;
+  if (FAILED(D3DXLoadMeshFromXInMemory(first.data.data(), first.size(), D3DXMESH_MANAGED, device, adjacency.Put(),
+                                       nullptr, nullptr, nullptr, loaded.Put())) ||
+      FAILED(loaded->CloneMeshFVF(D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, device, mesh.Put()))) {
+    return entry;
+  }
+  D3DXComputeNormals(mesh.Get(), nullptr);
+  mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE,
+                        static_cast<const DWORD*>(adjacency->GetBufferPointer()), nullptr, nullptr, nullptr);
+  const uint32_t vertexCount = mesh->GetNumVertices(), faceCount = mesh->GetNumFaces();
+  const uint32_t stride = mesh->GetNumBytesPerVertex();
+  void* source = nullptr;
+  void* target = nullptr;
+  ComPtr<IDirect3DVertexBuffer9> vertices;
+  ComPtr<IDirect3DIndexBuffer9> indices;
+  if (FAILED(device->CreateVertexBuffer(vertexCount * vertexStride, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED,
+                                        vertices.Put(), nullptr)) ||
+      FAILED(device->CreateIndexBuffer(faceCount * 6, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                       indices.Put(), nullptr))) {
+    return entry;
+  }
+  mesh->LockVertexBuffer(D3DLOCK_READONLY, &source);
+  vertices->Lock(0, 0, &target, 0);
+  for (uint32_t v = 0; v < vertexCount; ++v) {
+    std::memcpy(static_cast<uint8_t*>(target) + size_t{v} * vertexStride,
+                static_cast<const uint8_t*>(source) + size_t{v} * stride, std::min(stride, vertexStride));
+  }
+  D3DXVECTOR3 centre;
+  D3DXComputeBoundingSphere(static_cast<const D3DXVECTOR3*>(source), vertexCount, stride, &centre, &entry.radius);
+  vertices->Unlock();
+  mesh->UnlockVertexBuffer();
+  mesh->LockIndexBuffer(D3DLOCK_READONLY, &source);
+  indices->Lock(0, 0, &target, 0);
+  std::memcpy(target, source, size_t{faceCount} * 6);
+  indices->Unlock();
+  mesh->UnlockIndexBuffer();
+  entry.vertices = std::move(vertices);
+  entry.indices = std::move(indices);
+  entry.vertexCount = vertexCount;
+  entry.faceCount = faceCount;
+  entry.centre[0] = centre.x, entry.centre[1] = centre.y, entry.centre[2] = centre.z;
+  return entry;
+}
+
+TextureRef DS_DocResManager::GetGuidTexture(const GuidKey& key) {
+  auto cached = guidTextures_.find(key);
+  if (cached != guidTextures_.end()) return cached->second;
+  auto file = guidFiles_.find(key);
+  if (file == guidFiles_.end()) return {};
+  return guidTextures_.emplace(key, TextureFromBytes(file->second.data)).first->second;
+}
+
+FileKey DS_DocResManager::LinkFor(const EmbeddedFile& record) {
+  if (record.resourceId != 0) return FileKey{record.library, record.resourceId};
+  return FileKey{record.name, gNextKey++};
+}
+
+FileKey DS_DocResManager::AddImage(const EmbeddedFile& record) {
+  const FileKey link = LinkFor(record);
+  auto& files = runtimeFiles_[link];
+  if (files.empty()) files.push_back(record);
+  ImageEntry& entry = images_[link];
+  entry.frames = {store_.TextureFor(record)};
+  TakeSize(entry, entry.frames.back());
+  return link;
+}
+
+FileKey DS_DocResManager::AddAnimatedImage(const std::vector<EmbeddedFile>& records,
+                                           const std::vector<float>& frameTimes) {
+  if (records.empty()) return {};
+  const FileKey link = LinkFor(records.front());
+  ImageEntry& entry = images_[link];
+  if (entry.frames.empty()) {
+    for (const auto& record : records) {
+      entry.frames.push_back(store_.TextureFor(record));
+      TakeSize(entry, entry.frames.back());
+      runtimeFiles_[link].push_back(record);
+    }
+  }
+  entry.frameTimes = frameTimes;
+  return link;
+}
+
+void DS_DocResManager::OnDeviceLost() {
+  for (auto& [key, effect] : effects_) {
+    if (effect) effect->OnLostDevice();
+  }
+}
+
+void DS_DocResManager::OnDeviceReset() {
+  for (auto& [key, effect] : effects_) {
+    if (effect) effect->OnResetDevice();
+  }
+}
 
 }  // namespace gd

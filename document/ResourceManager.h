@@ -15,6 +15,8 @@
 #include "document/FileLink.h"
 #include "document/Guid.h"
 #include "document/Item.h"
+#include "document/TextureStore.h"
+#include "platform/renderer/D3DXEffect.h"
 
 namespace gd {
 
@@ -23,6 +25,25 @@ struct GuidKey {
   ds_string name;
   bool flag = true;
   friend auto operator<=>(const GuidKey&, const GuidKey&) = default;
+};
+
+// What a picture link resolves to: one texture per frame, and for animated
+// pictures the seconds each frame shows.
+struct ImageEntry {
+  std::vector<TextureRef> frames;
+  std::vector<float> frameTimes;
+  uint32_t width = 0, height = 0;
+  float aspect = 1.0f;
+};
+
+// What a mesh link resolves to: managed buffers of 16-bit indexed triangles
+// and the bounding sphere.
+struct MeshEntry {
+  ComPtr<IDirect3DVertexBuffer9> vertices;
+  ComPtr<IDirect3DIndexBuffer9> indices;
+  uint32_t vertexCount = 0, faceCount = 0;
+  float radius = 0;
+  float centre[3] = {0, 0, 0};
 };
 
 class DS_DocResManager : public DS_IOF_Item {
@@ -46,7 +67,39 @@ class DS_DocResManager : public DS_IOF_Item {
   const FileMap& OtherFiles() const { return otherFiles_; }
   const std::map<GuidKey, EmbeddedFile>& GuidFiles() const { return guidFiles_; }
 
+  // --- Resolving links (with the current device). Entries stay valid for
+  // the life of the manager; failures resolve to empty entries.
+  const ImageEntry& GetImage(const FileKey& link);
+  // An animated picture stored, archive-encoded, as a library resource.
+  const ImageEntry& GetLibraryImage(const FileKey& link);
+  // The effect (a reference for the caller), or null; a failure is retried
+  // at the next request.
+  ComPtr<ID3DXEffect> GetEffect(const FileKey& link);
+  const MeshEntry& GetMesh(const FileKey& link, uint32_t vertexStride);
+  TextureRef GetGuidTexture(const GuidKey& key);
+  // Links for records an object carries itself.
+  FileKey AddImage(const EmbeddedFile& record);
+  FileKey AddAnimatedImage(const std::vector<EmbeddedFile>& records, const std::vector<float>& frameTimes);
+  TextureRef TextureFor(const EmbeddedFile& record) { return store_.TextureFor(record); }
+  void OnDeviceLost();
+  void OnDeviceReset();
+
+  // The manager of the document being played; set when a document loads.
+  static DS_DocResManager* Current();
+  static void SetCurrent(DS_DocResManager* manager);
+
  private:
+  // The records under `key`, in whichever section or runtime list holds them.
+  std::vector<EmbeddedFile>* FilesFor(const FileKey& key);
+  FileKey LinkFor(const EmbeddedFile& record);
+
+  TextureStore store_;
+  std::map<FileKey, ImageEntry> images_;
+  std::map<FileKey, MeshEntry> meshes_;
+  std::map<FileKey, ComPtr<ID3DXEffect>> effects_;
+  std::map<FileKey, std::vector<EmbeddedFile>> runtimeFiles_;  // records added after loading
+  std::map<GuidKey, TextureRef> guidTextures_;
+
   FileMap pictures_;
   std::map<FileKey, std::vector<float>> frameTimes_;
   FileMap otherFiles_;

@@ -1,9 +1,11 @@
 #include "host/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <iostream>
 
 #include "host/Inspect.h"
+#include "host/RenderCommand.h"
 #include "host/SceneClasses.h"
 
 namespace gd {
@@ -18,9 +20,28 @@ int RunCommandLine(int argc, char** argv) {
   auto* inspect = app.add_subcommand("inspect", "Print the tree of a scene document");
   inspect->add_option("FILE", inspectFile, "Scene document to read")->required();
 
+  RenderOptions render;
+  std::string size = "1280x720";
+  auto* renderCommand = app.add_subcommand("render", "Play a scene headless and write its frames as PNG files");
+  renderCommand->add_option("--document", render.document, "Scene document to play")->required();
+  renderCommand->add_option("--size", size, "Frame size, WIDTHxHEIGHT")->default_val("1280x720");
+  renderCommand->add_option("--seconds", render.seconds, "Seconds of playback")->default_val(5.0);
+  renderCommand->add_option("--fps", render.fps, "Frames per second")->default_val(10.0);
+  renderCommand->add_option("--out", render.outputDirectory, "Directory for the frames")->default_val("frames");
+  renderCommand->add_option("--position", render.picturePosition, "Picture position: 0 stretch, 1 fit, 2 fill")
+      ->check(CLI::Range(0, 2))
+      ->default_val(2);
+
   CLI11_PARSE(app, argc, argv);
 
   if (*inspect) return InspectDocument(inspectFile, std::cout, std::cerr);
+  if (*renderCommand) {
+    if (std::sscanf(size.c_str(), "%ux%u", &render.width, &render.height) != 2) {
+      std::cerr << "glimmerdeck render: --size must be WIDTHxHEIGHT, for example 1280x720\n";
+      return 1;
+    }
+    return RunRender(render, std::cout, std::cerr);
+  }
 
   std::cerr << "glimmerdeck: playing on the desktop is not available in this build yet;\n"
                "use 'glimmerdeck inspect FILE' to read a scene document.\n";

@@ -1,5 +1,10 @@
 #include "runtime/Camera.h"
 
+#include <cmath>
+#include <cstdlib>
+
+#include "runtime/RenderContext.h"
+
 namespace gd {
 
 DSM_Camera::DSM_Camera() {
@@ -10,6 +15,37 @@ DSM_Camera::DSM_Camera() {
 }
 
 DSM_Camera::DSM_Camera(const DSM_Camera& other)
-    : DS_IOF_Item(), enabled_(other.enabled_), zoom_(other.zoom_), speed_(other.speed_) {}
+    : DS_IOF_Item(), enabled_(other.enabled_), zoom_(other.zoom_), speed_(other.speed_), motion_(other.motion_),
+      move_(other.move_) {}
+
+void DSM_Camera::ResetMotion() {
+  motion_.Set(1);
+  move_ = Move{};
+}
+
+void DSM_Camera::Update(float t) {
+  speed_.Advance(t);
+  const float clock = speed_.Position();
+  if (enabled_.Value() == 0 || motion_.Value() != 1) {
+    Context().SetCameraView(1, 0, 0);
+    return;
+  }
+  if (clock >= move_.t1) {
+    move_.t0 = clock;
+    move_.x0 = move_.x1;
+    move_.y0 = move_.y1;
+    if (std::rand() % 2 == 0) {
+      move_.t1 = move_.t0 + 0.5f;  // a pause where it is
+    } else {
+      move_.x1 = RandomRange(-1, 1);
+      move_.y1 = RandomRange(-1, 1);
+      move_.t1 = RandomRange(5, 7) + move_.t0;
+    }
+  }
+  // Cosine ease from 0 to 1 over the move.
+  const float d = (1 - std::cos((clock - move_.t0) * 3.1415927f / (move_.t1 - move_.t0))) * 0.5f;
+  Context().SetCameraView(zoom_.Converted(), move_.x0 + (move_.x1 - move_.x0) * d,
+                          move_.y0 + (move_.y1 - move_.y0) * d);
+}
 
 }  // namespace gd

@@ -1,6 +1,8 @@
 #pragma once
-// DSM_Camera: the layer's pan and zoom. Stored as three values, whatever the
-// stored camera version: enabled, zoom (hundredths) and speed (fiftieths).
+// DSM_Camera: the layer's slow pan and zoom. Stored as three values, whatever
+// the stored camera version: enabled, zoom (hundredths) and speed (fiftieths).
+// While a slide is shown the camera moves from one random pan position to the
+// next over 5 to 7 units of its own clock, easing in and out, or pauses.
 
 #include <cstdint>
 
@@ -28,14 +30,27 @@ class DSM_Camera : public DS_IOF_Item {
     f.Param("speed", speed_, Placement::Set);
   }
 
+  // Starts panning afresh (a slide became current).
+  void ResetMotion();
+  // Advances the camera clock to play time t and sets the context's camera view.
+  void Update(float t);
+  bool IsPanning() const { return motion_.Value() == 1; }
+
   MediaParamT<int32_t>& Enabled() { return enabled_; }
   UINTSclaleTo<float>& Zoom() { return zoom_; }
   MediaSpeedParam& Speed() { return speed_; }
+  // The current move: pan from (x0, y0) to (x1, y1) over camera time t0..t1.
+  struct Move {
+    float x0 = 0, x1 = 0, y0 = 0, y1 = 0, t0 = 0, t1 = 0;
+  };
+  const Move& CurrentMove() const { return move_; }
 
  private:
   MediaParamT<int32_t> enabled_;
   UINTSclaleTo<float> zoom_;
   MediaSpeedParam speed_;
+  MediaParamTB<int32_t> motion_{0};
+  Move move_;
 };
 
 }  // namespace gd

@@ -1,16 +1,57 @@
 #pragma once
-// DS_2D_Light: the layer of a slide, the base of every layer variant. Its
-// stored part is the background picture link (version 2 on) and the camera
+// DS_2D_Light: the layer of a slide and the base of every layer variant. It
+// shows the slide's background picture through the camera, places it with
+// the user's picture position, and offers the slide's runtime objects the
+// draw services they render through. When objects need the image drawn so far
+// (screen effects), the layer draws into a pair of its own textures and hands
+// each such object the image before it.
+//
+// Stored part: the background picture link (version 2 on) and the camera
 // (version 3 on); variants store their own fields first and then this part as
 // a base-class section.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "document/FileLink.h"
 #include "document/Item.h"
+#include "params/Controllers.h"
+#include "platform/renderer/D3DXEffect.h"
 #include "runtime/Camera.h"
+#include "runtime/Counted.h"
+#include "runtime/Frame.h"
+#include "runtime/RenderContext.h"
+#include "runtime/RuntimeObject.h"
 
 namespace gd {
+
+// The loaded background picture.
+struct LayerPicture {
+  ComPtr<IDirect3DTexture9> texture;
+  int32_t width = 0, height = 0;
+  float aspect = 1.0f;
+};
+
+// Two render-target textures the slide is drawn into when screen effects need
+// the image drawn before them.
+class LayerTargets {
+ public:
+  void CreateTargets(UINT width, UINT height);
+  void BeginTargetPass();
+  // Continues in the other texture; answers the image just finished.
+  IDirect3DTexture9* SwapTargets();
+  void EndTargetPass(bool clear);
+  void ReleaseTargets();
+  IDirect3DTexture9* Current() const { return current_.Get(); }
+
+ private:
+  ComPtr<IDirect3DTexture9> current_;
+  std::array<ComPtr<IDirect3DTexture9>, 2> texture_;
+  ComPtr<IDirect3DSurface9> savedTarget_, savedDepth_;
+  UINT width_ = 0, height_ = 0;
+  int index_ = 0;
+};
 
 class DS_2D_Light : public DS_IOF_Item {
  public:
@@ -21,6 +62,9 @@ class DS_2D_Light : public DS_IOF_Item {
   static constexpr int64_t kDefaultPicture = 5;
 
   DS_2D_Light();
+  ~DS_2D_Light() override;
+  DS_2D_Light(const DS_2D_Light&) = delete;
+  DS_2D_Light& operator=(const DS_2D_Light&) = delete;
 
   void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
   bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
@@ -30,12 +74,57 @@ class DS_2D_Light : public DS_IOF_Item {
     if (f.Since(3)) f.Object("camera", camera_);
   }
 
+  // --- Draw services for runtime objects
+  // Draws a position-and-texture quad frame through every pass of an effect
+  // whose technique and parameters the caller has set.
+  virtual void DrawWithEffect(const DS_Frame& quad, ID3DXEffect* effect);
+  // The texture screen effects read as the image so far.
+  virtual IDirect3DTexture9* SceneTextureSlot() const { return sceneTexture_.Get(); }
+  virtual const DS_Frame& BackgroundQuad() const { return backgroundQuad_; }
+  virtual int32_t PictureWidth() const { return loaded_.width; }
+  virtual int32_t PictureHeight() const { return loaded_.height; }
+
+  // --- Life of the layer
+  virtual void CreateDeviceObjects();
+  virtual void ResetDeviceObjects();
+  virtual void LoseDeviceObjects();
+  virtual void FinishFrame();
+  virtual void DrawBackground();
+  virtual void Update(float time);
+  virtual void SetScreenSize(int32_t width, int32_t height);
+  virtual void SetPicturePosition(PicturePosition mode);
+  virtual bool IsPanning() const { return camera_.IsPanning(); }
+  virtual void DrawColourQuad(const ScreenQuad& quad);
+  virtual void DrawTexturedQuad(const ScreenQuad& quad);
+  virtual void BeginTargets();
+  // Back to the screen; answers the targets (whose current texture is the finished image).
+  virtual LayerTargets& EndTargets(bool clear);
+  // True for variants that draw a full-screen pass of their own in FinishFrame.
+  virtual bool HasOwnPass() const { return false; }
+  virtual void ReloadPicture();
+
+  // Draws the slide's runtime objects, last to first, feeding screen effects
+  // the image drawn before them; `targetsNeeded` as counted by the slideshow.
+  void DrawObjects(const std::vector<Counted<DS_ABObj>>& objects, int targetsNeeded);
+
   DS_ImageFileLink& Picture() { return picture_; }
   DSM_Camera& Camera() { return camera_; }
+  const LayerPicture& LoadedPicture() const { return loaded_; }
+  int32_t ScreenWidth() const { return screenWidth_; }
+  int32_t ScreenHeight() const { return screenHeight_; }
 
  private:
+  void LoadPicture();
+
   DS_ImageFileLink picture_;
   DSM_Camera camera_;
+  DS_Frame backgroundQuad_;
+  LayerPicture loaded_;
+  ComPtr<IDirect3DTexture9> sceneTexture_;
+  PicturePosition savedPosition_ = Fit;
+  LayerTargets targets_;
+  ControlSet<DS_2D_Light> listeners_{this};
+  int32_t screenWidth_ = 0, screenHeight_ = 0;
 };
 
 }  // namespace gd

@@ -5,8 +5,10 @@
 // the object registry.
 
 #include <cstdint>
+#include <memory>
 
 #include "document/Item.h"
+#include "runtime/RuntimeObject.h"
 
 namespace gd {
 
@@ -19,6 +21,9 @@ class DS_ABObj_Constructor : public DS_IOF_Item {
   void Fields(F& f) {
     f.String("name", name_);
   }
+
+  // The runtime object this description becomes when its slide is built.
+  virtual std::unique_ptr<DS_ABObj> CreateObject() = 0;
 
   const ds_string& Name() const { return name_; }
   void SetName(ds_string name) { name_ = std::move(name); }

@@ -37,6 +37,17 @@ class DS_SlideContainer : public DS_IOF_Item {
     f.DispatchedList("objects", ObjectRegistry(), descriptions_);
   }
 
+  // Builds the layer's device objects and turns every description into its
+  // runtime object (the descriptions are consumed).
+  void Build();
+  // Makes this the slide on screen: real screen size, camera from rest, targets.
+  void Activate();
+  void Update(float time);
+  void LoseDevice();
+  // Screen effects that need the image drawn before them, plus the layer's own pass.
+  int TargetsNeeded() const;
+  const std::vector<Counted<DS_ABObj>>& Objects() const { return objects_; }
+
   MediaParamT<uint32_t>& FadeIn() { return fadeIn_; }
   MediaParamT<uint32_t>& FadeOut() { return fadeOut_; }
   MediaParamT<uint32_t>& Show() { return show_; }
@@ -52,6 +63,7 @@ class DS_SlideContainer : public DS_IOF_Item {
   MediaParamTB<ds_string> name_;
   Counted<DS_2D_Light> layer_;
   std::vector<std::unique_ptr<DS_ABObj_Constructor>> descriptions_;
+  std::vector<Counted<DS_ABObj>> objects_;
 };
 
 }  // namespace gd

@@ -9,6 +9,7 @@
 #include "runtime/AudioFile.h"
 #include "runtime/Counted.h"
 #include "runtime/Registries.h"
+#include "runtime/RenderContext.h"
 #include "runtime/SlideContainer.h"
 
 namespace gd {
@@ -26,10 +27,24 @@ class DS_SlideShow_Light : public DS_IOF_Item {
     f.Objects("tracks", tracks_);
   }
 
+  // Slide timing and fade, then the current slide's update. `time` is the
+  // frame time in seconds.
+  void Update(float time);
+  // The current slide, the layer's finishing pass, then the fade.
+  void Render();
+  void LoseDevice();
+  void ResetDevice();
+
   std::vector<Counted<DS_SlideContainer>>& Slides() { return slides_; }
   std::vector<Counted<DS_AudioFile>>& Tracks() { return tracks_; }
+  const Counted<DS_SlideContainer>& Current() const { return current_; }
+  const ScreenQuad& FadeQuad() const { return fadeQuad_; }
 
  private:
+  Counted<DS_SlideContainer> current_;
+  float start_ = 0;  // frame time at which the current slide's cycle began
+  uint32_t next_ = 1;
+  ScreenQuad fadeQuad_;
   std::vector<Counted<DS_SlideContainer>> slides_;
   std::vector<Counted<DS_AudioFile>> tracks_;
 };

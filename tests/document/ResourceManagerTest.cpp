@@ -19,8 +19,7 @@ EmbeddedFile Record(ds_string name, std::vector<uint8_t> data, int32_t id = 0, d
   return file;
 }
 
-DS_DocResManager Filled() {
-  DS_DocResManager manager;
+void Fill(DS_DocResManager& manager) {
   const FileKey candle{u"candle.tga", 1284486619};
   for (uint8_t i = 0; i < 9; ++i) manager.Pictures()[candle].push_back(Record(u"candle.tga", {i}));
   manager.Pictures()[FileKey{u"brindle.dll", 17}].push_back(Record({}, {7, 7}, 17, u"brindle.dll"));
@@ -30,13 +29,13 @@ DS_DocResManager Filled() {
   key.guid.data1 = 0xDEADBEEF;
   key.name = u"pattern";
   manager.GuidFiles()[key] = Record(u"pattern.jpg", {1, 2, 3});
-  return manager;
 }
 
 // The manager's body (without its header) as `version` stores it, followed by
 // bytes no section may consume.
 std::vector<uint8_t> Body(uint32_t version) {
-  DS_DocResManager manager = Filled();
+  DS_DocResManager manager;
+  Fill(manager);
   ArchiveWriter writer;
   FieldWriter f(writer, version);
   manager.Fields(f);
@@ -45,14 +44,13 @@ std::vector<uint8_t> Body(uint32_t version) {
   return bytes;
 }
 
-DS_DocResManager ReadBody(const std::vector<uint8_t>& bytes, uint32_t version, uint64_t& left) {
+// Reads the body into `manager` and answers how many bytes were left unread.
+uint64_t ReadBody(const std::vector<uint8_t>& bytes, uint32_t version, DS_DocResManager& manager) {
   ResourceBuffer buffer;
   buffer.Attach(bytes);
   DS_IOF_R<ResourceBuffer> reader(&buffer);
-  DS_DocResManager manager;
   manager.Read(reader, version);
-  left = reader.BytesLeft();
-  return manager;
+  return reader.BytesLeft();
 }
 
 TEST(ResourceManager, EachVersionReadsItsSectionsAndNothingAfter) {
@@ -63,9 +61,8 @@ TEST(ResourceManager, EachVersionReadsItsSectionsAndNothingAfter) {
   };
   for (const Case c : {Case{1, false, false}, Case{2, true, false}, Case{3, true, true}}) {
     SCOPED_TRACE(c.version);
-    uint64_t left = 0;
-    const DS_DocResManager manager = ReadBody(Body(c.version), c.version, left);
-    EXPECT_EQ(left, 3u);  // the trailing bytes are never touched
+    DS_DocResManager manager;
+    EXPECT_EQ(ReadBody(Body(c.version), c.version, manager), 3u);  // the trailing bytes are never touched
     ASSERT_EQ(manager.Pictures().size(), 2u);
     EXPECT_EQ(manager.Pictures().at(FileKey{u"candle.tga", 1284486619}).size(), 9u);
     EXPECT_EQ(manager.FrameTimes().at(FileKey{u"candle.tga", 1284486619}).size(), 9u);
@@ -75,7 +72,8 @@ TEST(ResourceManager, EachVersionReadsItsSectionsAndNothingAfter) {
 }
 
 TEST(ResourceManager, WritesWhatItReadsByteForByte) {
-  const DS_DocResManager manager = Filled();
+  DS_DocResManager manager;
+  Fill(manager);
   ArchiveWriter first;
   manager.Write(first);
 

@@ -1,0 +1,67 @@
+#include "host/RenderCommand.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "document/DocumentError.h"
+#include "host/SceneClasses.h"
+#include "platform/renderer/ImageCodec.h"
+#include "runtime/WallpaperPlayer.h"
+
+namespace gd {
+
+int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err) {
+  RegisterSceneClasses();
+  if (options.width == 0 || options.height == 0 || options.width > 16384 || options.height > 16384 ||
+      !(options.fps > 0) || !(options.seconds >= 0)) {
+    err << "glimmerdeck render: the size, frame rate and duration must be positive\n";
+    return 1;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(options.outputDirectory, ec);
+  if (ec) {
+    err << "glimmerdeck render: cannot create " << options.outputDirectory << ": " << ec.message() << '\n';
+    return 1;
+  }
+
+  // Frames see exactly frame / fps seconds, however long each takes to draw.
+  double now = 0;
+  DXUTSetTimeSource([&now] { return now; });
+  WallpaperPlayer player;
+  player.SetIconMode(false);
+  std::string error;
+  if (!player.CreateDevice(DeviceTarget{nullptr, 0, options.width, options.height}, &error)) {
+    err << "glimmerdeck render: no graphics device: " << error << '\n';
+    return 1;
+  }
+  try {
+    player.SetDocument(LoadDocumentFile(options.document));
+  } catch (const DocumentFormatError& e) {
+    err << kWrongFormatMessage << '\n' << options.document.string() << ": " << e.what() << '\n';
+    return 1;
+  }
+  player.BuildScene();
+  player.ApplyPicturePosition(static_cast<PicturePosition>(options.picturePosition));
+
+  const auto frames = static_cast<long>(std::floor(options.seconds * options.fps)) + 1;
+  for (long i = 0; i < frames; ++i) {
+    now = static_cast<double>(i) / options.fps;
+    DXUTRender3DEnvironment();
+    const IconBitmap frame = player.LastFrame();
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05ld.png", i);
+    const auto path = options.outputDirectory / name;
+    if (!WritePng(path, static_cast<UINT>(frame.width), static_cast<UINT>(frame.height), frame.pixels.data(),
+                  static_cast<size_t>(frame.width) * 4)) {
+      err << "\nglimmerdeck render: cannot write " << path << '\n';
+      return 1;
+    }
+    out << "\rRendering frame " << (i + 1) << " of " << frames << " (" << now << " s)" << std::flush;
+  }
+  out << "\nWrote " << frames << " frames of " << options.width << " x " << options.height << " to "
+      << options.outputDirectory.string() << '\n';
+  DXUTSetTimeSource(nullptr);
+  return 0;
+}
+
+}  // namespace gd

@@ -1,0 +1,23 @@
+#pragma once
+// `glimmerdeck render`: plays a scene document on a headless device through
+// the same framework and frame callbacks as the player, and writes the frames
+// as PNG files.
+
+#include <filesystem>
+#include <ostream>
+
+namespace gd {
+
+struct RenderOptions {
+  std::filesystem::path document;  // the scene to play
+  unsigned width = 1280, height = 720;
+  double seconds = 5.0;
+  double fps = 10.0;
+  std::filesystem::path outputDirectory = "frames";
+  int picturePosition = 2;  // Fill, the player's default
+};
+
+// Returns the exit code: 0 when every frame was written, 1 otherwise.
+int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace gd

@@ -1,0 +1,136 @@
+#include "runtime/Framework.h"
+
+#include <chrono>
+
+#include "platform/renderer/CurrentDevice.h"
+#include "platform/renderer/Direct3D9.h"
+
+namespace gd {
+namespace {
+
+struct Framework {
+  FrameworkCallbacks callbacks;
+  ComPtr<IDirect3D9> d3d;
+  ComPtr<IDirect3DDevice9> device;
+  D3DPRESENT_PARAMETERS parameters{};
+  bool lostReported = false;
+  int timePauses = 0;
+  int renderPauses = 0;
+  std::function<double()> now;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  double pausedAt = 0;
+  double pausedTotal = 0;
+};
+
+Framework& State() {
+  static Framework framework;
+  return framework;
+}
+
+double WallClock() {
+  const auto elapsed = std::chrono::steady_clock::now() - State().started;
+  return std::chrono::duration<double>(elapsed).count();
+}
+
+// Tries to bring a lost device back; true when it is usable.
+bool Recover(Framework& f) {
+  if (!f.lostReported) {
+    if (f.callbacks.deviceLost) f.callbacks.deviceLost();
+    f.lostReported = true;
+  }
+  D3DPRESENT_PARAMETERS pp = f.parameters;
+  if (pp.hDeviceWindow) pp.BackBufferWidth = pp.BackBufferHeight = 0;  // take the window's new size
+  if (FAILED(f.device->Reset(&pp))) return false;
+  f.parameters = pp;
+  f.lostReported = false;
+  if (f.callbacks.deviceReset) f.callbacks.deviceReset();
+  return true;
+}
+
+}  // namespace
+
+void DXUTSetCallbacks(FrameworkCallbacks callbacks) { State().callbacks = std::move(callbacks); }
+
+bool DXUTCreateDevice(const DeviceTarget& target, std::string* error) {
+  Framework& f = State();
+  f.d3d = ComPtr<IDirect3D9>(Direct3DCreate9(D3D_SDK_VERSION, target.x11Display));
+  f.parameters = D3DPRESENT_PARAMETERS{};
+  f.parameters.BackBufferWidth = target.width;
+  f.parameters.BackBufferHeight = target.height;
+  f.parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+  f.parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  f.parameters.hDeviceWindow = target.window;
+  f.parameters.Windowed = TRUE;
+  f.parameters.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
+  if (FAILED(f.d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, target.window,
+                                 D3DCREATE_HARDWARE_VERTEXPROCESSING, &f.parameters, f.device.Put()))) {
+    if (error) *error = f.d3d->LastError();
+    return false;
+  }
+  // The effects the scene uses need bump-environment mapping and signed textures.
+  if (FAILED(f.d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE,
+                                      D3DFMT_V8U8))) {
+    if (error) *error = "the graphics device has no signed bump-map textures";
+    f.device.Reset();
+    return false;
+  }
+  SetCurrentDevice(f.device.Get());
+  f.started = std::chrono::steady_clock::now();
+  f.pausedTotal = 0;
+  if (f.callbacks.deviceCreated) f.callbacks.deviceCreated(f.device.Get());
+  if (f.callbacks.deviceReset) f.callbacks.deviceReset();
+  return true;
+}
+
+IDirect3DDevice9* DXUTGetD3D9Device() { return State().device.Get(); }
+
+void DXUTRender3DEnvironment() {
+  Framework& f = State();
+  if (!f.device || f.renderPauses > 0) return;
+  // A window whose size no longer matches the back buffer loses the device.
+  if (f.parameters.hDeviceWindow) {
+    const auto [width, height] = f.device->WindowSize();
+    if (width > 0 && height > 0 &&
+        (static_cast<UINT>(width) != f.parameters.BackBufferWidth ||
+         static_cast<UINT>(height) != f.parameters.BackBufferHeight)) {
+      f.device->MarkLost();
+    }
+  }
+  if (f.device->TestCooperativeLevel() != S_OK && !Recover(f)) return;
+  if (f.callbacks.frameMove) f.callbacks.frameMove(DXUTGetTime());
+  if (f.callbacks.frameRender) f.callbacks.frameRender();
+  if (f.device->Present(nullptr, nullptr, 0, nullptr) == D3DERR_DEVICELOST) f.device->MarkLost();
+}
+
+void DXUTPause(bool pauseTime, bool pauseRendering) {
+  Framework& f = State();
+  const bool wasTimePaused = f.timePauses > 0;
+  f.timePauses = pauseTime ? f.timePauses + 1 : std::max(f.timePauses - 1, 0);
+  f.renderPauses = pauseRendering ? f.renderPauses + 1 : std::max(f.renderPauses - 1, 0);
+  const double clock = f.now ? f.now() : WallClock();
+  if (!wasTimePaused && f.timePauses > 0) f.pausedAt = clock;
+  if (wasTimePaused && f.timePauses == 0) f.pausedTotal += clock - f.pausedAt;
+}
+
+bool DXUTIsRenderingPaused() { return State().renderPauses > 0; }
+bool DXUTIsTimePaused() { return State().timePauses > 0; }
+
+double DXUTGetTime() {
+  Framework& f = State();
+  const double clock = f.now ? f.now() : WallClock();
+  return (f.timePauses > 0 ? f.pausedAt : clock) - f.pausedTotal;
+}
+
+void DXUTSetTimeSource(std::function<double()> now) { State().now = std::move(now); }
+
+void DXUTShutdown() {
+  Framework& f = State();
+  f.callbacks = FrameworkCallbacks{};
+  SetCurrentDevice(nullptr);
+  f.device.Reset();
+  f.d3d.Reset();
+  f.timePauses = f.renderPauses = 0;
+  f.lostReported = false;
+}
+
+}  // namespace gd

@@ -1,0 +1,47 @@
+#pragma once
+// The frame framework: creates the one device (for an X11 window or
+// headless), calls the player's callbacks, and drives frames. Each
+// DXUTRender3DEnvironment call handles a lost device (a resized window is
+// lost and reset with the new size), then moves and renders one frame and
+// presents it. DXUTPause nests: each pause needs its own resume.
+
+#include <functional>
+#include <string>
+
+#include "platform/renderer/Device.h"
+
+namespace gd {
+
+struct FrameworkCallbacks {
+  std::function<void(IDirect3DDevice9*)> deviceCreated;
+  std::function<void()> deviceReset;
+  std::function<void()> deviceLost;
+  std::function<void(double)> frameMove;  // absolute time in seconds
+  std::function<void()> frameRender;
+};
+
+// Where the device presents: an X11 window (with its Xlib connection), or
+// nowhere, with a back buffer of the given size.
+struct DeviceTarget {
+  void* x11Display = nullptr;
+  unsigned long window = 0;
+  UINT width = 0, height = 0;
+};
+
+void DXUTSetCallbacks(FrameworkCallbacks callbacks);
+// Creates the device; false (with the reason in `error`) when none can be made.
+bool DXUTCreateDevice(const DeviceTarget& target, std::string* error);
+IDirect3DDevice9* DXUTGetD3D9Device();
+void DXUTRender3DEnvironment();
+// Pausing time freezes the clock frames see; pausing rendering skips frames.
+void DXUTPause(bool pauseTime, bool pauseRendering);
+bool DXUTIsRenderingPaused();
+bool DXUTIsTimePaused();
+// The clock frames see: seconds since the device was created, less paused time.
+double DXUTGetTime();
+// Replaces the clock (the headless renderer steps time itself).
+void DXUTSetTimeSource(std::function<double()> now);
+// Releases the device; callbacks are dropped first.
+void DXUTShutdown();
+
+}  // namespace gd

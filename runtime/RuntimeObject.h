@@ -1,0 +1,22 @@
+#pragma once
+// DS_ABObj: the runtime object a slide keeps, updates and draws every frame
+// (sprite streams, 3D arrays, screen effects), created from a description.
+
+namespace gd {
+
+class DS_2D_Light;
+
+class DS_ABObj {
+ public:
+  virtual ~DS_ABObj() = default;
+  // Draws itself through one of the layer's draw services.
+  virtual void Draw(DS_2D_Light& layer) = 0;
+  virtual void DrawOutline(DS_2D_Light& layer, bool selected) = 0;
+  virtual void Update(float time) = 0;
+  virtual void SyncArea() = 0;
+  // Non-zero when the object needs the image drawn before it (screen effects).
+  virtual int NeedsOwnTarget() const { return 0; }
+  virtual bool HitTest(float, float) const { return false; }
+};
+
+}  // namespace gd

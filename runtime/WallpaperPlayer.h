@@ -1,0 +1,84 @@
+#pragma once
+// WallpaperPlayer: the process-wide player. It owns the document being played
+// (the slideshow and its resource manager), builds the scene, applies the
+// picture position to every slide, and gives the frame framework its
+// callbacks: clear, the current slide with its fade, then the desktop-icon
+// image over everything.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/Framework.h"
+#include "runtime/RenderContext.h"
+#include "runtime/SceneDocument.h"
+
+namespace gd {
+
+// The desktop-icon image the icon view paints: rows top to bottom, 4 bytes a
+// pixel (blue, green, red, alpha), painted on the background colour RGB(1, 1, 1).
+struct IconBitmap {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+// A rectangle in pixels, edges included as the icon area counts them.
+struct IconArea {
+  int left = 0, top = 0, right = -1, bottom = -1;
+};
+
+// Makes the icon image's opaque pixels opaque: within the icon area, a pixel
+// with alpha 0 whose colour is not exactly (1, 1, 1) gets alpha 255; every
+// other pixel keeps its alpha.
+void RepairIconAlpha(IconBitmap& bitmap, const IconArea& area);
+
+class WallpaperPlayer {
+ public:
+  WallpaperPlayer() = default;
+  ~WallpaperPlayer();
+  WallpaperPlayer(const WallpaperPlayer&) = delete;
+  WallpaperPlayer& operator=(const WallpaperPlayer&) = delete;
+
+  // Takes the document to play and makes its resource manager the current one.
+  void SetDocument(SceneDocument document);
+  DS_SlideShow_Light* Slideshow() const { return document_.root.get(); }
+
+  // Creates the device for `target`, the icon objects when the icon mode is
+  // on, and installs the frame callbacks. False when no device can be made.
+  bool CreateDevice(const DeviceTarget& target, std::string* error);
+  // Builds every slide (layer device objects, runtime objects).
+  void BuildScene();
+  void ApplyPicturePosition(PicturePosition mode);
+  PicturePosition CurrentPicturePosition() const { return picturePosition_; }
+
+  void SetIconMode(bool on) { iconMode_ = on; }
+  void SetIconShown(bool shown) { iconShown_ = shown; }
+  // 1 point, 2 linear.
+  void SetIconFilter(int32_t filter) { iconFilter_ = filter; }
+  // Repairs the icon image's alpha and copies it into the icon texture.
+  void UpdateIcons(IconBitmap& bitmap, const IconArea& area);
+
+  // The last frame, read back from the back buffer: rows top to bottom, 4
+  // bytes a pixel (blue, green, red, alpha).
+  IconBitmap LastFrame() const;
+
+  // The frame callbacks.
+  void RenderFrame();
+  void OnLost();
+  void OnReset();
+  // Drops the callbacks, the scene and the device.
+  void Release();
+
+ private:
+  void CreateIconObjects();
+
+  SceneDocument document_;
+  ScreenQuad iconQuad_;
+  PicturePosition picturePosition_ = Fit;
+  bool iconMode_ = true;
+  bool iconShown_ = true;
+  int32_t iconFilter_ = 1;
+  UINT iconWidth_ = 0, iconHeight_ = 0;
+};
+
+}  // namespace gd
