@@ -1,7 +1,6 @@
 #include "runtime/Camera.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "runtime/RenderContext.h"
 
@@ -34,7 +33,7 @@ void DSM_Camera::Update(float t) {
     move_.t0 = clock;
     move_.x0 = move_.x1;
     move_.y0 = move_.y1;
-    if (std::rand() % 2 == 0) {
+    if (Rand() % 2 == 0) {
       move_.t1 = move_.t0 + 0.5f;  // a pause where it is
     } else {
       move_.x1 = RandomRange(-1, 1);

@@ -151,6 +151,9 @@ void DS_2D_Light::FinishFrame() { Context().DrawBars(); }
 void DS_2D_Light::DrawBackground() {
   IDirect3DDevice9* device = Device();
   if (!device) return;
+  // Without a picture there is nothing to clear for: the frame stays black
+  // rather than showing the clear colour.
+  if (!backgroundQuad_.texture) return;
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FFFF00, 1.0f, 0);
   Context().ApplyTransforms();
   Context().SetObjectWorld(backgroundQuad_.current);

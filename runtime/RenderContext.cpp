@@ -228,7 +228,8 @@ void RenderContext::DrawBars() const {
   device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
 }
 
-float RandomUnit(float x) { return static_cast<float>(std::rand()) / 32767.0f * x; }
+int Rand() { return std::rand() % 32768; }
+float RandomUnit(float x) { return static_cast<float>(Rand()) / 32767.0f * x; }
 float RandomRange(float a, float b) { return a + RandomUnit(b - a); }
 float Sin(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
 float Cos(float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }

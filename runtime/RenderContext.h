@@ -111,7 +111,10 @@ class RenderContext {
 // The process-wide context shared by every layer and object.
 RenderContext& Context();
 
-// rand() / 32767 × x, and a + RandomUnit(b − a), over the C library's rand().
+// The scene's random numbers: the C library's rand() narrowed to 0..32767,
+// the range scene timings and distributions are made for.
+int Rand();
+// Rand() / 32767 × x, and a + RandomUnit(b − a).
 float RandomUnit(float x);
 float RandomRange(float a, float b);
 float Sin(float x);
