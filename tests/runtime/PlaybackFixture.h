@@ -12,10 +12,11 @@
 namespace gd {
 
 class PlaybackTest : public testing::Test {
- protected:
+ public:
   static constexpr UINT kWidth = 64;
   static constexpr UINT kHeight = 48;
 
+ protected:
   void SetUp() override {
     RegisterRuntimeClasses();
     DXUTSetTimeSource([this] { return now_; });
