@@ -2,13 +2,40 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 
+#include "document/DocumentError.h"
+#include "host/DocumentSource.h"
 #include "host/Inspect.h"
 #include "host/RenderCommand.h"
 #include "host/SceneClasses.h"
 
 namespace gd {
+namespace {
+
+// Checks that the scene loads, then writes the new player.
+int RunPack(const std::string& scene, const std::string& output, std::ostream& out, std::ostream& err) {
+  std::vector<uint8_t> bytes;
+  try {
+    LoadPlayerDocument(std::filesystem::path(scene));
+    std::ifstream in(scene, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const DocumentFormatError& e) {
+    err << kWrongFormatMessage << '\n' << scene << ": " << e.what() << '\n';
+    return 1;
+  }
+  std::string error;
+  if (!PackPlayer("/proc/self/exe", bytes, output, &error)) {
+    err << "glimmerdeck pack: " << error << '\n';
+    return 1;
+  }
+  out << "Wrote " << output << ", carrying " << scene << '\n';
+  return 0;
+}
+
+}  // namespace
 
 int RunCommandLine(int argc, char** argv) {
   RegisterSceneClasses();
@@ -23,7 +50,8 @@ int RunCommandLine(int argc, char** argv) {
   RenderOptions render;
   std::string size = "1280x720";
   auto* renderCommand = app.add_subcommand("render", "Play a scene headless and write its frames as PNG files");
-  renderCommand->add_option("--document", render.document, "Scene document to play")->required();
+  std::string renderDocument;
+  renderCommand->add_option("--document", renderDocument, "Scene document to play (default: the one carried)");
   renderCommand->add_option("--size", size, "Frame size, WIDTHxHEIGHT")->default_val("1280x720");
   renderCommand->add_option("--seconds", render.seconds, "Seconds of playback")->default_val(5.0);
   renderCommand->add_option("--fps", render.fps, "Frames per second")->default_val(10.0);
@@ -31,6 +59,11 @@ int RunCommandLine(int argc, char** argv) {
   renderCommand->add_option("--position", render.picturePosition, "Picture position: 0 stretch, 1 fit, 2 fill")
       ->check(CLI::Range(0, 2))
       ->default_val(2);
+
+  std::string packScene, packOutput;
+  auto* pack = app.add_subcommand("pack", "Write a copy of this player that carries another scene");
+  pack->add_option("SCENE", packScene, "Scene document to carry")->required();
+  pack->add_option("-o,--output", packOutput, "The new player")->required();
 
   CLI11_PARSE(app, argc, argv);
 
@@ -40,8 +73,10 @@ int RunCommandLine(int argc, char** argv) {
       std::cerr << "glimmerdeck render: --size must be WIDTHxHEIGHT, for example 1280x720\n";
       return 1;
     }
+    if (!renderDocument.empty()) render.document = renderDocument;
     return RunRender(render, std::cout, std::cerr);
   }
+  if (*pack) return RunPack(packScene, packOutput, std::cout, std::cerr);
 
   std::cerr << "glimmerdeck: playing on the desktop is not available in this build yet;\n"
                "use 'glimmerdeck inspect FILE' to read a scene document.\n";

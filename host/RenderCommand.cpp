@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "document/DocumentError.h"
+#include "host/DocumentSource.h"
 #include "host/SceneClasses.h"
 #include "platform/renderer/ImageCodec.h"
 #include "runtime/WallpaperPlayer.h"
@@ -35,9 +36,9 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     return 1;
   }
   try {
-    player.SetDocument(LoadDocumentFile(options.document));
+    player.SetDocument(LoadPlayerDocument(options.document));
   } catch (const DocumentFormatError& e) {
-    err << kWrongFormatMessage << '\n' << options.document.string() << ": " << e.what() << '\n';
+    err << kWrongFormatMessage << '\n' << e.what() << '\n';
     return 1;
   }
   player.BuildScene();

@@ -4,12 +4,13 @@
 // as PNG files.
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 namespace gd {
 
 struct RenderOptions {
-  std::filesystem::path document;  // the scene to play
+  std::optional<std::filesystem::path> document;  // none: the scene the player carries
   unsigned width = 1280, height = 720;
   double seconds = 5.0;
   double fps = 10.0;
