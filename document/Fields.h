@@ -4,16 +4,18 @@
 // Every stored class lists its fields in stream order in one member template,
 //
 //   template <class F> void Fields(F& f) {
-//     f.Param("fade-in", fadeIn_);
+//     f.Param("fadeIn", fadeIn_);
 //     if (f.Since(2)) f.String("title", title_);
 //     f.template Section<Base>(*this);
 //   }
 //
 // and that one list is both its read routine (F = FieldReader) and its write
 // routine (F = FieldWriter), so what a class writes is always exactly what it
-// reads. The version decides which fields are present: a reader passes the
-// stored version, a writer the class's current one. Field names only serve
-// the tracer that `inspect` attaches.
+// reads; FieldVisitor (document/FieldVisitor.h) runs the same list to build
+// an object from a description given by field name. The version decides which
+// fields are present: a reader passes the stored version, a writer the class's
+// current one. Field names serve the tracer that `inspect` attaches, and are
+// the keys a scene description uses.
 
 #include <cstdint>
 #include <map>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "document/Archive.h"
+#include "document/FieldVisitor.h"  // Placement, and a third way to run Fields()
 #include "document/FileLink.h"
 #include "document/Guid.h"
 #include "document/Header.h"
@@ -34,10 +37,6 @@
 #include "params/ScaledParam.h"
 
 namespace gd {
-
-// How a read value reaches its parameter: Store overwrites it silently, Set
-// tells the parameter's controls when the value differs.
-enum class Placement { Store, Set };
 
 // Text shown by the tracer for each kind of value.
 std::string FormatValue(int32_t v);

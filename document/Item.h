@@ -35,8 +35,9 @@ bool WriteItem(const Item& item, DS_IOF_Virtual& ar) {
 }
 
 // Instantiates a class's Fields() for reading and writing, in its .cpp file.
-#define GD_STORED_FIELDS(Class)                         \
-  template void Class::Fields<FieldReader>(FieldReader&); \
-  template void Class::Fields<FieldWriter>(FieldWriter&)
+#define GD_STORED_FIELDS(Class)                           \
+  template void Class::Fields<FieldReader>(FieldReader&);   \
+  template void Class::Fields<FieldWriter>(FieldWriter&);   \
+  template void Class::Fields<FieldVisitor>(FieldVisitor&)
 
 }  // namespace gd

@@ -12,6 +12,7 @@
 
 #include "document/Archive.h"
 #include "document/DocumentError.h"
+#include "document/FieldVisitor.h"
 #include "document/Header.h"
 
 namespace gd {
@@ -23,15 +24,24 @@ class IOF_Virtual_ReaderII {
  public:
   virtual ~IOF_Virtual_ReaderII() = default;
   virtual std::unique_ptr<Base> Create(DS_IOF_Virtual& ar, uint32_t version) const = 0;
+  // Makes one new object of the class from a visitor that supplies its
+  // fields by name (the scene composer).
+  virtual std::unique_ptr<Base> Compose(FieldVisitor& f) const = 0;
 };
 
-// The factory of class X: default-constructs an X and runs its read routine.
+// The factory of class X: default-constructs an X and runs its read routine,
+// or its field list with a visitor.
 template <class X, class Base>
 class IOF_Virtual_ReaderT_II : public IOF_Virtual_ReaderII<Base> {
  public:
   std::unique_ptr<Base> Create(DS_IOF_Virtual& ar, uint32_t version) const override {
     auto object = std::make_unique<X>();
     object->Read(ar, version);
+    return object;
+  }
+  std::unique_ptr<Base> Compose(FieldVisitor& f) const override {
+    auto object = std::make_unique<X>();
+    object->Fields(f);
     return object;
   }
 };

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "document/DocumentError.h"
+#include "host/ComposeCommand.h"
 #include "host/DocumentSource.h"
 #include "host/Inspect.h"
 #include "host/RenderCommand.h"
@@ -65,6 +66,11 @@ int RunCommandLine(int argc, char** argv) {
   pack->add_option("SCENE", packScene, "Scene document to carry")->required();
   pack->add_option("-o,--output", packOutput, "The new player")->required();
 
+  std::string composeJson, composeOutput;
+  auto* compose = app.add_subcommand("compose", "Build a scene document from a JSON description");
+  compose->add_option("SCENE", composeJson, "JSON scene description")->required();
+  compose->add_option("-o,--output", composeOutput, "Scene document to write")->required();
+
   CLI11_PARSE(app, argc, argv);
 
   if (*inspect) return InspectDocument(inspectFile, std::cout, std::cerr);
@@ -76,6 +82,7 @@ int RunCommandLine(int argc, char** argv) {
     if (!renderDocument.empty()) render.document = renderDocument;
     return RunRender(render, std::cout, std::cerr);
   }
+  if (*compose) return RunCompose(composeJson, composeOutput, std::cout, std::cerr);
   if (*pack) return RunPack(packScene, packOutput, std::cout, std::cerr);
 
   std::cerr << "glimmerdeck: playing on the desktop is not available in this build yet;\n"

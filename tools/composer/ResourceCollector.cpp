@@ -1,0 +1,77 @@
+#include "tools/composer/ResourceCollector.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "document/Utf.h"
+#include "tools/composer/ComposeError.h"
+
+namespace gd {
+
+ResourceCollector::ResourceCollector(std::filesystem::path baseDirectory, DS_DocResManager& manager)
+    : baseDirectory_(std::move(baseDirectory)), manager_(manager) {}
+
+std::filesystem::path ResourceCollector::Resolve(const std::string& written) const {
+  std::filesystem::path path(written);
+  if (path.is_relative()) path = baseDirectory_ / path;
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return (error ? path : absolute).lexically_normal();
+}
+
+EmbeddedFile ResourceCollector::ReadFile(const std::string& written) const {
+  const std::filesystem::path path = Resolve(written);
+  const auto fail = [&](const std::string& reason) -> ComposeError {
+    return ComposeError("cannot read \"" + written + "\" (" + path.string() + "): " + reason);
+  };
+  if (written.empty()) throw ComposeError("a file path is empty");
+
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) throw fail(error ? error.message() : "no such file");
+  if (std::filesystem::is_directory(status)) throw fail("it is a directory");
+
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw fail(std::strerror(errno));
+  EmbeddedFile file;
+  file.name = FromUtf8(written);
+  file.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) throw fail("read error");
+  return file;
+}
+
+FileKey ResourceCollector::NextKey(const std::string& written) {
+  return FileKey{FromUtf8(written), nextKey_++};
+}
+
+FileKey ResourceCollector::Picture(const std::string& written) {
+  const std::filesystem::path path = Resolve(written);
+  if (const auto found = pictures_.find(path); found != pictures_.end()) return found->second;
+  EmbeddedFile file = ReadFile(written);
+  const FileKey key = NextKey(written);
+  manager_.Pictures()[key] = {std::move(file)};
+  pictures_.emplace(path, key);
+  return key;
+}
+
+FileKey ResourceCollector::AnimatedPicture(const std::vector<std::string>& frames,
+                                           const std::vector<float>& times) {
+  std::pair<std::vector<std::filesystem::path>, std::vector<float>> identity;
+  for (const auto& frame : frames) identity.first.push_back(Resolve(frame));
+  identity.second = times;
+  if (const auto found = animations_.find(identity); found != animations_.end()) {
+    return found->second;
+  }
+  std::vector<EmbeddedFile> records;
+  for (const auto& frame : frames) records.push_back(ReadFile(frame));
+  const FileKey key = NextKey(frames.front());
+  manager_.Pictures()[key] = std::move(records);
+  manager_.FrameTimes()[key] = times;
+  animations_.emplace(std::move(identity), key);
+  return key;
+}
+
+}  // namespace gd

@@ -1,0 +1,50 @@
+#pragma once
+// The files a scene description names, read and gathered into the document:
+// pictures and animated pictures go to the resource manager's pictures
+// section under fresh keys 1, 2, 3…, each file once however often it is
+// named; other files (sound tracks) are handed back to be embedded where
+// they are named. Relative paths start at the scene description's directory;
+// absolute paths are used as they are.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/Archive.h"
+#include "document/FileLink.h"
+#include "document/ResourceManager.h"
+
+namespace gd {
+
+class ResourceCollector {
+ public:
+  ResourceCollector(std::filesystem::path baseDirectory, DS_DocResManager& manager);
+
+  // The file's bytes, named by the path as written. Throws ComposeError
+  // naming the path when the file is missing or unreadable.
+  EmbeddedFile ReadFile(const std::string& written) const;
+
+  // The link to a picture file embedded as one record.
+  FileKey Picture(const std::string& written);
+
+  // The link to an animated picture: one record per frame, and the seconds
+  // each frame shows in the frame-times section. The link's path is the
+  // first frame's. `times` has one entry per frame.
+  FileKey AnimatedPicture(const std::vector<std::string>& frames, const std::vector<float>& times);
+
+ private:
+  // Where the file is, normalised so that two spellings of one path compare equal.
+  std::filesystem::path Resolve(const std::string& written) const;
+  FileKey NextKey(const std::string& written);
+
+  std::filesystem::path baseDirectory_;
+  DS_DocResManager& manager_;
+  int64_t nextKey_ = 1;
+  std::map<std::filesystem::path, FileKey> pictures_;
+  std::map<std::pair<std::vector<std::filesystem::path>, std::vector<float>>, FileKey> animations_;
+};
+
+}  // namespace gd
