@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "document/DocumentError.h"
-#include "host/ComposeCommand.h"
+#include "tools/composer/ComposeCommand.h"
 #include "host/DocumentSource.h"
 #include "host/Inspect.h"
 #include "host/RenderCommand.h"

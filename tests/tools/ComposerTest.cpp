@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/ComposeCommand.h"
+#include "tools/composer/ComposeCommand.h"
 #include "runtime/SceneDocument.h"
 #include "tools/composer/Composer.h"
 

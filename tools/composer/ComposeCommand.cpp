@@ -1,4 +1,4 @@
-#include "host/ComposeCommand.h"
+#include "tools/composer/ComposeCommand.h"
 
 #include <fcntl.h>
 #include <unistd.h>
