@@ -42,7 +42,9 @@ uint32_t U32(std::span<const uint8_t> b, size_t at) {
          (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
-char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+char16_t FoldAscii(char16_t c) {
+  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+}
 
 std::u16string FoldName(std::u16string_view name) {
   std::u16string folded(name);
@@ -214,16 +216,20 @@ std::optional<PeResources> PeResources::Parse(std::span<const uint8_t> image, st
   const uint16_t sectionCount = U16(image, coff + 2);
   const uint16_t optionalSize = U16(image, coff + 16);
   const size_t optional = coff + kCoffHeaderSize;
-  if (sectionCount > kMaxSections)
-    return Reject(error, "PE image has too many sections");
+  if (sectionCount > kMaxSections) return Reject(error, "PE image has too many sections");
   if (!Fits(image.size(), optional, optionalSize) || optionalSize < 2)
     return Reject(error, "PE optional header lies outside the file");
 
   size_t countField = 0;
   switch (U16(image, optional)) {
-    case kMagicPe32: countField = 92; break;
-    case kMagicPe32Plus: countField = 108; break;
-    default: return Reject(error, "PE optional header has an unknown magic");
+    case kMagicPe32:
+      countField = 92;
+      break;
+    case kMagicPe32Plus:
+      countField = 108;
+      break;
+    default:
+      return Reject(error, "PE optional header has an unknown magic");
   }
   const size_t directories = countField + 4;
   const size_t resourceEntry = directories + kResourceDirectoryIndex * 8;
