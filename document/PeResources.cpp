@@ -1,5 +1,7 @@
 #include "document/PeResources.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <fstream>
 #include <system_error>
@@ -300,6 +302,28 @@ std::unique_ptr<PeLibrary> PeLibrary::Open(const std::filesystem::path& path, st
   return library;
 }
 
+namespace {
+
+// Documents made on systems whose file names ignore letter case may spell a
+// library "Brindle.DLL": when no file has the exact name, one whose name
+// differs only in the case of ASCII letters is taken.
+std::filesystem::path InDirectory(const std::filesystem::path& directory, const std::filesystem::path& name) {
+  std::filesystem::path exact = directory / name;
+  std::error_code ec;
+  if (std::filesystem::exists(exact, ec)) return exact;
+  auto lower = [](std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const std::string wanted = lower(name.string());
+  for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
+    if (lower(entry.path().filename().string()) == wanted) return entry.path();
+  }
+  return exact;
+}
+
+}  // namespace
+
 std::vector<std::filesystem::path> LibrarySearchPaths(std::u16string_view libraryName) {
   if (libraryName.empty() || libraryName == u"." ||
       libraryName.find_first_of(std::u16string_view(u"/\\\0", 3)) != std::u16string_view::npos ||
@@ -310,9 +334,9 @@ std::vector<std::filesystem::path> LibrarySearchPaths(std::u16string_view librar
   std::vector<std::filesystem::path> paths;
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) paths.push_back(exe.parent_path() / name);
+  if (!ec) paths.push_back(InDirectory(exe.parent_path(), name));
 #ifdef GD_DATA_DIR
-  paths.push_back(std::filesystem::path(GD_DATA_DIR) / name);
+  paths.push_back(InDirectory(GD_DATA_DIR, name));
 #endif
   return paths;
 }
