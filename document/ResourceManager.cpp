@@ -55,7 +55,6 @@ GD_STORED_FIELDS(DS_DocResManager);
 namespace gd {
 namespace {
 
-constexpr uint32_t kRcData = 10;  // the resource type of compiled effects
 DS_DocResManager* gCurrent = nullptr;
 int64_t gNextKey = 1;  // keys for records that name no library resource
 
@@ -138,24 +137,27 @@ const ImageEntry& DS_DocResManager::GetLibraryImage(const FileKey& link) {
   return entry;
 }
 
+template <class FindResource>
+const EmbeddedFile& DS_DocResManager::FirstRecord(const FileKey& link, FindResource find) {
+  if (auto* records = FilesFor(link)) return records->front();
+  // Not in the document: the library resource the link names, read once.
+  EmbeddedFile record;
+  record.resourceId = static_cast<int32_t>(link.key);
+  record.library = link.path;
+  if (const PeLibrary* library = store_.Library(link.path)) {
+    if (auto bytes = find(*library, static_cast<uint32_t>(link.key))) record.data.assign(bytes->begin(), bytes->end());
+  }
+  return (runtimeFiles_[link] = {record}).front();
+}
+
 ComPtr<ID3DXEffect> DS_DocResManager::GetEffect(const FileKey& link) {
   auto& effect = effects_[link];
   if (effect) return effect;
   IDirect3DDevice9* device = CurrentDevice();
   if (!device) return {};
-  auto* records = FilesFor(link);
-  if (!records) {
-    EmbeddedFile record;
-    record.resourceId = static_cast<int32_t>(link.key);
-    record.library = link.path;
-    if (const PeLibrary* library = store_.Library(link.path)) {
-      if (auto bytes = library->Find(kRcData, static_cast<uint32_t>(link.key))) {
-        record.data.assign(bytes->begin(), bytes->end());
-      }
-    }
-    records = &(runtimeFiles_[link] = {record});
-  }
-  const EmbeddedFile& first = records->front();
+  const EmbeddedFile& first = FirstRecord(link, [](const PeLibrary& library, uint32_t id) {
+    return library.Find(kResourceTypeRawData, id);
+  });
   if (first.data.empty()) return {};
   D3DXCreateEffect(device, first.data.data(), first.size(), nullptr, nullptr, 0, nullptr, effect.Put(), nullptr);
   return effect;
@@ -165,19 +167,9 @@ const MeshEntry& DS_DocResManager::GetMesh(const FileKey& link, uint32_t vertexS
   MeshEntry& entry = meshes_[link];
   IDirect3DDevice9* device = CurrentDevice();
   if (entry.vertices || !device) return entry;
-  auto* records = FilesFor(link);
-  if (!records) {
-    EmbeddedFile record;
-    record.resourceId = static_cast<int32_t>(link.key);
-    record.library = link.path;
-    if (const PeLibrary* library = store_.Library(link.path)) {
-      if (auto bytes = library->Find(u"DDS", static_cast<uint32_t>(link.key))) {
-        record.data.assign(bytes->begin(), bytes->end());
-      }
-    }
-    records = &(runtimeFiles_[link] = {record});
-  }
-  const EmbeddedFile& first = records->front();
+  const EmbeddedFile& first = FirstRecord(link, [](const PeLibrary& library, uint32_t id) {
+    return library.Find(u"DDS", id);
+  });
   if (first.data.empty()) return entry;
   ComPtr<ID3DXMesh> loaded, mesh;
   ComPtr<ID3DXBuffer> adjacency;

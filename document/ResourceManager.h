@@ -91,6 +91,10 @@ class DS_DocResManager : public DS_IOF_Item {
  private:
   // The records under `key`, in whichever section or runtime list holds them.
   std::vector<EmbeddedFile>* FilesFor(const FileKey& key);
+  // The first record under `link`; when the document has none, the library
+  // resource `find` picks (by the link's path and key), kept as a record.
+  template <class FindResource>
+  const EmbeddedFile& FirstRecord(const FileKey& link, FindResource find);
   FileKey LinkFor(const EmbeddedFile& record);
 
   TextureStore store_;
