@@ -74,6 +74,10 @@ void TakeSize(ImageEntry& entry, const TextureRef& frame) {
 
 }  // namespace
 
+DS_DocResManager::~DS_DocResManager() {
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
 DS_DocResManager* DS_DocResManager::Current() { return gCurrent; }
 void DS_DocResManager::SetCurrent(DS_DocResManager* manager) {
   if (manager) gCurrent = manager;

@@ -53,6 +53,10 @@ class DS_DocResManager : public DS_IOF_Item {
 
   using FileMap = std::map<FileKey, std::vector<EmbeddedFile>>;
 
+  DS_DocResManager() = default;
+  // A manager that goes stops being the current one.
+  ~DS_DocResManager() override;
+
   void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
   bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
   template <class F>

@@ -24,7 +24,7 @@ Counted<DS_SlideContainer> Slide(ds_string name, uint32_t fadeIn, uint32_t show,
   slide->Show().Set(show);
   slide->FadeOut().Set(fadeOut);
   auto layer = std::make_shared<DS_2D_Light>();
-  layer->Picture().Set(picture);
+  layer->Picture().Store(picture);  // building a document loads nothing
   layer->Camera().Enabled().Set(panning ? 1 : 0);
   slide->Layer() = layer;
   return slide;
