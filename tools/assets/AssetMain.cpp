@@ -25,6 +25,8 @@ struct Asset {
 constexpr Asset kAssets[] = {
     {"landscape", "evening lake among mountains, 1024x768 (default background)",
      gd::assets::PaintLandscape},
+    {"night", "moonlit lake with a far village, 1024x768 (rain and lightning)",
+     gd::assets::PaintNight},
     {"raindrop", "rain drop sprite, 16x64 with alpha", gd::assets::PaintRaindrop},
 };
 

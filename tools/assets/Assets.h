@@ -8,6 +8,9 @@ namespace gd::assets {
 
 // The default background: an evening lake among mountains, 1024×768.
 Image PaintLandscape();
+// A moonlit lake with a village on the far shore, 1024×768: the background
+// for rain and lightning.
+Image PaintNight();
 // A falling rain drop sprite: a thin soft streak on transparency, 16×64.
 Image PaintRaindrop();
 
