@@ -1,0 +1,156 @@
+#include "host/Settings.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace gd {
+namespace {
+
+std::optional<nlohmann::json> ReadObject(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) return std::nullopt;
+  try {
+    nlohmann::json object = nlohmann::json::parse(in);
+    if (object.is_object()) return object;
+  } catch (const nlohmann::json::exception&) {
+  }
+  return std::nullopt;
+}
+
+// Writes `text` to `file` through a temporary file in the same directory.
+bool WriteAtomically(const std::filesystem::path& file, const std::string& text) {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  const std::filesystem::path temporary = file.string() + ".new";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+      std::filesystem::remove(temporary, ec);
+      return false;
+    }
+  }
+  std::filesystem::rename(temporary, file, ec);
+  if (ec) std::filesystem::remove(temporary, ec);
+  return !ec;
+}
+
+// The Exec value of a desktop entry for one program path: quoted when it
+// holds characters the entry format reserves, with its escapes.
+std::string ExecLine(const std::filesystem::path& executable) {
+  const std::string path = executable.string();
+  if (path.find_first_of(" \t\"'\\$`<>~|&;*?#()") == std::string::npos) return path;
+  std::string quoted = "\"";
+  for (char c : path) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+Settings::Settings(std::filesystem::path configHome)
+    : configHome_(std::move(configHome)),
+      file_(configHome_ / "Quillmere" / "Glimmerdeck Maker" / "settings.json") {}
+
+std::filesystem::path Settings::UserConfigHome() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : ".") / ".config";
+}
+
+int32_t Settings::Get(const SettingValue& value) {
+  for (const Cached& cached : cache_) {
+    if (std::string_view(cached.name) == value.name) return cached.value;
+  }
+  const int32_t v = ReadValue(value.name).value_or(value.fallback);
+  cache_.push_back(Cached{value.name, v});
+  return v;
+}
+
+bool Settings::Set(const SettingValue& value, int32_t v) {
+  Get(value);
+  for (Cached& cached : cache_) {
+    if (std::string_view(cached.name) == value.name) cached.value = v;
+  }
+  return WriteValue(value.name, v);
+}
+
+std::optional<int32_t> Settings::ReadValue(const char* name) {
+  const auto object = ReadObject(file_);
+  if (!object || !object->contains(name)) return std::nullopt;
+  const auto& v = (*object)[name];
+  if (!v.is_number_integer()) return std::nullopt;
+  const auto number = v.get<int64_t>();
+  if (number < INT32_MIN || number > UINT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(static_cast<uint32_t>(number));  // a 32-bit value, as stored
+}
+
+bool Settings::WriteValue(const char* name, int32_t v) {
+  auto object = ReadObject(file_);
+  std::error_code ec;
+  if (!object) {
+    // Keep a file that cannot be read for whoever wants to look at it.
+    if (std::filesystem::exists(file_, ec)) std::filesystem::rename(file_, file_.string() + ".damaged", ec);
+    object = nlohmann::json::object();
+  }
+  (*object)[name] = v;
+  return WriteAtomically(file_, object->dump(2) + "\n");
+}
+
+int Settings::TimerPeriod(int32_t sleepTime) {
+  const int64_t s = sleepTime;
+  const int64_t period = 5 * (s * (s + 3) + 2);
+  return static_cast<int>(std::clamp<int64_t>(period, 1, 60'000));
+}
+
+int32_t Settings::LanguageFromLocale() {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* locale = std::getenv(variable);
+    if (!locale || !*locale) continue;
+    const std::string_view l(locale);
+    if (l.rfind("de", 0) == 0) return 1;
+    if (l.rfind("fr", 0) == 0) return 2;
+    return 0;
+  }
+  return 0;
+}
+
+int32_t Settings::ChooseLanguage() {
+  int32_t language = Get(kLanguage);
+  if (language == -1) {
+    language = LanguageFromLocale();
+    Set(kLanguage, language);
+  }
+  return language;
+}
+
+std::filesystem::path Settings::AutostartFile() const { return configHome_ / "autostart" / "Glimmerdeck.desktop"; }
+
+bool Settings::IsAutostartSelf(const std::filesystem::path& executable) const {
+  std::ifstream in(AutostartFile());
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Exec=", 0) == 0) return line.substr(5) == ExecLine(executable);
+  }
+  return false;
+}
+
+bool Settings::SetAutostart(bool on, const std::filesystem::path& executable) const {
+  std::error_code ec;
+  if (!on) {
+    std::filesystem::remove(AutostartFile(), ec);
+    return !ec;
+  }
+  std::ostringstream entry;
+  entry << "[Desktop Entry]\nType=Application\nName=Glimmerdeck\nComment=Animated desktop wallpaper\n"
+        << "Exec=" << ExecLine(executable) << "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+  return WriteAtomically(AutostartFile(), entry.str());
+}
+
+}  // namespace gd

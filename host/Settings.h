@@ -1,0 +1,79 @@
+#pragma once
+// The player's settings: a few 32-bit values kept in one settings file per
+// user, read lazily on first use and written back at once when they change,
+// and the autostart entry that starts the player with the session.
+//
+// The file is $XDG_CONFIG_HOME/Quillmere/Glimmerdeck Maker/settings.json
+// (~/.config when XDG_CONFIG_HOME is unset): a JSON object whose keys are the
+// value names, several of them with their double quotes as part of the name,
+//   {"\"PicPos\"": 2, "\"Language\"": 1, "Show dialog": 0}
+// Writes go to a temporary file renamed over the old one, so a crash never
+// leaves half a file. A file that cannot be read or parsed leaves the
+// defaults in force; the first write moves it aside as settings.json.damaged.
+//
+// Autostart is the XDG autostart entry $XDG_CONFIG_HOME/autostart/Glimmerdeck.desktop
+// whose Exec line is the player's absolute path.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gd {
+
+struct SettingValue {
+  const char* name;  // exactly as stored, quotes included
+  int32_t fallback;  // in force while the value is absent
+};
+
+// The values, with their names and defaults.
+inline constexpr SettingValue kPicPos{"\"PicPos\"", 2};
+inline constexpr SettingValue kIconSmoothing{"\"Icon smoothing\"", 0};
+inline constexpr SettingValue kSleepTime{"\"Sleep time\"", 1};
+inline constexpr SettingValue kLanguage{"\"Language\"", -1};
+inline constexpr SettingValue kSoundVolume{"\"Sound Volume\"", 100};
+inline constexpr SettingValue kMute{"\"Mute\"", 1};
+inline constexpr SettingValue kShowDialog{"Show dialog", 1};
+
+class Settings {
+ public:
+  // Settings kept under `configHome` (the XDG config directory).
+  explicit Settings(std::filesystem::path configHome);
+  // The user's own settings: $XDG_CONFIG_HOME, else ~/.config.
+  static std::filesystem::path UserConfigHome();
+
+  // The cached value, read from the file on first use.
+  int32_t Get(const SettingValue& value);
+  // Caches and writes the value at once; false when the file could not be written.
+  bool Set(const SettingValue& value, int32_t v);
+
+  // The frame timer's period in milliseconds for a pacing index s: 5 × (s × (s + 3) + 2).
+  static int TimerPeriod(int32_t sleepTime);
+  // The interface language from the session's locale: 1 German, 2 French, 0 otherwise.
+  static int32_t LanguageFromLocale();
+  // The first start chooses the language from the locale and keeps it.
+  int32_t ChooseLanguage();
+
+  // Whether the autostart entry starts exactly this executable.
+  bool IsAutostartSelf(const std::filesystem::path& executable) const;
+  // Writes or removes the autostart entry; false when that fails.
+  bool SetAutostart(bool on, const std::filesystem::path& executable) const;
+
+  const std::filesystem::path& File() const { return file_; }
+  std::filesystem::path AutostartFile() const;
+
+ private:
+  std::optional<int32_t> ReadValue(const char* name);
+  bool WriteValue(const char* name, int32_t v);
+
+  std::filesystem::path configHome_;
+  std::filesystem::path file_;
+  struct Cached {
+    const char* name;
+    int32_t value;
+  };
+  std::vector<Cached> cache_;
+};
+
+}  // namespace gd

@@ -1,0 +1,122 @@
+#include "host/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace gd {
+namespace {
+
+class SettingsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::filesystem::path(testing::TempDir()) /
+            ("settings-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(home_);
+  }
+  void TearDown() override { std::filesystem::remove_all(home_); }
+
+  std::string Text(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  void WriteText(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+  }
+
+  std::filesystem::path home_;
+};
+
+TEST_F(SettingsTest, AFreshUserGetsTheDefaults) {
+  Settings settings(home_);
+  struct Case {
+    SettingValue value;
+    int32_t expected;
+  };
+  for (const Case& c : {Case{kPicPos, 2}, Case{kIconSmoothing, 0}, Case{kSleepTime, 1}, Case{kLanguage, -1},
+                        Case{kSoundVolume, 100}, Case{kMute, 1}, Case{kShowDialog, 1}}) {
+    EXPECT_EQ(settings.Get(c.value), c.expected) << c.value.name;
+  }
+  EXPECT_EQ(Settings::TimerPeriod(settings.Get(kSleepTime)), 30);
+  EXPECT_FALSE(std::filesystem::exists(settings.File()));  // reading writes nothing
+}
+
+TEST_F(SettingsTest, SetWritesAtOnceUnderTheQuotedNames) {
+  {
+    Settings settings(home_);
+    ASSERT_TRUE(settings.Set(kPicPos, 1));
+    ASSERT_TRUE(settings.Set(kShowDialog, 0));
+    EXPECT_EQ(settings.Get(kPicPos), 1);
+  }
+  EXPECT_NE(Text(home_ / "Quillmere" / "Glimmerdeck Maker" / "settings.json").find("\"\\\"PicPos\\\"\": 1"),
+            std::string::npos);
+  Settings again(home_);
+  EXPECT_EQ(again.Get(kPicPos), 1);
+  EXPECT_EQ(again.Get(kShowDialog), 0);
+}
+
+TEST_F(SettingsTest, NamesWithoutTheirQuotesAreOtherValues) {
+  Settings settings(home_);
+  WriteText(settings.File(), R"({"PicPos": 0, "\"Mute\"": 0})");
+  EXPECT_EQ(settings.Get(kPicPos), 2);
+  EXPECT_EQ(settings.Get(kMute), 0);
+}
+
+TEST_F(SettingsTest, ValuesAreReadOnceAndTheCacheIsTheTruth) {
+  Settings settings(home_);
+  WriteText(settings.File(), R"({"\"Sleep time\"": 2})");
+  EXPECT_EQ(settings.Get(kSleepTime), 2);
+  WriteText(settings.File(), R"({"\"Sleep time\"": 0})");
+  EXPECT_EQ(settings.Get(kSleepTime), 2);
+}
+
+TEST_F(SettingsTest, ADamagedFileLeavesDefaultsAndIsKeptAside) {
+  Settings settings(home_);
+  WriteText(settings.File(), "{ not json");
+  EXPECT_EQ(settings.Get(kPicPos), 2);
+  ASSERT_TRUE(settings.Set(kIconSmoothing, 1));
+  EXPECT_EQ(Text(settings.File().string() + ".damaged"), "{ not json");
+  EXPECT_EQ(Settings(home_).Get(kIconSmoothing), 1);
+}
+
+TEST_F(SettingsTest, TheFirstStartTakesTheLanguageFromTheLocaleAndKeepsIt) {
+  struct Case {
+    const char* lang;
+    int32_t language;
+  };
+  for (const Case c : {Case{"de_DE.UTF-8", 1}, Case{"fr_CA.UTF-8", 2}, Case{"en_GB.UTF-8", 0}, Case{"C", 0}}) {
+    std::filesystem::remove_all(home_);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    setenv("LANG", c.lang, 1);
+    Settings settings(home_);
+    EXPECT_EQ(settings.ChooseLanguage(), c.language) << c.lang;
+    setenv("LANG", "de_DE.UTF-8", 1);
+    EXPECT_EQ(Settings(home_).ChooseLanguage(), c.language) << "kept after " << c.lang;
+  }
+}
+
+TEST_F(SettingsTest, PacingFollowsTheFormula) {
+  EXPECT_EQ(Settings::TimerPeriod(0), 10);
+  EXPECT_EQ(Settings::TimerPeriod(1), 30);
+  EXPECT_EQ(Settings::TimerPeriod(2), 60);
+  EXPECT_EQ(Settings::TimerPeriod(9), 5 * (9 * 12 + 2));
+}
+
+TEST_F(SettingsTest, AutostartNamesExactlyThisPlayer) {
+  Settings settings(home_);
+  const std::filesystem::path player = "/opt/glimmer deck/glimmerdeck";
+  EXPECT_FALSE(settings.IsAutostartSelf(player));
+  ASSERT_TRUE(settings.SetAutostart(true, player));
+  EXPECT_TRUE(settings.IsAutostartSelf(player));
+  EXPECT_FALSE(settings.IsAutostartSelf("/usr/bin/glimmerdeck"));  // another copy
+  EXPECT_NE(Text(settings.AutostartFile()).find("Exec=\"/opt/glimmer deck/glimmerdeck\""), std::string::npos);
+  ASSERT_TRUE(settings.SetAutostart(false, player));
+  EXPECT_FALSE(std::filesystem::exists(settings.AutostartFile()));
+}
+
+}  // namespace
+}  // namespace gd
