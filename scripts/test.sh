@@ -19,9 +19,17 @@ if command -v clang++ >/dev/null; then
   echo "== Document fuzzer (${GD_FUZZ_SECONDS:-60} s)"
   scripts/setup.sh fuzz
   corpus=build/fuzz/corpus
+  log=build/fuzz/fuzzer.log
   mkdir -p "$corpus"
-  build/fuzz/tests/fuzz/document_fuzzer -max_total_time="${GD_FUZZ_SECONDS:-60}" \
-    -print_final_stats=1 "$corpus" build/fuzz/tests/fuzz/seeds
+  # The fuzzer's progress goes to a log; its summary, or the finding, is shown.
+  if build/fuzz/tests/fuzz/document_fuzzer -max_total_time="${GD_FUZZ_SECONDS:-60}" \
+       -print_final_stats=1 "$corpus" build/fuzz/tests/fuzz/seeds > "$log" 2>&1; then
+    grep -E '^(Done|stat::)' "$log"
+  else
+    tail -n 60 "$log"
+    echo "The document fuzzer found a problem (full log: $log)."
+    exit 1
+  fi
 fi
 
 echo "== Final unit test summary"
