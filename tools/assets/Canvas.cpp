@@ -1,5 +1,7 @@
 #include "tools/assets/Canvas.h"
 
+#include <cmath>
+
 namespace gd::assets {
 
 float SrgbToLinear(float c) {
@@ -74,6 +76,21 @@ float Fbm(float x, float y, uint32_t seed, int octaves, float gain) {
     x = nx + 17.3f, y = ny - 9.1f;
   }
   return sum / total;
+}
+
+Color Gradient(std::span<const GradientStop> stops, float at) {
+  if (at <= stops.front().at) return Srgb(stops.front().rgb);
+  for (size_t i = 1; i < stops.size(); ++i) {
+    if (at <= stops[i].at) {
+      const float t = SmoothStep(stops[i - 1].at, stops[i].at, at);
+      return Mix(Srgb(stops[i - 1].rgb), Srgb(stops[i].rgb), t);
+    }
+  }
+  return Srgb(stops.back().rgb);
+}
+
+float ToneMap(float x, float knee) {
+  return x < knee ? x : knee + (1 - knee) * (1 - std::exp(-(x - knee) / (1 - knee)));
 }
 
 }  // namespace gd::assets

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace gd::assets {
@@ -34,6 +35,17 @@ inline float Lerp(float a, float b, float t) {
 inline Color Mix(Color a, Color b, float t) {
   return a + (b - a) * t;
 }
+// A colour ramp: stops at increasing positions, blended smoothly between
+// them, the end colours held beyond the first and last stop.
+struct GradientStop {
+  float at;
+  uint32_t rgb;
+};
+Color Gradient(std::span<const GradientStop> stops, float at);
+
+// Compresses highlights above `knee` smoothly instead of clipping them.
+float ToneMap(float x, float knee);
+
 inline float SmoothStep(float e0, float e1, float x) {
   const float t = Clamp01((x - e0) / (e1 - e0));
   return t * t * (3 - 2 * t);

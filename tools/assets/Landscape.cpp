@@ -34,24 +34,14 @@ float Distance(float u0, float v0, float u1, float v1) {
 }
 
 Color SkyGradient(float v) {
-  struct Stop {
-    float v;
-    uint32_t rgb;
-  };
-  static const std::array<Stop, 7> kStops = {{{0.00f, 0x17204a},
+  static const std::array<GradientStop, 7> kStops = {{{0.00f, 0x17204a},
                                               {0.16f, 0x2e3568},
                                               {0.31f, 0x6a5587},
                                               {0.42f, 0xb96f7c},
                                               {0.50f, 0xe79470},
                                               {0.58f, 0xf6bb7f},
                                               {0.68f, 0xfbd99c}}};
-  if (v <= kStops.front().v) return Srgb(kStops.front().rgb);
-  for (size_t i = 1; i < kStops.size(); ++i)
-    if (v <= kStops[i].v) {
-      const float t = SmoothStep(kStops[i - 1].v, kStops[i].v, v);
-      return Mix(Srgb(kStops[i - 1].rgb), Srgb(kStops[i].rgb), t);
-    }
-  return Srgb(kStops.back().rgb);
+  return Gradient(kStops, v);
 }
 
 // The sun's disc and the glow around it, added over the sky.
@@ -344,13 +334,6 @@ Cover Foreground(float u, float v, float pixel) {
   return cover;
 }
 
-// Compresses highlights smoothly instead of clipping them, so the sun's glow
-// fades to white without a hard edge.
-float ToneMap(float x) {
-  constexpr float kKnee = 0.72f;
-  return x < kKnee ? x : kKnee + (1 - kKnee) * (1 - std::exp(-(x - kKnee) / (1 - kKnee)));
-}
-
 }  // namespace
 
 Image PaintLandscape() {
@@ -368,7 +351,7 @@ Image PaintLandscape() {
       // A gentle vignette draws the eye to the middle.
       const float du = (u - 0.5f) * kAspect, dv = v - 0.48f;
       c = c * (1.0f - 0.22f * (du * du + dv * dv));
-      c = {ToneMap(c.r), ToneMap(c.g), ToneMap(c.b)};
+      c = {ToneMap(c.r, 0.72f), ToneMap(c.g, 0.72f), ToneMap(c.b, 0.72f)};
       big.Set(x, y, c);
     }
   return big.Downsample(kSupersample);

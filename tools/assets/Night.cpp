@@ -53,23 +53,13 @@ class Random {
 // Sky
 
 Color SkyGradient(float y) {
-  struct Stop {
-    float y;
-    uint32_t rgb;
-  };
-  static const std::array<Stop, 6> kStops = {{{0.00f, 0x06051c},
+  static const std::array<GradientStop, 6> kStops = {{{0.00f, 0x06051c},
                                               {0.18f, 0x0d0c32},
                                               {0.38f, 0x1a184c},
                                               {0.52f, 0x2a2862},
                                               {0.61f, 0x3a3976},
                                               {0.67f, 0x474885}}};
-  if (y <= kStops.front().y) return Srgb(kStops.front().rgb);
-  for (size_t i = 1; i < kStops.size(); ++i)
-    if (y <= kStops[i].y) {
-      const float t = SmoothStep(kStops[i - 1].y, kStops[i].y, y);
-      return Mix(Srgb(kStops[i - 1].rgb), Srgb(kStops[i].rgb), t);
-    }
-  return Srgb(kStops.back().rgb);
+  return Gradient(kStops, y);
 }
 
 // The moon's light scattered by the air around it, added over the sky.
@@ -781,12 +771,6 @@ Silhouettes Foreground(int width, int height) {
   return shapes;
 }
 
-// Compresses highlights smoothly instead of clipping them.
-float ToneMap(float x) {
-  constexpr float kKnee = 0.75f;
-  return x < kKnee ? x : kKnee + (1 - kKnee) * (1 - std::exp(-(x - kKnee) / (1 - kKnee)));
-}
-
 }  // namespace
 
 Image PaintNight() {
@@ -814,7 +798,7 @@ Image PaintNight() {
       // A gentle vignette draws the eye to the middle.
       const float du = x - kAspect * 0.5f, dv = y - 0.5f;
       c = c * (1.0f - 0.3f * (du * du + dv * dv));
-      c = {ToneMap(c.r), ToneMap(c.g), ToneMap(c.b)};
+      c = {ToneMap(c.r, 0.75f), ToneMap(c.g, 0.75f), ToneMap(c.b, 0.75f)};
       big.Set(px, py, c);
     }
   return big.Downsample(kSupersample);
