@@ -1,0 +1,32 @@
+#pragma once
+// What the tray menu and the settings dialog ask of the running player. The
+// player application implements it; the tray and the dialog hold a reference
+// and never reach into the player's window, device or scene themselves.
+
+#include <cstdint>
+
+#include "runtime/RenderContext.h"
+
+namespace gd {
+
+class Settings;
+
+class PlayerControls {
+ public:
+  virtual ~PlayerControls() = default;
+
+  // The settings store the player reads its pacing, language and switches from.
+  virtual Settings& PlayerSettings() = 0;
+
+  // Whether the desktop icons are drawn over the animation, and the switch.
+  virtual bool IconsVisible() const = 0;
+  virtual void ToggleIcons() = 0;
+  // The icon texture's filter: 1 point, 2 linear.
+  virtual void SetIconFilter(int32_t filter) = 0;
+  // Applies a picture position to every slide at once.
+  virtual void ApplyPicturePosition(PicturePosition mode) = 0;
+  // Ends the player cleanly (tray icon removed, sound stopped, exit code 0).
+  virtual void Close() = 0;
+};
+
+}  // namespace gd
