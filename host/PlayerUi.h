@@ -1,0 +1,25 @@
+#pragma once
+// The player's user interface as the player application drives it: the tray
+// icon with its menu and the settings dialog. The application creates it once
+// its window exists, adds the icon at start and on resume, removes it on pause
+// and when the player ends, and creates the dialog at start.
+
+namespace gd {
+
+class PlayerUi {
+ public:
+  virtual ~PlayerUi() = default;
+
+  // Adds the tray icon (with its tip and the one-time balloon); answers true.
+  virtual bool AddTrayIcon() = 0;
+  virtual void RemoveTrayIcon() = 0;
+  // Creates the settings dialog once; shows it when the "Show dialog" setting
+  // or `forceShow` says so.
+  virtual bool CreateSettingsDialog(bool forceShow) = 0;
+  // Whether the session has a tray to put the icon in. Without one the
+  // application shows the dialog at start, so the player can still be
+  // controlled and ended.
+  virtual bool TrayAvailable() const = 0;
+};
+
+}  // namespace gd
