@@ -1,9 +1,13 @@
 #include "host/SceneClasses.h"
 
 #include "runtime/Registries.h"
+#include "sprites/SpriteClasses.h"
 
 namespace gd {
 
-void RegisterSceneClasses() { RegisterRuntimeClasses(); }
+void RegisterSceneClasses() {
+  RegisterRuntimeClasses();
+  RegisterSpriteClasses();
+}
 
 }  // namespace gd

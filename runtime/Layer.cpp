@@ -208,6 +208,45 @@ void DS_2D_Light::DrawWithEffect(const DS_Frame& quad, ID3DXEffect* effect) {
   effect->End();
 }
 
+void DS_2D_Light::DrawSpriteStream(const SpriteStream& stream) {
+  IDirect3DDevice9* device = Device();
+  if (!device || !stream.texture || !stream.vertices || !stream.indices || stream.triangleCount == 0) return;
+  Context().ApplyTransforms();
+  Context().SetObjectWorld(stream.world);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  // With an overlay the first pass always blends normally; the overlay pass
+  // adds when the stream is additive.
+  const bool additive = stream.blend != 0;
+  device->SetRenderState(D3DRS_DESTBLEND, stream.overlay || !additive ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE);
+  device->SetTexture(0, stream.texture);
+  device->SetIndices(stream.indices);
+  device->SetVertexShader(nullptr);
+  device->SetFVF(DX_V::kFvf);
+  device->SetStreamSource(0, stream.vertices, 0, sizeof(DX_V::PCT));
+  device->DrawIndexedPrimitive(stream.primitiveType, 0, 0, stream.vertexCount, 0, stream.triangleCount);
+  if (stream.overlay) {
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTexture(0, stream.overlay);
+    if (stream.blend == 1) device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    device->DrawIndexedPrimitive(stream.primitiveType, 0, 0, stream.vertexCount, 0, stream.triangleCount);
+  }
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  // The alpha operation goes back to the device's default so that the
+  // colour quads drawn after the objects (the fade) keep their own alpha.
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+}
+
 void DS_2D_Light::DrawColourQuad(const ScreenQuad& quad) {
   IDirect3DDevice9* device = Device();
   if (!device || !quad.buffer) return;

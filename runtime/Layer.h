@@ -26,6 +26,33 @@
 
 namespace gd {
 
+namespace DX_V {
+// The vertex of every sprite quad: position in picture pixels (y down), a
+// D3DCOLOR, one texture coordinate pair.
+struct PCT {
+  float x, y, z;
+  D3DCOLOR colour;
+  float u, v;
+};
+static_assert(sizeof(PCT) == 24);
+inline constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+}  // namespace DX_V
+
+// What a sprite stream hands the layer to be drawn: indexed quads of PCT
+// vertices in picture pixels, the texture of its current frame, an optional
+// overlay texture drawn over them in a second pass, and its blending.
+struct SpriteStream {
+  D3DXMATRIX world;  // the stream's own transform (identity for flat streams)
+  IDirect3DVertexBuffer9* vertices = nullptr;
+  IDirect3DIndexBuffer9* indices = nullptr;
+  D3DPRIMITIVETYPE primitiveType = D3DPT_TRIANGLELIST;
+  UINT vertexCount = 0;
+  UINT triangleCount = 0;
+  IDirect3DTexture9* texture = nullptr;
+  IDirect3DTexture9* overlay = nullptr;
+  int32_t blend = 0;  // 0: alpha blending; otherwise additive
+};
+
 // The loaded background picture.
 struct LayerPicture {
   ComPtr<IDirect3DTexture9> texture;
@@ -75,6 +102,10 @@ class DS_2D_Light : public DS_IOF_Item {
   }
 
   // --- Draw services for runtime objects
+  // Draws a stream of sprite quads: modulated by their vertex colours, alpha
+  // blended (blend 0) or added (otherwise), then the overlay texture over the
+  // same quads. A stream without a texture or geometry draws nothing.
+  virtual void DrawSpriteStream(const SpriteStream& stream);
   // Draws a position-and-texture quad frame through every pass of an effect
   // whose technique and parameters the caller has set.
   virtual void DrawWithEffect(const DS_Frame& quad, ID3DXEffect* effect);

@@ -1,0 +1,12 @@
+#include "sprites/SpriteClasses.h"
+
+#include "runtime/Registries.h"
+
+namespace gd {
+
+// Each family of sprite classes registers its names in its own function,
+// declared here and defined beside its classes.
+
+void RegisterSpriteClasses() {}
+
+}  // namespace gd

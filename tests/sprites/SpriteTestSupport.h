@@ -1,0 +1,84 @@
+#pragma once
+// Helpers for sprite tests: writing a description to bytes and reading it
+// back through the object registry, and a plain sprite variant whose sprites
+// stay where a test puts them.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "document/ArchiveReader.h"
+#include "document/ArchiveWriter.h"
+#include "document/ResourceBuffer.h"
+#include "host/SceneClasses.h"
+#include "runtime/Registries.h"
+#include "sprites/BaseSpriteProp.h"
+
+namespace gd::testing_sprites {
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes WriteObject(const DS_IOF_Item& item) {
+  ArchiveWriter writer;
+  item.Write(writer);
+  return writer.TakeBytes();
+}
+
+// Reads one object description by its stored class name; the whole input
+// must be consumed.
+inline std::unique_ptr<DS_ABObj_Constructor> ReadObject(const Bytes& bytes) {
+  RegisterSceneClasses();
+  ResourceBuffer buffer;
+  buffer.Attach(bytes);
+  DS_IOF_R<ResourceBuffer> reader(&buffer);
+  auto object = ReadDispatched(ObjectRegistry(), reader);
+  EXPECT_EQ(buffer.BytesLeft(), 0u) << "bytes left after the object";
+  return object;
+}
+
+template <class T>
+std::unique_ptr<T> ReadAs(const Bytes& bytes) {
+  auto object = ReadObject(bytes);
+  auto* typed = dynamic_cast<T*>(object.get());
+  EXPECT_NE(typed, nullptr) << "read as another class";
+  if (!typed) return nullptr;
+  object.release();
+  return std::unique_ptr<T>(typed);
+}
+
+// A sprite variant that places every new sprite at a fixed point, counts its
+// calls and does not move its sprites.
+class PlacedSprites : public DS_BaseSpriteProp {
+ public:
+  static constexpr std::u16string_view kClassName = u"TestPlacedSprites";
+  static constexpr uint32_t kVersion = 1;
+
+  template <class F>
+  void Fields(F& f) {
+    f.Float("x", x);
+    f.Float("y", y);
+    f.template Section<DS_BaseSpriteProp>(*this);
+  }
+  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
+  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
+
+  void InitSprite(Sprite& sprite) override {
+    ++inits;
+    sprite.position = {x, y, 0};
+    SizeSprite(static_cast<float>(Size().Value()), sprite);
+    ColourSprite(*this, sprite);
+  }
+  void MoveSprite(Sprite& sprite) override {
+    ++moves;
+    sprite.position.x += shift;
+  }
+  std::unique_ptr<DS_BaseSpriteProp> Clone() const override { return std::make_unique<PlacedSprites>(*this); }
+
+  float x = 0, y = 0;
+  float shift = 0;  // added to x on every move
+  int inits = 0, moves = 0;
+};
+
+}  // namespace gd::testing_sprites
