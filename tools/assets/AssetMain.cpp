@@ -1,5 +1,7 @@
 // glimmerdeck-assets NAME OUTPUT: paints the named asset and writes it to
 // OUTPUT, as JPEG when it ends in .jpg/.jpeg and as PNG (with alpha) when it
+// ends in .png. An animation is written as the library's animated picture
+// when OUTPUT ends in .frames, and as a PNG of its frames side by side when it
 // ends in .png. `glimmerdeck-assets --list` prints the names. The resource
 // library's build runs this once per picture it carries.
 
@@ -8,17 +10,23 @@
 #include <string>
 #include <string_view>
 
+#include <fstream>
+#include <vector>
+
+#include "tools/assets/AnimationFile.h"
 #include "tools/assets/Assets.h"
 #include "tools/assets/Encode.h"
 
 namespace {
 
+using gd::assets::Animation;
 using gd::assets::Image;
 
 struct Asset {
   std::string_view name;
   std::string_view summary;
-  Image (*paint)();
+  Image (*paint)() = nullptr;        // a still picture, or
+  Animation (*animate)() = nullptr;  // a picture of several frames
 };
 
 // Every asset the generator knows; a new picture is one more row.
@@ -28,14 +36,35 @@ constexpr Asset kAssets[] = {
     {"night", "moonlit lake with a far village, 1024x768 (rain and lightning)",
      gd::assets::PaintNight},
     {"raindrop", "rain drop sprite, 16x64 with alpha", gd::assets::PaintRaindrop},
+    {"banner", "settings dialog banner, 375x57", gd::assets::PaintBanner},
+    {"tray-icon", "tray icon, 64x64 with alpha", gd::assets::PaintTrayIcon},
+    {"bird", "bird flying right, sheet of 8 frames of 128x128", gd::assets::PaintBirdSheet},
+    {"bat", "bat from the front, sheet of 8 frames of 128x128", gd::assets::PaintBatSheet},
+    {"star", "four-rayed star of light, 64x64", gd::assets::PaintStar},
+    {"fog", "soft fog puff, 128x128", gd::assets::PaintFogPuff},
+    {"lightning", "forked lightning bolt, 128x512", gd::assets::PaintLightningBolt},
+    {"discharge", "electric discharges, sheet of 4 frames of 128x128", gd::assets::PaintDischargeSheet},
+    {"fish", "goldfish swimming right, 128x64", gd::assets::PaintFish},
+    {"ghost", "sheet ghost looking right, 128x128", gd::assets::PaintGhost},
+    {"flower", "flower on its stem, 64x128", gd::assets::PaintFlower},
+    {"grass", "tuft of grass blades, 64x128", gd::assets::PaintGrass},
+    {"candle", "burning candle, 8 frames of 64x128 with frame times (.frames)", nullptr,
+     gd::assets::PaintCandle},
 };
+
+bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!out) error = "cannot write " + path.string();
+  return bool(out);
+}
 
 constexpr int kJpegQuality = 90;
 
 int Usage() {
   std::fprintf(
       stderr,
-      "usage: glimmerdeck-assets NAME OUTPUT.{jpg,png}\n       glimmerdeck-assets --list\n");
+      "usage: glimmerdeck-assets NAME OUTPUT.{jpg,png,frames}\n       glimmerdeck-assets --list\n");
   return 2;
 }
 
@@ -62,12 +91,25 @@ int main(int argc, char** argv) {
 
   const std::string extension = output.extension().string();
   const bool jpeg = extension == ".jpg" || extension == ".jpeg";
-  if (!jpeg && extension != ".png") return Usage();
+  const bool frames = extension == ".frames";
+  if (!jpeg && !frames && extension != ".png") return Usage();
+  if (frames && !found->animate) {
+    std::fprintf(stderr, "glimmerdeck-assets: '%s' is a still picture, not an animation\n", argv[1]);
+    return 2;
+  }
 
-  const Image image = found->paint();
   std::string error;
-  const bool ok = jpeg ? gd::assets::WriteJpeg(image, output, kJpegQuality, error)
-                       : gd::assets::WritePng(image, output, error);
+  bool ok = false;
+  if (found->animate) {
+    const Animation animation = found->animate();
+    ok = frames ? WriteFile(output, gd::assets::EncodeAnimation(animation, std::string(name)), error)
+         : jpeg ? gd::assets::WriteJpeg(gd::assets::FrameStrip(animation), output, kJpegQuality, error)
+                : gd::assets::WritePng(gd::assets::FrameStrip(animation), output, error);
+  } else {
+    const Image image = found->paint();
+    ok = jpeg ? gd::assets::WriteJpeg(image, output, kJpegQuality, error)
+              : gd::assets::WritePng(image, output, error);
+  }
   if (!ok) {
     std::fprintf(stderr, "glimmerdeck-assets: %s\n", error.c_str());
     return 1;

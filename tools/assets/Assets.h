@@ -2,9 +2,17 @@
 // The pictures our generators paint, one function each. Each is deterministic:
 // the same program paints the same pixels on every run.
 
+#include <vector>
+
 #include "tools/assets/Canvas.h"
 
 namespace gd::assets {
+
+// A picture of several frames, each shown for its number of seconds.
+struct Animation {
+  std::vector<Image> frames;
+  std::vector<float> seconds;  // one per frame
+};
 
 // The default background: an evening lake among mountains, 1024×768.
 Image PaintLandscape();
@@ -13,5 +21,33 @@ Image PaintLandscape();
 Image PaintNight();
 // A falling rain drop sprite: a thin soft streak on transparency, 16×64.
 Image PaintRaindrop();
+// The settings dialog's banner: the player's name over a dusk sky, 375×57.
+Image PaintBanner();
+// The tray icon: a rounded tile of dusk sky with a bright star, 64×64 with alpha.
+Image PaintTrayIcon();
+
+// Sprite pictures, all on transparency. Sheets lay their frames side by side.
+// A gull-like bird flying right: 8 wing-beat frames of 128×128, 1024×128.
+Image PaintBirdSheet();
+// A bat seen from the front: 8 wing-beat frames of 128×128, 1024×128.
+Image PaintBatSheet();
+// A four-rayed star of light with a soft glow, 64×64.
+Image PaintStar();
+// A soft puff of fog, 128×128.
+Image PaintFogPuff();
+// A forked lightning bolt from top to bottom, 128×512.
+Image PaintLightningBolt();
+// Electric discharges around a glowing centre: 4 frames of 128×128, 512×128.
+Image PaintDischargeSheet();
+// A goldfish swimming right, 128×64.
+Image PaintFish();
+// A sheet ghost looking right, 128×128.
+Image PaintGhost();
+// A flower on its stem, its foot at the middle of the bottom edge, 64×128.
+Image PaintFlower();
+// A tuft of grass blades standing on the bottom edge, 64×128.
+Image PaintGrass();
+// A burning candle: 8 frames of 64×128 with flickering frame times.
+Animation PaintCandle();
 
 }  // namespace gd::assets

@@ -64,4 +64,17 @@ bool WritePng(const Image& image, const std::filesystem::path& path, std::string
   return true;
 }
 
+std::vector<uint8_t> EncodePng(const Image& image) {
+  const std::vector<uint8_t> rgba = Quantise(image, 4);
+  std::vector<uint8_t> png;
+  stbi_write_png_to_func(
+      [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<uint8_t>*>(context);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+      },
+      &png, image.Width(), image.Height(), 4, rgba.data(), image.Width() * 4);
+  return png;
+}
+
 }  // namespace gd::assets

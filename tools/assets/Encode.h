@@ -4,7 +4,9 @@
 // little fixed dither, so smooth gradients such as the sky do not band.
 
 #include <filesystem>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/assets/Canvas.h"
 
@@ -13,5 +15,7 @@ namespace gd::assets {
 bool WriteJpeg(const Image& image, const std::filesystem::path& path, int quality,
                std::string& error);
 bool WritePng(const Image& image, const std::filesystem::path& path, std::string& error);
+// The PNG file's bytes (with alpha).
+std::vector<uint8_t> EncodePng(const Image& image);
 
 }  // namespace gd::assets
