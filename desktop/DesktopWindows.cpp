@@ -1,0 +1,47 @@
+#include "desktop/DesktopWindows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+
+#include "desktop/PlayerMessages.h"
+#include "desktop/XProperties.h"
+
+namespace gd {
+
+XWindow DesktopWindows::Root() const { return DefaultRootWindow(display_); }
+
+XWindow DesktopWindows::FindDesktopView() {
+  if (cached_ == 0 || !WindowExists(display_, cached_)) cached_ = Search();
+  return cached_;
+}
+
+XWindow DesktopWindows::Search() {
+  const unsigned long desktopType = InternAtom(display_, "_NET_WM_WINDOW_TYPE_DESKTOP");
+  for (const XWindow client : ReadListProperty(display_, Root(), "_NET_CLIENT_LIST", XA_WINDOW)) {
+    const auto types = ReadListProperty(display_, client, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+    if (std::find(types.begin(), types.end(), desktopType) == types.end()) continue;
+    // A player on the bare root is itself a desktop-type window; it is never
+    // the desktop of another player.
+    const auto windowClass = WindowClass(display_, client);
+    if (windowClass == kPlayerClass || windowClass == kOlderPlayerClass) continue;
+    return client;
+  }
+  return Root();
+}
+
+bool DesktopWindows::SetRegionalIcons(XWindow, bool) { return true; }
+
+void DesktopWindows::ShowDesktop() {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = Root();
+  event.xclient.message_type = InternAtom(display_, "_NET_SHOWING_DESKTOP");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 1;
+  XSendEvent(display_, Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display_);
+}
+
+}  // namespace gd

@@ -1,0 +1,45 @@
+#pragma once
+// Finding the session's desktop window, the window the player draws into.
+// A file manager that draws the desktop shows a managed window of type
+// _NET_WM_WINDOW_TYPE_DESKTOP (listed in the root window's _NET_CLIENT_LIST);
+// the player window becomes its child. Without one, the desktop is the root
+// window and the player window is a top-level desktop-type window itself.
+
+#include "desktop/XDisplay.h"
+
+namespace gd {
+
+class DesktopWindows {
+ public:
+  explicit DesktopWindows(_XDisplay* display) : display_(display) {}
+
+  // The desktop window: the first client of type DESKTOP (other than a
+  // player's own window), else the root. The answer is cached and looked for
+  // again once the cached window is gone, so a restarted file manager is
+  // found at the next call.
+  XWindow FindDesktopView();
+  bool DesktopIsRoot() { return FindDesktopView() == Root(); }
+  // There is no icon list view of the session to read on this platform: the
+  // player draws its own icons.
+  XWindow FindDesktopListView() { return 0; }
+  // The older desktop mode only concerns shells that draw icons over the
+  // player; X11 desktops never do.
+  static bool IsOlderDesktop() { return false; }
+  // The older mode's attachment under the shell's icons; outside that mode
+  // it answers true and does nothing.
+  bool SetRegionalIcons(XWindow playerWindow, bool on);
+
+  // Asks the window manager to show the desktop (minimise all windows), so
+  // the wallpaper becomes visible.
+  void ShowDesktop();
+
+  XWindow Root() const;
+
+ private:
+  XWindow Search();
+
+  _XDisplay* display_;
+  XWindow cached_ = 0;
+};
+
+}  // namespace gd

@@ -1,0 +1,50 @@
+#include "desktop/PlayerEvents.h"
+
+#include <X11/Xlib.h>
+
+#include "desktop/PlayerMessages.h"
+#include "desktop/XProperties.h"
+
+namespace gd {
+
+PlayerEvent TranslatePlayerEvent(_XDisplay* display, const PlayerWindow& window, const _XEvent& event) {
+  switch (event.type) {
+    case ClientMessage: {
+      const XClientMessageEvent& message = event.xclient;
+      if (message.window != window.Id() || message.format != 32) break;
+      if (message.message_type == InternAtom(display, "WM_PROTOCOLS") &&
+          static_cast<unsigned long>(message.data.l[0]) == InternAtom(display, "WM_DELETE_WINDOW")) {
+        return {PlayerEvent::Close};
+      }
+      if (message.message_type == InternAtom(display, kPlayerMessageType)) {
+        if (message.data.l[0] == kPauseMessage) return {PlayerEvent::Pause};
+        if (message.data.l[0] == kResumeMessage) return {PlayerEvent::Resume};
+      }
+      break;
+    }
+    case ConfigureNotify:
+      if (event.xconfigure.window == window.Desktop() && event.xconfigure.event == window.Desktop()) {
+        return {PlayerEvent::DesktopResized, event.xconfigure.width, event.xconfigure.height};
+      }
+      break;
+    case DestroyNotify:
+      if (event.xdestroywindow.window == window.Id()) return {PlayerEvent::WindowGone};
+      break;
+    default:
+      break;
+  }
+  return {};
+}
+
+std::vector<PlayerEvent> TakePlayerEvents(_XDisplay* display, const PlayerWindow& window) {
+  std::vector<PlayerEvent> events;
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    const PlayerEvent translated = TranslatePlayerEvent(display, window, event);
+    if (translated.kind != PlayerEvent::Other) events.push_back(translated);
+  }
+  return events;
+}
+
+}  // namespace gd

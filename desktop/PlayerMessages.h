@@ -1,0 +1,30 @@
+#pragma once
+// What players say to each other across processes: a new player closes the
+// running one with WM_DELETE_WINDOW, and `glimmerdeck --pause/--resume`
+// send the messages 1026 and 1027 as client messages to the player window.
+
+#include <vector>
+
+#include "desktop/XDisplay.h"
+
+namespace gd {
+
+inline constexpr const char* kPlayerClass = "QMWManager";
+inline constexpr const char* kOlderPlayerClass = "QMWManager_prv";
+
+// The private messages, carried in the first item of a client message of
+// type kPlayerMessageType.
+inline constexpr long kPauseMessage = 1026;   // stop rendering and time, hide
+inline constexpr long kResumeMessage = 1027;  // undo one pause
+inline constexpr const char* kPlayerMessageType = "_QMW_MESSAGE";
+
+// Every window of class `className` on the display (wherever it sits in the
+// window tree), in tree order.
+std::vector<XWindow> FindPlayerWindows(_XDisplay* display, const char* className);
+
+// Sends 1026 or 1027 to `window`.
+void SendPlayerMessage(_XDisplay* display, XWindow window, long message);
+// Asks `window` to close, as a window manager's close button does.
+void SendDeleteWindow(_XDisplay* display, XWindow window);
+
+}  // namespace gd

@@ -1,0 +1,121 @@
+#include "desktop/PlayerWindow.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <stdexcept>
+
+#include "desktop/PlayerMessages.h"
+#include "desktop/XErrorTrap.h"
+#include "desktop/XProperties.h"
+
+namespace gd {
+namespace {
+
+constexpr int kOrdinaryWidth = 1280, kOrdinaryHeight = 720;
+
+}  // namespace
+
+PlayerWindow::PlayerWindow(_XDisplay* display, XWindow desktop, bool ordinary)
+    : display_(display), desktop_(desktop) {
+  const XWindow root = DefaultRootWindow(display_);
+  placement_ = ordinary ? PlayerPlacement::Ordinary
+               : desktop == root ? PlayerPlacement::DesktopTopLevel
+                                 : PlayerPlacement::DesktopChild;
+  XWindowAttributes desktopAttributes{};
+  {
+    XErrorTrap trap(display_);
+    if (!XGetWindowAttributes(display_, desktop_, &desktopAttributes) || trap.Failed()) {
+      throw std::runtime_error("the desktop window is gone");
+    }
+  }
+  width_ = desktopAttributes.width, height_ = desktopAttributes.height;
+  XWindow parent = desktop_;
+  if (placement_ == PlayerPlacement::Ordinary) {
+    width_ = std::min(kOrdinaryWidth, std::max(DisplayWidth(display_, DefaultScreen(display_)) * 3 / 4, 64));
+    height_ = std::min(kOrdinaryHeight, std::max(DisplayHeight(display_, DefaultScreen(display_)) * 3 / 4, 48));
+    parent = root;
+    desktop_ = root;
+  }
+
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
+  attributes.event_mask = StructureNotifyMask;
+  {
+    XErrorTrap trap(display_);
+    window_ = XCreateWindow(display_, parent, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
+                            0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
+                            &attributes);
+    if (trap.Failed()) {
+      window_ = 0;
+      throw std::runtime_error("the player window cannot be created on the desktop window");
+    }
+  }
+
+  XClassHint hint{};
+  hint.res_name = const_cast<char*>(kPlayerClass);
+  hint.res_class = const_cast<char*>(kPlayerClass);
+  XSetClassHint(display_, window_, &hint);
+  const char* title = placement_ == PlayerPlacement::Ordinary ? "Glimmerdeck" : kPlayerClass;
+  XStoreName(display_, window_, title);
+  Atom deleteWindow = InternAtom(display_, "WM_DELETE_WINDOW");
+  XSetWMProtocols(display_, window_, &deleteWindow, 1);
+  if (placement_ == PlayerPlacement::DesktopTopLevel) SetDesktopHints();
+  // The desktop's size changes (resolution, monitors) reach us as its
+  // ConfigureNotify; the root reports screen size changes the same way.
+  if (placement_ != PlayerPlacement::Ordinary) XSelectInput(display_, desktop_, StructureNotifyMask);
+  XFlush(display_);
+}
+
+void PlayerWindow::SetDesktopHints() {
+  WriteAtomsProperty(display_, window_, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DESKTOP"});
+  WriteAtomsProperty(display_, window_, "_NET_WM_STATE",
+                     {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                      "_NET_WM_STATE_SKIP_PAGER"});
+  WriteListProperty(display_, window_, "_NET_WM_DESKTOP", XA_CARDINAL, {0xFFFFFFFFul});  // every workspace
+}
+
+PlayerWindow::~PlayerWindow() {
+  if (window_ == 0) return;
+  XErrorTrap trap(display_);  // the window may already be gone with its desktop
+  XDestroyWindow(display_, window_);
+}
+
+void PlayerWindow::Show() {
+  XMapWindow(display_, window_);
+  if (placement_ == PlayerPlacement::DesktopTopLevel) XLowerWindow(display_, window_);
+  if (placement_ == PlayerPlacement::DesktopChild) XRaiseWindow(display_, window_);
+  XFlush(display_);
+}
+
+void PlayerWindow::Hide() {
+  XUnmapWindow(display_, window_);
+  XFlush(display_);
+}
+
+void PlayerWindow::KeepInPlace() {
+  if (window_ == 0 || placement_ == PlayerPlacement::Ordinary) return;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display_, window_, &root, &parent, &children, &count)) return;
+  if (children) XFree(children);
+  if (!XQueryTree(display_, parent, &root, &parent, &children, &count)) return;
+  // Children come bottom first.
+  const bool onTop = count > 0 && children[count - 1] == window_;
+  const bool atBottom = count > 0 && children[0] == window_;
+  if (children) XFree(children);
+  if (placement_ == PlayerPlacement::DesktopChild && !onTop) XRaiseWindow(display_, window_);
+  if (placement_ == PlayerPlacement::DesktopTopLevel && !atBottom) XLowerWindow(display_, window_);
+}
+
+void PlayerWindow::FollowDesktop(int width, int height) {
+  if (window_ == 0 || placement_ == PlayerPlacement::Ordinary || width <= 0 || height <= 0) return;
+  if (width == width_ && height == height_) return;
+  width_ = width, height_ = height;
+  XMoveResizeWindow(display_, window_, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFlush(display_);
+}
+
+}  // namespace gd
