@@ -1,0 +1,62 @@
+#pragma once
+// DS_Desktop: the desktop icon layer. It hosts our icon view of the user's
+// desktop folder in the player window and hands the view's picture to the
+// player, which draws it over the animation as the icon texture.
+//
+// The application drives it:
+//   - at start:         Attach(&player, window width, window height)
+//   - every timer tick: Sync() (after the frame)
+//   - X input events:   View().MousePress / MouseMove / MouseRelease /
+//                       MouseDoubleClick / KeyPress, then Repaint()
+//   - window resized:   Resize(width, height)
+//   - device reset:     Invalidate(), so the new icon texture is filled again
+//   - tray command:     ToggleIcons(); the check mark shows IconsVisible()
+
+#include <filesystem>
+
+#include "desktop/icons/IconView.h"
+#include "runtime/WallpaperPlayer.h"
+
+namespace gd {
+
+class DS_Desktop {
+ public:
+  // The view of `folder` (UserDesktopFolder() for the player), with icon
+  // places kept in `placesFile` (IconPlaces::UserFile()).
+  DS_Desktop(std::filesystem::path folder, std::filesystem::path placesFile, Opener opener = {});
+
+  // Starts the view for a player window of the given size; its picture goes
+  // to `player` (none: only painted, for whoever reads Bitmap()). The first
+  // Sync reads the folder and shows the icons.
+  bool Attach(WallpaperPlayer* player, int width, int height);
+  bool Attached() const { return attached_; }
+  void Resize(int width, int height);
+
+  bool IconsVisible() const { return visible_; }
+  // Hides the icons when shown and shows them when hidden; the player's
+  // icon image follows.
+  void ToggleIcons();
+
+  // Once per timer tick: while the icons are shown, items added, removed or
+  // renamed in the folder rebuild the view, and a changed view is painted and
+  // handed to the player. True when the icon picture changed.
+  bool Sync();
+  // Paints and hands over the picture now if the view changed (after input).
+  bool Repaint();
+  // The picture is handed to the player again on the next Sync or Repaint.
+  void Invalidate();
+
+  IconView& View() { return view_; }
+  const IconBitmap& Bitmap() const { return bitmap_; }
+  const IconArea& Area() const { return area_; }
+
+ private:
+  IconView view_;
+  WallpaperPlayer* player_ = nullptr;
+  IconBitmap bitmap_;
+  IconArea area_;
+  bool attached_ = false;
+  bool visible_ = true;
+};
+
+}  // namespace gd

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "desktop/icons/DesktopEntry.h"
+#include "desktop/icons/DesktopFolder.h"
+#include "tests/desktop/icons/TempFolder.h"
+
+namespace gd {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(ExpandExec, QuotingEscapesAndFieldCodes) {
+  struct Case {
+    const char* exec;
+    Args files;
+    std::optional<Args> expected;
+  };
+  const std::vector<Case> cases = {
+      {"prog", {}, Args{"prog"}},
+      {"prog  -a   -b", {}, Args{"prog", "-a", "-b"}},
+      {"\"/opt/my app/run\" --x", {}, Args{"/opt/my app/run", "--x"}},
+      {R"(prog "say \"hi\"" "a\\b" "\$HOME" "\`x\`")", {}, Args{"prog", "say \"hi\"", "a\\b", "$HOME", "`x`"}},
+      {"prog \"\"", {}, Args{"prog", ""}},
+      {"prog ';' '$(rm -rf ~)' |", {}, Args{"prog", "';'", "'$(rm", "-rf", "~)'", "|"}},  // no shell: plain words
+      {"prog %f", {}, Args{"prog"}},
+      {"prog %f", {"/a b.txt", "/c"}, Args{"prog", "/a b.txt"}},
+      {"prog %F", {"/a b.txt", "/c"}, Args{"prog", "/a b.txt", "/c"}},
+      {"prog %U --end", {}, Args{"prog", "--end"}},
+      {"prog --file=%f", {}, Args{"prog", "--file="}},
+      {"prog %i", {}, Args{"prog", "--icon", "editor"}},
+      {"prog %c %k", {}, Args{"prog", "My Editor", "/desk/editor.desktop"}},
+      {"prog 100%%", {}, Args{"prog", "100%"}},
+      {"prog %d %D %n %N %v %m x", {}, Args{"prog", "x"}},
+      {"prog %z", {}, std::nullopt},          // unknown field code
+      {"prog %", {}, std::nullopt},           // code cut short
+      {"prog \"open", {}, std::nullopt},      // quote never closed
+      {"", {}, std::nullopt},
+      {"%f", {}, std::nullopt},               // nothing left to run
+  };
+  DesktopEntry entry;
+  entry.name = "My Editor";
+  entry.icon = "editor";
+  for (const Case& c : cases) {
+    entry.exec = c.exec;
+    EXPECT_EQ(ExpandExec(entry, "/desk/editor.desktop", c.files), c.expected) << c.exec;
+  }
+}
+
+TEST(ReadDesktopEntry, ReadsTheDesktopEntryGroupWithEscapesAndTheLocalisedName) {
+  TempFolder folder;
+  const auto file = folder.Write("editor.desktop",
+                                 "# comment\n"
+                                 "[Other]\nName=Wrong\n"
+                                 "[Desktop Entry]\n"
+                                 "Type=Application\n"
+                                 "Name=Editor\nName[de]=Bearbeiter\nName[de_AT]=Editor AT\n"
+                                 "Icon=accessories-text-editor\n"
+                                 "Exec=edit\\sit \"a\\\\\\\\b\"\n"
+                                 "Terminal=true\n"
+                                 "[Desktop Action New]\nName=New\nExec=other\n");
+  const auto english = ReadDesktopEntry(file, "C");
+  ASSERT_TRUE(english);
+  EXPECT_EQ(english->type, "Application");
+  EXPECT_EQ(english->name, "Editor");
+  EXPECT_EQ(english->icon, "accessories-text-editor");
+  EXPECT_TRUE(english->terminal);
+  // The string escapes first (\s is a plain space, so it separates), then the quoting.
+  EXPECT_EQ(ExpandExec(*english, file), (Args{"edit", "it", "a\\b"}));
+  EXPECT_EQ(ReadDesktopEntry(file, "de_DE.UTF-8")->name, "Bearbeiter");
+  EXPECT_EQ(ReadDesktopEntry(file, "de_AT")->name, "Editor AT");
+
+  EXPECT_FALSE(ReadDesktopEntry(folder.Write("plain.desktop", "just text\n")));
+  EXPECT_FALSE(ReadDesktopEntry(folder.Desktop() / "missing.desktop"));
+}
+
+TEST(DesktopFolder, ComesFromUserDirsOrDefaultsToDesktopInHome) {
+  struct Case {
+    const char* userDirs;  // null: no file
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, "/home/u/Desktop"},
+      {"XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", "/home/u/Schreibtisch"},
+      {"# comment\nXDG_MUSIC_DIR=\"$HOME/Music\"\n  XDG_DESKTOP_DIR=\"/data/desk\"\n", "/data/desk"},
+      {"XDG_DESKTOP_DIR=\"$HOME\"\n", "/home/u"},
+      {"XDG_DESKTOP_DIR=\"relative/desk\"\n", "/home/u/Desktop"},  // not allowed: the default
+  };
+  for (const Case& c : cases) {
+    TempFolder config;
+    if (c.userDirs) std::ofstream(config.Root() / "user-dirs.dirs") << c.userDirs;
+    EXPECT_EQ(DesktopFolderFrom(config.Root(), "/home/u"), std::filesystem::path(c.expected))
+        << (c.userDirs ? c.userDirs : "(none)");
+  }
+}
+
+TEST(DesktopFolder, ListsShownEntriesInNameOrderAndReadsLauncherLabels) {
+  TempFolder folder;
+  folder.Write("b.txt", "b");
+  folder.Write("A.txt", "a");
+  folder.Write(".hidden", "h");
+  folder.Write("gone.desktop", "[Desktop Entry]\nType=Application\nName=Gone\nExec=x\nHidden=true\n");
+  folder.Write("tool.desktop", "[Desktop Entry]\nType=Application\nName=My Tool\nIcon=utilities-terminal\nExec=x\n");
+  std::filesystem::create_directory(folder.Desktop() / "docs");
+  EXPECT_EQ(ListDesktopNames(folder.Desktop()), (Args{"A.txt", "b.txt", "docs", "gone.desktop", "tool.desktop"}));
+
+  const auto tool = ReadDesktopItem(folder.Desktop(), "tool.desktop");
+  ASSERT_TRUE(tool);
+  EXPECT_TRUE(tool->launcher);
+  EXPECT_EQ(tool->label, "My Tool");
+  EXPECT_EQ(tool->icon, "utilities-terminal");
+  EXPECT_TRUE(ReadDesktopItem(folder.Desktop(), "docs")->directory);
+  EXPECT_FALSE(ReadDesktopItem(folder.Desktop(), "gone.desktop"));
+  EXPECT_FALSE(ReadDesktopItem(folder.Desktop(), "missing.txt"));
+  EXPECT_TRUE(ListDesktopNames(folder.Root() / "no-such-folder").empty());
+}
+
+}  // namespace
+}  // namespace gd

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "desktop/icons/DS_Desktop.h"
+#include "tests/desktop/icons/TempFolder.h"
+#include "tests/runtime/PlaybackFixture.h"
+
+namespace gd {
+namespace {
+
+// The icon picture drawn over a playing scene on a headless device.
+class IconFrameTest : public PlaybackTest {
+ protected:
+  static constexpr int kFrameWidth = 320;
+  static constexpr int kFrameHeight = 240;
+  static constexpr uint32_t kPicture = 0x2E6FB0;  // a mid blue picture, 0xRRGGBB
+
+  void SetUp() override {
+    RegisterRuntimeClasses();
+    DXUTSetTimeSource([this] { return now_; });
+    player_ = std::make_unique<WallpaperPlayer>();
+    player_->SetIconMode(true);
+    std::string error;
+    ASSERT_TRUE(player_->CreateDevice(DeviceTarget{nullptr, 0, kFrameWidth, kFrameHeight}, &error)) << error;
+    SceneDocument doc = EmptyDocument();
+    doc.root->Slides().push_back(Slide(doc, kPicture, 64, 48, 0, 100, 0));
+    Play(std::move(doc));
+
+    folder_.Write("notes.txt", "some notes");
+    folder_.Write("a long file name that wraps.pdf", "pdf");
+    std::filesystem::create_directory(folder_.Desktop() / "Projects");
+    desktop_ = std::make_unique<DS_Desktop>(folder_.Desktop(), folder_.Places());
+  }
+  void TearDown() override {
+    desktop_.reset();
+    PlaybackTest::TearDown();
+  }
+
+  IconBitmap Render() {
+    DXUTRender3DEnvironment();
+    return player_->LastFrame();
+  }
+  static D3DCOLOR Pixel(const IconBitmap& frame, int x, int y) {
+    const uint8_t* p = &frame.pixels[(static_cast<size_t>(y) * static_cast<size_t>(frame.width) + x) * 4];
+    return D3DCOLOR_ARGB(255, p[2], p[1], p[0]);
+  }
+  static void Save(const IconBitmap& frame, const char* file) {
+    QImage(frame.pixels.data(), frame.width, frame.height, frame.width * 4, QImage::Format_ARGB32).save(file);
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<DS_Desktop> desktop_;
+};
+
+TEST_F(IconFrameTest, IconsAreDrawnOverThePictureAtTheirGridPlaces) {
+  const IconBitmap plain = Render();
+  ASSERT_EQ(plain.width, kFrameWidth);
+  const D3DCOLOR picture = 0xFF000000 | kPicture;
+  EXPECT_EQ(Pixel(plain, 60, 40), picture);
+
+  ASSERT_TRUE(desktop_->Attach(player_.get(), kFrameWidth, kFrameHeight));
+  ASSERT_TRUE(desktop_->Sync());
+  const IconBitmap frame = Render();
+  Save(frame, "icons-frame.png");
+
+  int changed = 0, white = 0;
+  for (const auto& item : desktop_->View().Items()) {
+    const QRect icon = desktop_->View().IconRect(item.position);
+    EXPECT_NE(Pixel(frame, icon.center().x(), icon.center().y()), picture) << item.entry.label;
+    const QRect label = desktop_->View().LabelRect(item, item.position);
+    for (int y = label.top(); y <= label.bottom(); ++y) {
+      for (int x = label.left(); x <= label.right(); ++x) white += Pixel(frame, x, y) == 0xFFFFFFFF;
+    }
+  }
+  // Outside the icons the scene shows unchanged.
+  for (int y = 0; y < kFrameHeight; y += 7) {
+    for (int x = 0; x < kFrameWidth; x += 7) {
+      if (desktop_->Bitmap().pixels[(static_cast<size_t>(y) * kFrameWidth + x) * 4 + 3] == 0) {
+        changed += Pixel(frame, x, y) != picture;
+      }
+    }
+  }
+  EXPECT_GT(white, 60);
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(desktop_->View().Find("notes.txt")->position, QPoint(IconView::kMargin,
+                                                                 IconView::kMargin + IconView::kCellHeight));
+}
+
+TEST_F(IconFrameTest, TogglingTwiceRestoresTheIconsInTheFrame) {
+  desktop_->Attach(player_.get(), kFrameWidth, kFrameHeight);
+  desktop_->Sync();
+  const IconBitmap plain = [&] {
+    desktop_->ToggleIcons();
+    return Render();
+  }();
+  desktop_->ToggleIcons();
+  const IconBitmap shown = Render();
+  EXPECT_NE(shown.pixels, plain.pixels);
+  desktop_->ToggleIcons();
+  EXPECT_EQ(Render().pixels, plain.pixels);
+  desktop_->ToggleIcons();
+  EXPECT_EQ(Render().pixels, shown.pixels);
+}
+
+TEST_F(IconFrameTest, AfterADeviceResetTheIconsAreHandedOverAgain) {
+  desktop_->Attach(player_.get(), kFrameWidth, kFrameHeight);
+  desktop_->Sync();
+  const IconBitmap shown = Render();
+  player_->OnLost();
+  player_->OnReset();
+  EXPECT_FALSE(desktop_->Sync());  // nothing changed in the view itself
+  desktop_->Invalidate();
+  EXPECT_TRUE(desktop_->Sync());
+  EXPECT_EQ(Render().pixels, shown.pixels);
+}
+
+}  // namespace
+}  // namespace gd

@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <fstream>
+
+#include "desktop/icons/DS_Desktop.h"
+#include "tests/desktop/icons/TempFolder.h"
+
+namespace gd {
+namespace {
+
+constexpr int kWidth = 400;  // four columns
+constexpr int kHeight = 260;  // two rows of cells
+
+QPoint Cell(int column, int row) {
+  return {IconView::kMargin + column * IconView::kCellWidth, IconView::kMargin + row * IconView::kCellHeight};
+}
+
+uint8_t AlphaAt(const IconBitmap& bitmap, int x, int y) {
+  return bitmap.pixels[(static_cast<size_t>(y) * static_cast<size_t>(bitmap.width) + static_cast<size_t>(x)) * 4 + 3];
+}
+
+// How many pixels of the cell at `position` are drawn.
+int DrawnPixels(const IconBitmap& bitmap, QPoint position) {
+  int drawn = 0;
+  for (int y = position.y(); y < position.y() + IconView::kCellHeight && y < bitmap.height; ++y) {
+    for (int x = position.x(); x < position.x() + IconView::kCellWidth && x < bitmap.width; ++x) {
+      drawn += AlphaAt(bitmap, x, y) != 0;
+    }
+  }
+  return drawn;
+}
+
+class IconViewTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.Write("a.txt", "alpha");
+    folder_.Write("b.txt", "beta");
+    folder_.Write("c.png", "not really a picture");
+    std::filesystem::create_directory(folder_.Desktop() / "docs");
+  }
+
+  std::unique_ptr<DS_Desktop> Desktop() {
+    Opener opener;
+    opener.start = [this](const Launch& launch) {
+      launches_.push_back(launch);
+      return true;
+    };
+    auto desktop = std::make_unique<DS_Desktop>(folder_.Desktop(), folder_.Places(), opener);
+    desktop->Attach(nullptr, kWidth, kHeight);
+    desktop->Sync();
+    return desktop;
+  }
+
+  static QPoint PositionOf(DS_Desktop& desktop, const std::string& label) {
+    const IconView::Item* item = desktop.View().Find(label);
+    return item ? item->position : QPoint(-1, -1);
+  }
+  static QPoint IconCentre(DS_Desktop& desktop, const std::string& label) {
+    return desktop.View().IconRect(PositionOf(desktop, label)).center();
+  }
+  static void Drag(DS_Desktop& desktop, QPoint from, QPoint to, unsigned modifiers = 0) {
+    desktop.View().MousePress(from.x(), from.y(), MouseButton::Left, modifiers);
+    for (int step = 1; step <= 4; ++step) {
+      const QPoint at = from + (to - from) * step / 4;
+      desktop.View().MouseMove(at.x(), at.y(), modifiers);
+    }
+    desktop.View().MouseRelease(to.x(), to.y(), MouseButton::Left, modifiers);
+    desktop.Repaint();
+  }
+
+  TempFolder folder_;
+  std::vector<Launch> launches_;
+};
+
+TEST_F(IconViewTest, ItemsFillTheGridDownEachColumnAndAppearInThePicture) {
+  auto desktop = Desktop();
+  EXPECT_EQ(PositionOf(*desktop, "a.txt"), Cell(0, 0));
+  EXPECT_EQ(PositionOf(*desktop, "b.txt"), Cell(0, 1));
+  EXPECT_EQ(PositionOf(*desktop, "c.png"), Cell(1, 0));
+  EXPECT_EQ(PositionOf(*desktop, "docs"), Cell(1, 1));
+
+  const IconBitmap& bitmap = desktop->Bitmap();
+  ASSERT_EQ(bitmap.width, kWidth);
+  ASSERT_EQ(bitmap.height, kHeight);
+  for (const QPoint cell : {Cell(0, 0), Cell(0, 1), Cell(1, 0), Cell(1, 1)}) {
+    const QPoint icon = desktop->View().IconRect(cell).center();
+    EXPECT_EQ(AlphaAt(bitmap, icon.x(), icon.y()), 255) << "icon of the cell at " << cell.x() << "," << cell.y();
+    // The label: white text below the icon.
+    bool white = false;
+    for (int y = cell.y() + 56; y < cell.y() + 90; ++y) {
+      for (int x = cell.x(); x < cell.x() + IconView::kCellWidth; ++x) {
+        const uint8_t* p = &bitmap.pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
+        white = white || (p[0] > 240 && p[1] > 240 && p[2] > 240 && p[3] > 240);
+      }
+    }
+    EXPECT_TRUE(white) << "label of the cell at " << cell.x() << "," << cell.y();
+  }
+  EXPECT_EQ(DrawnPixels(bitmap, Cell(2, 0)), 0);
+  EXPECT_EQ(DrawnPixels(bitmap, Cell(2, 1)), 0);
+  // Where nothing is drawn the pixel is the background colour, clear.
+  const uint8_t* corner = &bitmap.pixels[(static_cast<size_t>(kHeight - 1) * kWidth + kWidth - 1) * 4];
+  EXPECT_EQ(std::vector<uint8_t>(corner, corner + 4), (std::vector<uint8_t>{1, 1, 1, 0}));
+
+  QImage(bitmap.pixels.data(), kWidth, kHeight, kWidth * 4, QImage::Format_ARGB32).save("icons-view.png");
+}
+
+TEST_F(IconViewTest, TheIconAreaHoldsEverythingDrawnAndLittleMore) {
+  auto desktop = Desktop();
+  const IconBitmap& bitmap = desktop->Bitmap();
+  int top = kHeight, bottom = -1, right = -1;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (AlphaAt(bitmap, x, y) == 0) continue;
+      top = std::min(top, y), bottom = std::max(bottom, y), right = std::max(right, x);
+    }
+  }
+  const IconArea area = desktop->Area();
+  EXPECT_LE(area.top, top);
+  EXPECT_GE(area.bottom, bottom);
+  EXPECT_GE(area.right, right);
+  EXPECT_LE(top - area.top, 8);
+  EXPECT_LE(area.bottom - bottom, 8);
+  EXPECT_LE(area.right - right, 8);
+
+  // An empty folder draws nothing and its area has no rows.
+  std::filesystem::remove_all(folder_.Desktop());
+  std::filesystem::create_directory(folder_.Desktop());
+  desktop->Sync();
+  EXPECT_GT(desktop->Area().top, desktop->Area().bottom);
+  EXPECT_EQ(DrawnPixels(desktop->Bitmap(), Cell(0, 0)), 0);
+}
+
+TEST_F(IconViewTest, AnAddedItemAppearsOnTheNextTickAndARemovedOneDisappears) {
+  auto desktop = Desktop();
+  EXPECT_FALSE(desktop->Sync());  // nothing changed
+  EXPECT_EQ(DrawnPixels(desktop->Bitmap(), Cell(2, 0)), 0);
+
+  folder_.Write("new.txt", "fresh");
+  EXPECT_TRUE(desktop->Sync());
+  EXPECT_EQ(PositionOf(*desktop, "new.txt"), Cell(2, 0));  // the first free cell
+  EXPECT_GT(DrawnPixels(desktop->Bitmap(), Cell(2, 0)), 500);
+
+  std::filesystem::remove(folder_.Desktop() / "b.txt");
+  EXPECT_TRUE(desktop->Sync());
+  EXPECT_EQ(desktop->View().Find("b.txt"), nullptr);
+  EXPECT_EQ(DrawnPixels(desktop->Bitmap(), Cell(0, 1)), 0);
+  // The others stay where they were.
+  EXPECT_EQ(PositionOf(*desktop, "c.png"), Cell(1, 0));
+  EXPECT_EQ(PositionOf(*desktop, "new.txt"), Cell(2, 0));
+
+  // The next new item takes the cell that became free.
+  folder_.Write("later.txt", "x");
+  desktop->Sync();
+  EXPECT_EQ(PositionOf(*desktop, "later.txt"), Cell(0, 1));
+}
+
+TEST_F(IconViewTest, ADraggedIconKeepsItsNewPlaceAfterRestart) {
+  {
+    auto desktop = Desktop();
+    Drag(*desktop, IconCentre(*desktop, "a.txt"), IconCentre(*desktop, "a.txt") + QPoint(2 * 96 + 10, 90));
+    EXPECT_EQ(PositionOf(*desktop, "a.txt"), Cell(2, 1));
+    EXPECT_EQ(DrawnPixels(desktop->Bitmap(), Cell(0, 0)), 0);
+    EXPECT_GT(DrawnPixels(desktop->Bitmap(), Cell(2, 1)), 500);
+  }
+  auto restarted = Desktop();
+  EXPECT_EQ(PositionOf(*restarted, "a.txt"), Cell(2, 1));
+  EXPECT_EQ(PositionOf(*restarted, "b.txt"), Cell(0, 1));
+  // A new item takes the cell the drag left free.
+  folder_.Write("0-first.txt", "x");
+  restarted->Sync();
+  EXPECT_EQ(PositionOf(*restarted, "0-first.txt"), Cell(0, 0));
+}
+
+TEST_F(IconViewTest, DropsSnapToTheNearestFreeCell) {
+  auto desktop = Desktop();
+  // Onto another icon: the nearest free cell instead.
+  Drag(*desktop, IconCentre(*desktop, "a.txt"), IconCentre(*desktop, "c.png") + QPoint(30, 0));
+  EXPECT_EQ(PositionOf(*desktop, "a.txt"), Cell(2, 0));
+  EXPECT_EQ(PositionOf(*desktop, "c.png"), Cell(1, 0));
+  // Past the window's edge: the last cell inside it.
+  Drag(*desktop, IconCentre(*desktop, "b.txt"), QPoint(kWidth + 300, kHeight + 300));
+  EXPECT_EQ(PositionOf(*desktop, "b.txt"), Cell(3, 1));
+  // A small move stays in its own cell.
+  Drag(*desktop, IconCentre(*desktop, "docs"), IconCentre(*desktop, "docs") + QPoint(20, 10));
+  EXPECT_EQ(PositionOf(*desktop, "docs"), Cell(1, 1));
+}
+
+TEST_F(IconViewTest, RubberBandSelectsTheIconsItTouchesAndTheyMoveTogether) {
+  auto desktop = Desktop();
+  IconView& view = desktop->View();
+  // From empty space right of the icons, leftwards over the first column only.
+  const QPoint start(Cell(0, 0).x() + 90, 2);
+  view.MousePress(start.x(), start.y(), MouseButton::Left, 0);
+  view.MouseMove(Cell(0, 0).x() + 60, kHeight - 2, 0);
+  view.MouseMove(Cell(0, 0).x() + 40, kHeight - 2, 0);
+  EXPECT_TRUE(view.Find("a.txt")->selected);
+  EXPECT_TRUE(view.Find("b.txt")->selected);
+  EXPECT_FALSE(view.Find("c.png")->selected);
+  desktop->Repaint();
+  QImage(desktop->Bitmap().pixels.data(), kWidth, kHeight, kWidth * 4, QImage::Format_ARGB32).save("icons-band.png");
+  view.MouseRelease(Cell(0, 0).x() + 40, kHeight - 2, MouseButton::Left, 0);
+
+  Drag(*desktop, IconCentre(*desktop, "b.txt"), IconCentre(*desktop, "b.txt") + QPoint(2 * 96, 0));
+  EXPECT_EQ(PositionOf(*desktop, "a.txt"), Cell(2, 0));
+  EXPECT_EQ(PositionOf(*desktop, "b.txt"), Cell(2, 1));
+
+  // A plain click on empty space clears the selection; Ctrl+click adds one.
+  view.MousePress(kWidth - 5, kHeight - 5, MouseButton::Left, 0);
+  view.MouseRelease(kWidth - 5, kHeight - 5, MouseButton::Left, 0);
+  EXPECT_FALSE(view.Find("a.txt")->selected);
+  for (const char* label : {"c.png", "docs"}) {
+    const QPoint at = IconCentre(*desktop, label);
+    view.MousePress(at.x(), at.y(), MouseButton::Left, kControl);
+    view.MouseRelease(at.x(), at.y(), MouseButton::Left, kControl);
+  }
+  EXPECT_TRUE(view.Find("c.png")->selected);
+  EXPECT_TRUE(view.Find("docs")->selected);
+}
+
+TEST_F(IconViewTest, TogglingTwiceRestoresTheIconsAndHiddenIconsIgnoreInput) {
+  auto desktop = Desktop();
+  const std::vector<uint8_t> before = desktop->Bitmap().pixels;
+  EXPECT_TRUE(desktop->IconsVisible());
+  desktop->ToggleIcons();
+  EXPECT_FALSE(desktop->IconsVisible());
+  const QPoint a = IconCentre(*desktop, "a.txt");
+  desktop->View().MouseDoubleClick(a.x(), a.y(), MouseButton::Left, 0);
+  EXPECT_TRUE(launches_.empty());
+  folder_.Write("while-hidden.txt", "x");
+  EXPECT_FALSE(desktop->Sync());  // hidden: no rebuild
+  EXPECT_EQ(desktop->View().Find("while-hidden.txt"), nullptr);
+
+  desktop->ToggleIcons();
+  EXPECT_TRUE(desktop->IconsVisible());
+  EXPECT_TRUE(desktop->Sync());
+  EXPECT_NE(desktop->View().Find("while-hidden.txt"), nullptr);
+  std::filesystem::remove(folder_.Desktop() / "while-hidden.txt");
+  desktop->Sync();
+  EXPECT_EQ(desktop->Bitmap().pixels, before);
+}
+
+TEST_F(IconViewTest, DoubleClickAndEnterRunTheOpenerWithThePath) {
+  const auto output = folder_.Root() / "opened.txt";
+  Opener opener;
+  opener.openCommand = folder_.RecordingScript(output).string();
+  DS_Desktop desktop(folder_.Desktop(), folder_.Places(), opener);
+  desktop.Attach(nullptr, kWidth, kHeight);
+  desktop.Sync();
+
+  const QPoint a = desktop.View().IconRect(desktop.View().Find("a.txt")->position).center();
+  desktop.View().MousePress(a.x(), a.y(), MouseButton::Left, 0);
+  desktop.View().MouseRelease(a.x(), a.y(), MouseButton::Left, 0);
+  desktop.View().MouseDoubleClick(a.x(), a.y(), MouseButton::Left, 0);
+  EXPECT_EQ(TempFolder::WaitForFile(output), (folder_.Desktop() / "a.txt").string() + "\n");
+
+  std::filesystem::remove(output);
+  desktop.View().KeyPress(ViewKey::Down, 0);  // a.txt → b.txt below it
+  EXPECT_TRUE(desktop.View().Find("b.txt")->selected);
+  desktop.View().KeyPress(ViewKey::Enter, 0);
+  EXPECT_EQ(TempFolder::WaitForFile(output), (folder_.Desktop() / "b.txt").string() + "\n");
+
+  // An opener that cannot start is reported, not ignored.
+  Opener missing;
+  missing.openCommand = (folder_.Root() / "no-such-opener").string();
+  DS_Desktop broken(folder_.Desktop(), folder_.Places(), missing);
+  broken.Attach(nullptr, kWidth, kHeight);
+  broken.Sync();
+  broken.View().MouseDoubleClick(a.x(), a.y(), MouseButton::Left, 0);
+  EXPECT_NE(broken.View().LastError().find("cannot start"), std::string::npos);
+}
+
+TEST_F(IconViewTest, TrustedLaunchersRunTheirCommandUntrustedOnesDoNot) {
+  const auto output = folder_.Root() / "ran.txt";
+  const auto script = folder_.RecordingScript(output);
+  const std::string entry = "[Desktop Entry]\nType=Application\nName=Run Me\nIcon=utilities-terminal\nExec=\"" +
+                            script.string() + "\" --name %c \"two words\" %F\n";
+  const auto trusted = folder_.Write("run.desktop", entry, true);
+  folder_.Write("stranger.desktop", "[Desktop Entry]\nType=Application\nName=Stranger\nExec=" + script.string() + " x\n");
+  DS_Desktop desktop(folder_.Desktop(), folder_.Places(), Opener{});
+  desktop.Attach(nullptr, kWidth, kHeight);
+  desktop.Sync();
+  IconView& view = desktop.View();
+
+  ASSERT_NE(view.Find("Stranger"), nullptr);
+  const QPoint stranger = view.IconRect(view.Find("Stranger")->position).center();
+  view.MouseDoubleClick(stranger.x(), stranger.y(), MouseButton::Left, 0);
+  EXPECT_NE(view.LastError().find("not trusted"), std::string::npos);
+
+  ASSERT_NE(view.Find("Run Me"), nullptr);
+  const QPoint run = view.IconRect(view.Find("Run Me")->position).center();
+  view.MouseDoubleClick(run.x(), run.y(), MouseButton::Left, 0);
+  EXPECT_EQ(TempFolder::WaitForFile(output), "--name\nRun Me\ntwo words\n");
+}
+
+TEST_F(IconViewTest, TheContextMenuOpensTheSelectionOrShowsTheFolder) {
+  auto desktop = Desktop();
+  IconView& view = desktop->View();
+  const QPoint c = IconCentre(*desktop, "c.png");
+  view.MousePress(c.x(), c.y(), MouseButton::Right, 0);
+  const auto entries = view.ContextMenu();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].command, MenuCommand::Open);
+  EXPECT_EQ(entries[1].command, MenuCommand::ShowInFileManager);
+  EXPECT_TRUE(view.Trigger(MenuCommand::Open));
+  EXPECT_TRUE(view.Trigger(MenuCommand::ShowInFileManager));
+  ASSERT_EQ(launches_.size(), 2u);
+  EXPECT_EQ(launches_[0].program, "xdg-open");
+  EXPECT_EQ(launches_[0].arguments, std::vector<std::string>{(folder_.Desktop() / "c.png").string()});
+  EXPECT_EQ(launches_[1].arguments, std::vector<std::string>{folder_.Desktop().string()});
+
+  view.MousePress(kWidth - 5, kHeight - 5, MouseButton::Right, 0);
+  ASSERT_EQ(view.ContextMenu().size(), 1u);
+  EXPECT_EQ(view.ContextMenu()[0].command, MenuCommand::ShowInFileManager);
+}
+
+TEST_F(IconViewTest, ADamagedPlacesFileIsKeptAsideAndPlacesStartAfresh) {
+  std::filesystem::create_directories(folder_.Places().parent_path());
+  std::ofstream(folder_.Places()) << "{ not json";
+  auto desktop = Desktop();  // new items are placed, so the file is written
+  EXPECT_EQ(PositionOf(*desktop, "a.txt"), Cell(0, 0));
+  std::ifstream damaged(folder_.Places().string() + ".damaged");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(damaged), {}), "{ not json");
+  IconPlaces places(folder_.Places());
+  places.Load();
+  ASSERT_NE(places.Find("docs"), nullptr);
+  EXPECT_EQ(QPoint(places.Find("docs")->x, places.Find("docs")->y), Cell(1, 1));
+}
+
+TEST_F(IconViewTest, PlacesOutsideASmallerWindowAreKeptForWhenItGrowsAgain) {
+  {
+    auto desktop = Desktop();
+    Drag(*desktop, IconCentre(*desktop, "a.txt"), IconCentre(*desktop, "a.txt") + QPoint(2 * 96, 100));
+    ASSERT_EQ(PositionOf(*desktop, "a.txt"), Cell(2, 1));
+    desktop->Resize(250, kHeight);  // two columns
+    EXPECT_TRUE(QRect(0, 0, 250, kHeight).contains(QRect(PositionOf(*desktop, "a.txt"), QSize(96, 100))));
+    desktop->Resize(kWidth, kHeight);
+    EXPECT_EQ(PositionOf(*desktop, "a.txt"), Cell(2, 1));
+  }
+}
+
+}  // namespace
+}  // namespace gd
