@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "host/SceneClasses.h"
 #include "runtime/Registries.h"
 #include "tools/composer/JsonFieldReader.h"
 #include "tools/composer/ResourceCollector.h"
@@ -11,7 +12,7 @@
 namespace gd {
 
 SceneDocument Compose(const nlohmann::json& scene, const std::filesystem::path& baseDirectory) {
-  RegisterRuntimeClasses();
+  RegisterSceneClasses();
   SceneDocument document;
   document.root = std::make_unique<DS_SlideShow_Light>();
   document.manager = std::make_unique<DS_DocResManager>();
