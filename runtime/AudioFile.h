@@ -3,6 +3,7 @@
 // file's bytes, named after the path the sound had when the document was made.
 
 #include <cstdint>
+#include <string>
 
 #include "document/Item.h"
 
@@ -23,10 +24,17 @@ class DS_AudioFile : public DS_IOF_Item {
 
   ds_string& Name() { return name_; }
   EmbeddedFile& File() { return file_; }
+  const EmbeddedFile& File() const { return file_; }
+
+  // Where the track is played from once prepared (not stored): the stored
+  // path, or the file its bytes were written to; empty when it has none.
+  const std::string& PlayPath() const { return playPath_; }
+  void SetPlayPath(std::string path) { playPath_ = std::move(path); }
 
  private:
   ds_string name_;
   EmbeddedFile file_;
+  std::string playPath_;
 };
 
 }  // namespace gd

@@ -1,6 +1,24 @@
 #include "runtime/SlideShow.h"
 
+#include <sys/stat.h>
+
+#include "document/Utf.h"
+#include "platform/sound/SoundPlayer.h"
+#include "platform/sound/SoundVolume.h"
+#include "platform/sound/TrackDirectory.h"
+
 namespace gd {
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+DS_SlideShow_Light::DS_SlideShow_Light() = default;
+DS_SlideShow_Light::~DS_SlideShow_Light() = default;
 
 void DS_SlideShow_Light::Update(float t) {
   if (slides_.empty()) return;  // nothing to show
@@ -49,6 +67,90 @@ void DS_SlideShow_Light::LoseDevice() {
 
 void DS_SlideShow_Light::ResetDevice() {
   if (current_ && current_->Layer()) current_->Layer()->ResetDeviceObjects();
+}
+
+bool DS_SlideShow_Light::CreateSoundGraph(const std::string& sink) {
+  // Without a graph the tracks are neither played nor heard; nothing else
+  // depends on it, so the reason is not kept.
+  sound_ = SoundPlayer::Create(sink, nullptr);
+  return sound_ != nullptr;
+}
+
+void DS_SlideShow_Light::PrepareTrack(DS_AudioFile& track) {
+  const EmbeddedFile& file = track.File();
+  std::string stored = ToUtf8(file.name);
+  // A directory or a device of that name is no sound file: the carried bytes
+  // are used instead.
+  if (file.data.empty() || IsRegularFile(stored)) {
+    track.SetPlayPath(std::move(stored));
+    return;
+  }
+  if (!trackDirectory_) trackDirectory_ = TrackDirectory::Create(DefaultTrackBase(), nullptr);
+  // When it cannot be written the track has no file and cannot play.
+  track.SetPlayPath(trackDirectory_ ? trackDirectory_->Write(stored, file.data) : std::string());
+}
+
+void DS_SlideShow_Light::BuildTracks() {
+  for (auto& track : tracks_) PrepareTrack(*track);
+  trackCursor_ = 0;
+  failedInRow_ = 0;
+  if (!sound_) return;
+  // Silent from the first sample until the volume setting is applied.
+  sound_->SetVolume(LinearVolume(kSilentLevel));
+  PlayNextTrack();
+}
+
+void DS_SlideShow_Light::SetSoundVolume(int32_t volume, bool mute) {
+  if (sound_) sound_->SetVolume(LinearVolume(SoundLevel(volume, mute)));
+}
+
+void DS_SlideShow_Light::OnTrackComplete() { PlayNextTrack(); }
+
+void DS_SlideShow_Light::PlayNextTrack() {
+  if (!sound_ || tracks_.empty()) return;
+  if (trackCursor_ >= tracks_.size()) trackCursor_ = 0;
+  const DS_AudioFile& track = *tracks_[trackCursor_];
+  trackCursor_ = trackCursor_ + 1 == tracks_.size() ? 0 : trackCursor_ + 1;
+  if (!sound_->Play(track.PlayPath())) TrackFailed();
+}
+
+void DS_SlideShow_Light::TrackFailed() {
+  // One track that cannot play does not silence the others; when all of
+  // them have failed in a row the graph stops instead of trying forever.
+  if (++failedInRow_ < tracks_.size()) {
+    PlayNextTrack();
+  } else {
+    sound_->Stop();
+  }
+}
+
+int DS_SlideShow_Light::SoundEventFd() const { return sound_ ? sound_->EventFd() : -1; }
+
+void DS_SlideShow_Light::HandleSoundEvents() {
+  while (sound_) {
+    switch (sound_->NextEvent()) {
+      case SoundEvent::kNone:
+        return;
+      case SoundEvent::kEndOfStream:
+        failedInRow_ = 0;
+        OnTrackComplete();
+        return;  // news of the next track is read at its own notification
+      case SoundEvent::kError:
+        TrackFailed();
+        return;
+      case SoundEvent::kOther:
+        break;
+    }
+  }
+}
+
+void DS_SlideShow_Light::ReleaseSound() {
+  if (sound_) sound_->Stop();
+  sound_.reset();
+}
+
+std::string DS_SlideShow_Light::TrackDirectoryPath() const {
+  return trackDirectory_ ? trackDirectory_->Path() : std::string();
 }
 
 }  // namespace gd

@@ -1,8 +1,10 @@
 #pragma once
 // DS_SlideShow_Light: the root of a scene document: the slides, shown one
-// after another, and the sound tracks, played one after another.
+// after another, and the sound tracks, played one after another in a loop.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "document/Item.h"
@@ -14,10 +16,18 @@
 
 namespace gd {
 
+class SoundPlayer;
+class TrackDirectory;
+
 class DS_SlideShow_Light : public DS_IOF_Item {
  public:
   static constexpr std::u16string_view kClassName = u"DS_SlideShow_Light";
   static constexpr uint32_t kVersion = 1;
+
+  DS_SlideShow_Light();
+  ~DS_SlideShow_Light() override;
+  DS_SlideShow_Light(const DS_SlideShow_Light&) = delete;
+  DS_SlideShow_Light& operator=(const DS_SlideShow_Light&) = delete;
 
   void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
   bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
@@ -35,6 +45,32 @@ class DS_SlideShow_Light : public DS_IOF_Item {
   void LoseDevice();
   void ResetDevice();
 
+  // Sound tracks. All of them run on the thread that calls them; the sound
+  // graph's news reaches it only through HandleSoundEvents().
+  //
+  // Creates the sound graph playing into `sink`, a GStreamer bin description
+  // (empty: the system's audio output). False when it cannot be made: the
+  // slideshow then runs silent.
+  bool CreateSoundGraph(const std::string& sink = {});
+  // Prepares every track (below), then starts the first one, silent until
+  // SetSoundVolume is applied.
+  void BuildTracks();
+  // `volume` 0..100 and `mute` from the settings, applied as SoundLevel().
+  void SetSoundVolume(int32_t volume, bool mute);
+  // Starts the track after the one that ended; after the last, the first.
+  void OnTrackComplete();
+  // Readable when the graph has news; -1 without a graph.
+  int SoundEventFd() const;
+  // Reads the waiting news without blocking: the end of a track starts the
+  // next, a track that cannot play is skipped (the graph stops when every
+  // track has failed in a row), anything else is dropped.
+  void HandleSoundEvents();
+  // Stops the sound and releases the graph.
+  void ReleaseSound();
+  const SoundPlayer* Sound() const { return sound_.get(); }
+  // The private directory tracks were written to; empty when none was needed.
+  std::string TrackDirectoryPath() const;
+
   std::vector<Counted<DS_SlideContainer>>& Slides() { return slides_; }
   std::vector<Counted<DS_AudioFile>>& Tracks() { return tracks_; }
   const Counted<DS_SlideContainer>& Current() const { return current_; }
@@ -47,6 +83,22 @@ class DS_SlideShow_Light : public DS_IOF_Item {
   ScreenQuad fadeQuad_;
   std::vector<Counted<DS_SlideContainer>> slides_;
   std::vector<Counted<DS_AudioFile>> tracks_;
+
+  // A track's play path: the stored path when a regular file is there or
+  // when nothing is carried, else the carried bytes written to the track
+  // directory.
+  void PrepareTrack(DS_AudioFile& track);
+  // Plays the track at the cursor and moves the cursor on, back to the first
+  // after the last; a track that cannot start counts as failed.
+  void PlayNextTrack();
+  void TrackFailed();
+
+  // Declared before the graph, so the graph has stopped playing the files
+  // when they are removed.
+  std::unique_ptr<TrackDirectory> trackDirectory_;
+  std::unique_ptr<SoundPlayer> sound_;
+  size_t trackCursor_ = 0;   // the track to play next
+  size_t failedInRow_ = 0;   // tracks that could not play since one played to its end
 };
 
 }  // namespace gd

@@ -31,6 +31,7 @@ WallpaperPlayer::~WallpaperPlayer() { Release(); }
 void WallpaperPlayer::SetDocument(SceneDocument document) {
   document_ = std::move(document);
   DS_DocResManager::SetCurrent(document_.manager.get());
+  if (soundWanted_ && Slideshow()) Slideshow()->CreateSoundGraph();
 }
 
 bool WallpaperPlayer::CreateDevice(const DeviceTarget& target, std::string* error) {
@@ -47,6 +48,11 @@ bool WallpaperPlayer::CreateDevice(const DeviceTarget& target, std::string* erro
   if (iconMode_) CreateIconObjects();
   // The alpha channel of the screen is never written.
   CurrentDevice()->SetRenderState(D3DRS_COLORWRITEENABLE, 7);
+  // A player on a window plays the sound tracks (headless rendering stays
+  // quiet); the graph belongs to the slideshow, made now or when the document
+  // comes. Without it the player runs silent.
+  soundWanted_ = target.window != 0;
+  if (soundWanted_ && Slideshow()) Slideshow()->CreateSoundGraph();
   return true;
 }
 
@@ -74,6 +80,7 @@ void WallpaperPlayer::CreateIconObjects() {
 void WallpaperPlayer::BuildScene() {
   if (auto* slideshow = Slideshow()) {
     for (auto& slide : slideshow->Slides()) slide->Build();
+    slideshow->BuildTracks();
   }
 }
 
@@ -169,6 +176,9 @@ void WallpaperPlayer::OnReset() {
 
 void WallpaperPlayer::Release() {
   DXUTSetCallbacks({});
+  // The sound stops before the scene goes; its track files go with the scene.
+  if (auto* slideshow = Slideshow()) slideshow->ReleaseSound();
+  soundWanted_ = false;
   document_ = SceneDocument{};
   iconQuad_ = ScreenQuad{};
   DXUTShutdown();

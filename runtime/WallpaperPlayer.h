@@ -44,9 +44,11 @@ class WallpaperPlayer {
   DS_SlideShow_Light* Slideshow() const { return document_.root.get(); }
 
   // Creates the device for `target`, the icon objects when the icon mode is
-  // on, and installs the frame callbacks. False when no device can be made.
+  // on, and installs the frame callbacks; for a window, also the sound graph
+  // (its failure leaves the player silent). False when no device can be made.
   bool CreateDevice(const DeviceTarget& target, std::string* error);
-  // Builds every slide (layer device objects, runtime objects).
+  // Builds every slide (layer device objects, runtime objects), prepares the
+  // sound tracks and starts the first one silent.
   void BuildScene();
   void ApplyPicturePosition(PicturePosition mode);
   PicturePosition CurrentPicturePosition() const { return picturePosition_; }
@@ -66,7 +68,7 @@ class WallpaperPlayer {
   void RenderFrame();
   void OnLost();
   void OnReset();
-  // Drops the callbacks, the scene and the device.
+  // Drops the callbacks, stops the sound, drops the scene and the device.
   void Release();
 
  private:
@@ -78,6 +80,7 @@ class WallpaperPlayer {
   bool iconMode_ = true;
   bool iconShown_ = true;
   int32_t iconFilter_ = 1;
+  bool soundWanted_ = false;
   UINT iconWidth_ = 0, iconHeight_ = 0;
 };
 
