@@ -1,7 +1,14 @@
 #include "sprites/SpriteClasses.h"
 
 #include "runtime/Registries.h"
+#include "sprites/Bird.h"
+#include "sprites/Fish.h"
 #include "sprites/Flow.h"
+#include "sprites/Fog.h"
+#include "sprites/Ghost.h"
+#include "sprites/GodRay.h"
+#include "sprites/Lightning.h"
+#include "sprites/Sparkle.h"
 
 namespace gd {
 
@@ -10,6 +17,13 @@ namespace gd {
 
 void RegisterSpriteClasses() {
   RegisterFlowClasses();
+  RegisterSparkleClass();
+  RegisterGodRayClass();
+  RegisterFogClass();
+  RegisterLightningClass();
+  RegisterFishClass();
+  RegisterBirdClass();
+  RegisterGhostClass();
 }
 
 }  // namespace gd

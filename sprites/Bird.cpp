@@ -1,0 +1,32 @@
+#include "sprites/Bird.h"
+
+#include <cmath>
+
+#include "runtime/Registries.h"
+#include "runtime/RenderContext.h"
+
+namespace gd {
+
+GD_STORED_FIELDS(DS_BirdConstructor);
+
+void DS_BirdConstructor::MoveSprite(Sprite& sprite) {
+  DS_FishConstructor::MoveSprite(sprite);
+  const float brisk = 0.7f;
+  if (std::fabs(sprite.velocity.y) < brisk * SpeedY()) {
+    sprite.velocity.y = brisk * SpeedY() + sprite.velocity.y * 0.3f / brisk;
+  }
+  if (std::fabs(sprite.velocity.x) < brisk * SpeedX()) {
+    sprite.velocity.x = std::copysign(RandomRange(brisk * SpeedX(), SpeedX()), sprite.velocity.x);
+  }
+}
+
+std::unique_ptr<DS_BaseSpriteProp> DS_BirdConstructor::Clone() const {
+  return std::make_unique<DS_BirdConstructor>(*this);
+}
+
+void RegisterBirdClass() {
+  Register(ObjectRegistry(), ds_string(DS_BirdConstructor::kClassName),
+           FactoryFor<DS_BirdConstructor, DS_ABObj_Constructor>());
+}
+
+}  // namespace gd

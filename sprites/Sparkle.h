@@ -1,0 +1,38 @@
+#pragma once
+// DS_SparkleConstructor: twinkling stars that drift slowly and pulse in size
+// with their phase. A sparkle fading below the phase minimum starts again at
+// a new place; sparkles have no edge handling and may drift off the picture.
+//
+// Stored part (version 1): no fields of its own, then the sprite part.
+
+#include <cstdint>
+#include <memory>
+
+#include "sprites/BaseSpriteProp.h"
+
+namespace gd {
+
+class DS_SparkleConstructor : public DS_BaseSpriteProp {
+ public:
+  static constexpr std::u16string_view kClassName = u"DS_SparkleConstructor";
+  static constexpr uint32_t kVersion = 1;
+
+  DS_SparkleConstructor();
+  DS_SparkleConstructor(const DS_SparkleConstructor& other) = default;
+
+  template <class F>
+  void Fields(F& f) {
+    f.template Section<DS_BaseSpriteProp>(*this);
+  }
+  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
+  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
+
+  void InitSprite(Sprite& sprite) override;
+  void MoveSprite(Sprite& sprite) override;
+  std::unique_ptr<DS_BaseSpriteProp> Clone() const override;
+};
+
+// Binds "DS_SparkleConstructor" in the object registry.
+void RegisterSparkleClass();
+
+}  // namespace gd
