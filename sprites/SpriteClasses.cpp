@@ -2,13 +2,17 @@
 
 #include "runtime/Registries.h"
 #include "sprites/Bird.h"
+#include "sprites/Discharge.h"
 #include "sprites/Fish.h"
 #include "sprites/Flow.h"
+#include "sprites/Flower.h"
 #include "sprites/Fog.h"
 #include "sprites/Ghost.h"
 #include "sprites/GodRay.h"
+#include "sprites/Grass.h"
 #include "sprites/Lightning.h"
 #include "sprites/Sparkle.h"
+#include "sprites/StaticObject.h"
 
 namespace gd {
 
@@ -24,6 +28,10 @@ void RegisterSpriteClasses() {
   RegisterFishClass();
   RegisterBirdClass();
   RegisterGhostClass();
+  RegisterStaticObjectClass();
+  RegisterFlowerClass();
+  RegisterDischargeClass();
+  RegisterGrassClass();
 }
 
 }  // namespace gd

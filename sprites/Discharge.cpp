@@ -1,0 +1,28 @@
+#include "sprites/Discharge.h"
+
+#include "runtime/RenderContext.h"
+#include "runtime/Registries.h"
+
+namespace gd {
+
+GD_STORED_FIELDS(DS_DischargeConstructor);
+
+int32_t DS_DischargeConstructor::NextFrame(int32_t index) {
+  const int32_t frames = SheetFrames();
+  // One frame or none: there is nothing else to jump to.
+  if (frames < 2) return 0;
+  int32_t next = index;
+  while (next == index) next = Rand() % frames;
+  return next;
+}
+
+std::unique_ptr<DS_BaseSpriteProp> DS_DischargeConstructor::Clone() const {
+  return std::make_unique<DS_DischargeConstructor>(*this);
+}
+
+void RegisterDischargeClass() {
+  Register(ObjectRegistry(), ds_string(DS_DischargeConstructor::kClassName),
+           FactoryFor<DS_DischargeConstructor, DS_ABObj_Constructor>());
+}
+
+}  // namespace gd
