@@ -6,6 +6,7 @@ DS_Desktop::DS_Desktop(std::filesystem::path folder, std::filesystem::path place
     : view_(std::move(folder), std::move(placesFile), std::move(opener)) {}
 
 bool DS_Desktop::Attach(WallpaperPlayer* player, int width, int height) {
+  if (width <= 0 || height <= 0) return false;
   player_ = player;
   view_.Resize(width, height);
   view_.Invalidate();

@@ -27,7 +27,7 @@ class DS_Desktop {
 
   // Starts the view for a player window of the given size; its picture goes
   // to `player` (none: only painted, for whoever reads Bitmap()). The first
-  // Sync reads the folder and shows the icons.
+  // Sync reads the folder and shows the icons. False for a window of no size.
   bool Attach(WallpaperPlayer* player, int width, int height);
   bool Attached() const { return attached_; }
   void Resize(int width, int height);

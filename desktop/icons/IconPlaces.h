@@ -14,7 +14,6 @@ namespace gd {
 
 struct IconPlace {
   int32_t x = 0, y = 0;  // the item's top left in window coordinates
-  int32_t index = -1;    // the item's index in the view; not stored
 
   template <class F>
   void Fields(F& f) {

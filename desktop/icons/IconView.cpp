@@ -97,6 +97,12 @@ QImage Shadow(const QStringList& lines, const QFont& font, int width, int lineHe
   return image;
 }
 
+std::filesystem::path Absolute(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(folder, ec);
+  return ec ? folder : absolute;
+}
+
 int SquaredDistance(QPoint a, QPoint b) {
   const QPoint d = a - b;
   return d.x() * d.x() + d.y() * d.y();
@@ -110,7 +116,7 @@ bool Taken(const std::vector<QRect>& taken, QPoint position) {
 }  // namespace
 
 IconView::IconView(std::filesystem::path folder, std::filesystem::path placesFile, Opener opener)
-    : folder_(std::filesystem::absolute(folder)),
+    : folder_(Absolute(folder)),
       places_(std::move(placesFile)),
       opener_(std::move(opener)),
       locale_(SessionLocale()),
@@ -160,6 +166,7 @@ void IconView::ReadItems(const std::vector<std::string>& names) {
     if (!entry) continue;
     Item item;
     item.lines = LabelLines(QString::fromStdString(entry->label), font_, kCellWidth - 2 * kLabelPadding);
+    item.shadow = Shadow(item.lines, font_, kCellWidth - 2 * kLabelPadding, lineHeight_);
     item.selected = std::find(selected.begin(), selected.end(), entry->fileName) != selected.end();
     if (entry->fileName == focused) focus_ = static_cast<int>(items_.size());
     item.entry = std::move(*entry);
@@ -276,8 +283,7 @@ void IconView::DrawItem(QPainter& p, const Item& item, QPoint position) const {
   p.drawImage(icon.topLeft(), images_.For(item.entry));
   const int textWidth = kCellWidth - 2 * kLabelPadding;
   const QPoint textTopLeft(position.x() + kLabelPadding, label.top());
-  p.drawImage(textTopLeft + QPoint(1 - kShadowReach, 1 - kShadowReach),
-              Shadow(item.lines, font_, textWidth, lineHeight_));
+  p.drawImage(textTopLeft + QPoint(1 - kShadowReach, 1 - kShadowReach), item.shadow);
   p.setPen(Qt::white);
   for (int i = 0; i < item.lines.size(); ++i) {
     p.drawText(QRect(textTopLeft.x(), textTopLeft.y() + i * lineHeight_, textWidth, lineHeight_),

@@ -11,6 +11,7 @@
 // first free cell in column order (down the first column, then the next).
 
 #include <QFont>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QStringList>
@@ -50,6 +51,7 @@ class IconView {
     DesktopItem entry;
     QPoint position;     // top left of its cell
     QStringList lines;   // the label as shown, at most two lines
+    QImage shadow;       // the label's soft shadow, made once
     bool selected = false;
   };
 
