@@ -33,7 +33,7 @@ TEST_F(SpritePicturesTest, EveryStillSpritePictureResolvesAtItsSize) {
   } cases[] = {
       {120, "bird sheet", 1024, 128}, {121, "bat sheet", 1024, 128}, {122, "star", 64, 64},
       {123, "fog puff", 128, 128},    {124, "lightning", 128, 512},  {125, "discharge sheet", 512, 128},
-      {126, "fish", 128, 64},         {127, "ghost", 128, 128},      {128, "flower", 64, 128},
+      {126, "fish", 128, 64},         {127, "ghost", 128, 128},      {128, "flower", 128, 256},
       {129, "grass", 64, 128},
   };
   for (const Case& c : cases) {

@@ -46,9 +46,9 @@ constexpr Asset kAssets[] = {
     {"discharge", "electric discharges, sheet of 4 frames of 128x128", gd::assets::PaintDischargeSheet},
     {"fish", "goldfish swimming right, 128x64", gd::assets::PaintFish},
     {"ghost", "sheet ghost looking right, 128x128", gd::assets::PaintGhost},
-    {"flower", "flower on its stem, 64x128", gd::assets::PaintFlower},
+    {"flower", "flower on its stem, 128x256", gd::assets::PaintFlower},
     {"grass", "tuft of grass blades, 64x128", gd::assets::PaintGrass},
-    {"candle", "burning candle, 8 frames of 64x128 with frame times (.frames)", nullptr,
+    {"candle", "burning candle in a dish, 8 frames of 64x128 with frame times (.frames)", nullptr,
      gd::assets::PaintCandle},
 };
 

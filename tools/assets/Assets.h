@@ -43,11 +43,11 @@ Image PaintDischargeSheet();
 Image PaintFish();
 // A sheet ghost looking right, 128×128.
 Image PaintGhost();
-// A flower on its stem, its foot at the middle of the bottom edge, 64×128.
+// A flower on its stem, its foot at the middle of the bottom edge, 128×256.
 Image PaintFlower();
 // A tuft of grass blades standing on the bottom edge, 64×128.
 Image PaintGrass();
-// A burning candle: 8 frames of 64×128 with flickering frame times.
+// A burning candle in a dish: 8 frames of 64×128 with flickering frame times.
 Animation PaintCandle();
 
 }  // namespace gd::assets

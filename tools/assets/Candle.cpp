@@ -1,6 +1,6 @@
 // The candle animation: eight frames of a burning candle. A cream wax
 // cylinder, rounded by its shading, with a drip running down its side and a
-// shallow pool of molten wax lit by the flame; a dark wick; the flame a
+// shallow pool of molten wax lit by the flame, standing in a brass dish; a dark wick; the flame a
 // teardrop, blue at its root, a white-yellow core inside an orange mantle,
 // wrapped in a warm glow. From frame to frame the flame stretches, shrinks
 // and sways a little, and the frame times vary, so the flicker never looks
@@ -31,15 +31,22 @@ Image PaintFrame(const Flicker& f) {
   const Color wax = Srgb(0xf3e7cc), waxShade = Srgb(0xb59d78), waxLit = Srgb(0xfff4d8);
   const Color wick = Srgb(0x1a120c), flameBlue = Srgb(0x3c5cff), mantle = Srgb(0xff8a1e), core = Srgb(0xfff6d2);
   const Color halo = Srgb(0xffb450);
-  constexpr float kTop = 78, kLeft = 19, kRight = 45, kBase = 68;  // wax top, sides; flame root
+  constexpr float kTop = 72, kLeft = 20, kRight = 44, kBase = 62;  // wax top, sides; flame root
+  constexpr float kDish = 114;                                     // the dish's rim
   canvas.Draw([&](float x, float y) {
     // Wax: a cylinder with an elliptical top rim and a drip down the front.
     const float cx = (kLeft + kRight) * 0.5f, rx = (kRight - kLeft) * 0.5f;
     const float cylinder = std::max(std::abs(x - cx) - rx, kTop - y);
     const float rim = EllipseDistance(x, y, cx, kTop, rx, 3.5f);
     const float drip = TaperedStrokeDistance(x, y, {{38, kTop}, {38.5f, 90}, {38, 97}}, 2.2f, 2.6f);
-    const float body = std::min({cylinder, rim, drip});
-    const float w = Cover(body) * float(y < kHeight);
+    const float body = std::max(std::min({cylinder, rim, drip}), y - kDish);
+    const float w = Cover(body);
+    // The dish: a shallow bowl with a bright rim, the wax standing in it.
+    const float bowl = std::max(EllipseDistance(x, y, cx, kDish + 2, 26, 9), kDish - 1 - y);
+    const float dishRim = EllipseDistance(x, y, cx, kDish, 26, 4.5f);
+    const float dish = Cover(std::min(bowl, dishRim));
+    Color dishColour = Mix(Srgb(0x6b4a1c), Srgb(0xd8b062), Clamp01(0.6f - (x - cx) / 40 + 0.4f * SmoothStep(6, 0, std::abs(dishRim))));
+    dishColour = Mix(dishColour, Srgb(0xffe1a0), 0.5f * Cover(std::abs(dishRim) - 0.6f) * float(y < kDish + 1));
     const float across = (x - cx) / rx;  // -1 .. 1
     Color waxColour = Mix(waxShade, wax, Clamp01(1.1f - across * across));
     // The flame lights the top of the wax and the pool.
@@ -75,6 +82,8 @@ Image PaintFrame(const Flicker& f) {
     alpha += k * (1 - alpha);
     colour += waxColour * (w * (1 - alpha));
     alpha += w * (1 - alpha);
+    colour += dishColour * (dish * (1 - alpha));
+    alpha += dish * (1 - alpha);
     colour += halo * (glow * (1 - alpha));
     alpha += glow * (1 - alpha);
     if (alpha <= 0) return Paint{};
