@@ -10,6 +10,8 @@
 #include "tools/composer/ComposeCommand.h"
 #include "host/DocumentSource.h"
 #include "host/Inspect.h"
+#include "host/PlayerApp.h"
+#include "host/PlayerRemote.h"
 #include "host/RenderCommand.h"
 #include "host/SceneClasses.h"
 
@@ -38,11 +40,24 @@ int RunPack(const std::string& scene, const std::string& output, std::ostream& o
 
 }  // namespace
 
-int RunCommandLine(int argc, char** argv) {
+int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
   RegisterSceneClasses();
 
-  CLI::App app{"Glimmerdeck: an animated desktop wallpaper player"};
+  CLI::App app{"Glimmerdeck: an animated desktop wallpaper player. Without a command it plays its scene "
+               "on the desktop."};
   app.require_subcommand(0, 1);
+
+  // Playing, and talking to the player that runs.
+  PlayerOptions play;
+  std::string playDocument;
+  app.add_flag("--window", play.ordinaryWindow, "Play in an ordinary window instead of on the desktop");
+  app.add_option("--document", playDocument, "Scene document to play (default: the one carried)");
+  bool pause = false, resume = false, quit = false;
+  auto* pauseFlag = app.add_flag("--pause", pause, "Pause the running player and hide it");
+  auto* resumeFlag = app.add_flag("--resume", resume, "Resume the running player after --pause");
+  auto* quitFlag = app.add_flag("--quit", quit, "End the running player");
+  pauseFlag->excludes(resumeFlag)->excludes(quitFlag);
+  resumeFlag->excludes(quitFlag);
 
   std::string inspectFile;
   auto* inspect = app.add_subcommand("inspect", "Print the tree of a scene document");
@@ -85,9 +100,11 @@ int RunCommandLine(int argc, char** argv) {
   if (*compose) return RunCompose(composeJson, composeOutput, std::cout, std::cerr);
   if (*pack) return RunPack(packScene, packOutput, std::cout, std::cerr);
 
-  std::cerr << "glimmerdeck: playing on the desktop is not available in this build yet;\n"
-               "use 'glimmerdeck inspect FILE' to read a scene document.\n";
-  return 1;
+  if (pause) return SendToRunningPlayer(RemoteCommand::Pause, std::cout, std::cerr);
+  if (resume) return SendToRunningPlayer(RemoteCommand::Resume, std::cout, std::cerr);
+  if (quit) return SendToRunningPlayer(RemoteCommand::Quit, std::cout, std::cerr);
+  if (!playDocument.empty()) play.document = playDocument;
+  return RunPlayer(play, makeUi, std::cerr);
 }
 
 }  // namespace gd

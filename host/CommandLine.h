@@ -1,8 +1,12 @@
 #pragma once
 // The player's command line.
 
+#include "host/PlayerApp.h"
+
 namespace gd {
 
-int RunCommandLine(int argc, char** argv);
+// Runs the command the arguments name; without one, the player on the
+// desktop, with the user interface `makeUi` makes (may be empty).
+int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi = {});
 
 }  // namespace gd

@@ -1,0 +1,270 @@
+#include "host/PlayerApp.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include <epoxy/egl.h>
+
+#include "desktop/PlayerEvents.h"
+#include "desktop/PlayerMessages.h"
+#include "desktop/XErrorTrap.h"
+#include "document/DocumentError.h"
+#include "host/DocumentSource.h"
+#include "host/SceneClasses.h"
+
+namespace gd {
+namespace {
+
+// The title of the message shown when the player cannot start.
+constexpr const char* kStartFailureTitle = "Glimmerdeck Manager";
+
+std::filesystem::path OwnExecutable() {
+  std::error_code ec;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path{} : path;
+}
+
+// The device's EGL display lives on our X connection: it must be let go of
+// before the connection closes.
+void ReleaseEglDisplay(_XDisplay* display) {
+  EGLDisplay egl = eglGetPlatformDisplayEXT(EGL_PLATFORM_X11_KHR, display, nullptr);
+  if (egl != EGL_NO_DISPLAY) eglTerminate(egl);
+}
+
+}  // namespace
+
+PlayerApp::PlayerApp(PlayerOptions options, PlayerUiFactory makeUi, std::ostream& err)
+    : options_(std::move(options)),
+      makeUi_(std::move(makeUi)),
+      err_(err),
+      argv_{const_cast<char*>("glimmerdeck"), nullptr},
+      settings_(Settings::UserConfigHome()) {}
+
+PlayerApp::~PlayerApp() { Shutdown(); }
+
+int PlayerApp::Run() {
+  RegisterSceneClasses();
+  display_ = OpenDisplay();
+  if (!display_) {
+    err_ << "glimmerdeck: there is no X display to play on (DISPLAY is " << DisplayName()
+         << ").\nRun it inside an X11 session, or play the scene headless with 'glimmerdeck render'.\n";
+    return 1;
+  }
+  // Qt gets its own connection to the same display, for the tray and the dialog.
+  app_ = std::make_unique<QApplication>(argc_, argv_);
+  app_->setQuitOnLastWindowClosed(false);  // hiding the settings dialog never ends the player
+  InstallQuietXErrorHandler();
+
+  CloseRunningPlayers();
+  desktop_.emplace(display_.get());
+  try {
+    window_ = std::make_unique<PlayerWindow>(display_.get(), desktop_->FindDesktopView(), options_.ordinaryWindow);
+  } catch (const std::runtime_error& e) {
+    err_ << "glimmerdeck: " << e.what() << '\n';
+    return 1;
+  }
+
+  try {
+    if (!StartPlayer()) return 1;
+  } catch (const std::exception& e) {
+    ShowStartFailure(e.what());
+    return 1;
+  }
+
+  xNotifier_ = std::make_unique<QSocketNotifier>(ConnectionFd(display_.get()), QSocketNotifier::Read);
+  QObject::connect(xNotifier_.get(), &QSocketNotifier::activated, [this] { ServeX(); });
+  if (signals_.Fd() >= 0) {
+    signalNotifier_ = std::make_unique<QSocketNotifier>(signals_.Fd(), QSocketNotifier::Read);
+    QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] {
+      signals_.Drain();
+      Close();
+    });
+  }
+  frameTimer_ = std::make_unique<QTimer>();
+  frameTimer_->setSingleShot(true);
+  frameTimer_->setTimerType(Qt::PreciseTimer);
+  QObject::connect(frameTimer_.get(), &QTimer::timeout, [this] { Tick(); });
+  frameTimer_->start(Settings::TimerPeriod(settings_.Get(kSleepTime)));
+  ServeX();  // events that arrived during start-up
+
+  if (!closing_) app_->exec();
+  Shutdown();
+  return 0;
+}
+
+void PlayerApp::CloseRunningPlayers() {
+  _XDisplay* display = display_.get();
+  bool closedOne = false;
+  for (const char* className : {kOlderPlayerClass, kPlayerClass}) {
+    for (const XWindow window : FindPlayerWindows(display, className)) {
+      XErrorTrap trap(display);  // it may be closing already
+      SendDeleteWindow(display, window);
+      closedOne = true;
+    }
+  }
+  if (!closedOne) return;
+  // Let the closed player let go of the desktop: 400 ms, and longer (within
+  // bounds) while its window is still there.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline && (!FindPlayerWindows(display, kPlayerClass).empty() ||
+                                                         !FindPlayerWindows(display, kOlderPlayerClass).empty())) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+bool PlayerApp::StartPlayer() {
+  // Settings, and the wallpaper made visible when the user started us by hand.
+  settings_.Get(kShowDialog);
+  if (!options_.ordinaryWindow && !settings_.IsAutostartSelf(OwnExecutable())) desktop_->ShowDesktop();
+  settings_.ChooseLanguage();
+  window_->Show();
+
+  // The device on the player window, at the window's size.
+  std::string error;
+  player_.SetIconMode(false);  // no desktop-icon image to draw over the scene yet
+  const DeviceTarget target{display_.get(), window_->Id(), static_cast<UINT>(window_->Width()),
+                            static_cast<UINT>(window_->Height())};
+  if (!player_.CreateDevice(target, &error)) {
+    err_ << "glimmerdeck: no graphics device on the player window: " << error << '\n';
+    return false;
+  }
+
+  // The scene, with the user's picture position, icon smoothing and sound.
+  player_.SetDocument(LoadPlayerDocument(options_.document));
+  player_.BuildScene();
+  player_.ApplyPicturePosition(static_cast<PicturePosition>(std::clamp(settings_.Get(kPicPos), 0, 2)));
+  SetIconFilter(settings_.Get(kIconSmoothing) != 0 ? 2 : 1);
+  StartSound();
+  if (!desktop_->SetRegionalIcons(window_->Id(), true)) return false;
+
+  if (makeUi_) {
+    ui_ = makeUi_(*this);
+    // Without a tray the dialog is the only way to reach the player: show it.
+    const bool trayAvailable = ui_ && ui_->TrayAvailable();
+    if (ui_ && !ui_->CreateSettingsDialog(!trayAvailable)) return false;
+    if (trayAvailable && !ui_->AddTrayIcon()) return false;
+  }
+  return true;
+}
+
+void PlayerApp::StartSound() {
+  DS_SlideShow_Light* slideshow = player_.Slideshow();
+  if (!slideshow) return;
+  slideshow->SetSoundVolume(settings_.Get(kSoundVolume), settings_.Get(kMute) != 0);
+  // The sound graph's news (a track ended, a track failed) is read here, on
+  // the thread that plays, whenever its descriptor says there is some.
+  const int fd = slideshow->SoundEventFd();
+  if (fd < 0) return;
+  soundNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(soundNotifier_.get(), &QSocketNotifier::activated, [this] {
+    if (DS_SlideShow_Light* slideshow = player_.Slideshow()) slideshow->HandleSoundEvents();
+  });
+}
+
+void PlayerApp::ShowStartFailure(const std::string& reason) {
+  err_ << kWrongFormatMessage << '\n' << reason << '\n' << std::flush;
+  QMessageBox box(QMessageBox::Critical, kStartFailureTitle, kWrongFormatMessage, QMessageBox::Ok);
+  box.exec();
+}
+
+void PlayerApp::ServeX() {
+  if (!display_ || !window_) return;
+  for (const PlayerEvent& event : TakePlayerEvents(display_.get(), *window_)) {
+    switch (event.kind) {
+      case PlayerEvent::Close:
+        Close();
+        break;
+      case PlayerEvent::Pause:
+        Pause();
+        break;
+      case PlayerEvent::Resume:
+        Resume();
+        break;
+      case PlayerEvent::DesktopResized:
+        window_->FollowDesktop(event.width, event.height);
+        break;
+      case PlayerEvent::WindowGone:
+        err_ << "glimmerdeck: the desktop window went away; the player ends.\n";
+        window_->Forget();
+        Close();
+        break;
+      case PlayerEvent::Other:
+        break;
+    }
+  }
+}
+
+void PlayerApp::Tick() {
+  if (closing_) return;
+  // Re-armed first, with the pacing read now: a changed setting counts from this tick on.
+  frameTimer_->start(Settings::TimerPeriod(settings_.Get(kSleepTime)));
+  DXUTRender3DEnvironment();
+  window_->KeepInPlace();
+  ServeX();  // Xlib may have queued events while we drew
+}
+
+void PlayerApp::Pause() {
+  desktop_->SetRegionalIcons(window_->Id(), false);
+  DXUTPause(true, true);
+  if (ui_) ui_->RemoveTrayIcon();
+  window_->Hide();
+}
+
+void PlayerApp::Resume() {
+  if (!DXUTIsRenderingPaused()) return;
+  DXUTPause(false, false);
+  // Pauses nest: the player comes back only when every pause has its resume.
+  if (DXUTIsRenderingPaused()) return;
+  desktop_->SetRegionalIcons(window_->Id(), true);
+  if (ui_ && ui_->TrayAvailable()) ui_->AddTrayIcon();
+  window_->Show();
+}
+
+void PlayerApp::ToggleIcons() {
+  iconsVisible_ = !iconsVisible_;
+  player_.SetIconShown(iconsVisible_);
+}
+
+void PlayerApp::SetIconFilter(int32_t filter) { player_.SetIconFilter(filter); }
+
+void PlayerApp::ApplyPicturePosition(PicturePosition mode) { player_.ApplyPicturePosition(mode); }
+
+void PlayerApp::Close() {
+  if (closing_) return;
+  closing_ = true;
+  if (frameTimer_) frameTimer_->stop();
+  if (window_) desktop_->SetRegionalIcons(window_->Id(), false);
+  if (ui_) ui_->RemoveTrayIcon();
+  if (app_) app_->quit();
+}
+
+void PlayerApp::Shutdown() {
+  if (!display_) return;
+  frameTimer_.reset();
+  xNotifier_.reset();
+  soundNotifier_.reset();
+  signalNotifier_.reset();
+  if (ui_) ui_->RemoveTrayIcon();
+  ui_.reset();
+  player_.Release();  // sound stopped, scene and device gone
+  ReleaseEglDisplay(display_.get());
+  window_.reset();
+  desktop_.reset();
+  app_.reset();
+  display_.reset();
+}
+
+int RunPlayer(const PlayerOptions& options, const PlayerUiFactory& makeUi, std::ostream& err) {
+  PlayerApp app(options, makeUi, err);
+  return app.Run();
+}
+
+}  // namespace gd

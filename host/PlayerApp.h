@@ -1,0 +1,95 @@
+#pragma once
+// The player on the X11 desktop: closes a running player, puts the player
+// window on the desktop window, starts the scene with the user's settings,
+// and plays it from a frame timer in Qt's event loop until it is closed.
+// Other processes pause, resume and close it through X client messages.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "desktop/DesktopWindows.h"
+#include "desktop/PlayerWindow.h"
+#include "desktop/XDisplay.h"
+#include "host/PlayerControls.h"
+#include "host/PlayerUi.h"
+#include "host/Settings.h"
+#include "host/TerminationSignals.h"
+#include "runtime/WallpaperPlayer.h"
+
+class QApplication;
+class QSocketNotifier;
+class QTimer;
+
+namespace gd {
+
+struct PlayerOptions {
+  std::optional<std::filesystem::path> document;  // none: the scene the player carries
+  bool ordinaryWindow = false;                    // a resizable window instead of the desktop
+};
+
+// Makes the tray icon and the settings dialog once the player runs; may be
+// empty (no user interface).
+using PlayerUiFactory = std::function<std::unique_ptr<PlayerUi>(PlayerControls&)>;
+
+class PlayerApp final : public PlayerControls {
+ public:
+  PlayerApp(PlayerOptions options, PlayerUiFactory makeUi, std::ostream& err);
+  ~PlayerApp() override;
+  PlayerApp(const PlayerApp&) = delete;
+  PlayerApp& operator=(const PlayerApp&) = delete;
+
+  // Runs the player until it is closed. Returns the exit code: 0 after a
+  // normal end, 1 when it could not start.
+  int Run();
+
+  // PlayerControls
+  Settings& PlayerSettings() override { return settings_; }
+  bool IconsVisible() const override { return iconsVisible_; }
+  void ToggleIcons() override;
+  void SetIconFilter(int32_t filter) override;
+  void ApplyPicturePosition(PicturePosition mode) override;
+  void Close() override;
+
+ private:
+  void CloseRunningPlayers();
+  // The start-up steps after the window exists; false when the player
+  // cannot run. Document errors are thrown.
+  bool StartPlayer();
+  // Applies the volume and mute settings and listens to the sound graph.
+  void StartSound();
+  void ShowStartFailure(const std::string& reason);
+  void ServeX();
+  void Tick();
+  void Pause();
+  void Resume();
+  void Shutdown();
+
+  PlayerOptions options_;
+  PlayerUiFactory makeUi_;
+  std::ostream& err_;
+  int argc_ = 1;
+  char* argv_[2];
+  // Members go in reverse order: the display last, after every window and
+  // the device on it.
+  DisplayPtr display_;
+  std::unique_ptr<QApplication> app_;
+  Settings settings_;
+  std::optional<DesktopWindows> desktop_;
+  std::unique_ptr<PlayerWindow> window_;
+  WallpaperPlayer player_;
+  std::unique_ptr<PlayerUi> ui_;
+  TerminationSignals signals_;
+  std::unique_ptr<QSocketNotifier> xNotifier_, soundNotifier_, signalNotifier_;
+  std::unique_ptr<QTimer> frameTimer_;
+  bool iconsVisible_ = true;
+  bool closing_ = false;
+};
+
+// Runs the player: the command line's default action.
+int RunPlayer(const PlayerOptions& options, const PlayerUiFactory& makeUi, std::ostream& err);
+
+}  // namespace gd

@@ -1,0 +1,354 @@
+// The glimmerdeck executable on a private X server, watched from outside as
+// a user's session would see it: where its window goes, what reaches the
+// screen, and how it answers other players and the pause, resume and quit
+// commands.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "tests/host/PlayerProcess.h"
+#include "tests/support/XScreen.h"
+#include "tests/support/XvfbServer.h"
+
+// Xlib's macros come after the test framework.
+#include <X11/Xlib.h>
+
+namespace gd::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kScreenWidth = 640, kScreenHeight = 480;
+constexpr uint32_t kDesktopColour = 0xFF00FF;  // the stand-in desktop's own background
+// Starting under the sanitizers or on a busy machine can take a while; every
+// wait polls and ends as soon as its condition holds.
+constexpr auto kStartTime = 60s;
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+class PlayerEndToEndTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = std::make_unique<XvfbServer>(kScreenWidth, kScreenHeight);
+    if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
+    display_ = XOpenDisplay(server_->Display().c_str());
+    ASSERT_NE(display_, nullptr);
+    IgnoreXErrors();
+    char pattern[] = "/tmp/gd-player-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    environment_.display = server_->Display();
+    environment_.configHome = root_ / "config";
+    environment_.temporary = root_ / "tmp";
+    std::filesystem::create_directories(environment_.configHome);
+    std::filesystem::create_directories(environment_.temporary);
+    chmod(environment_.temporary.c_str(), 0700);
+  }
+
+  void TearDown() override {
+    players_.clear();  // ended before the server goes
+    if (display_) XCloseDisplay(display_);
+    if (!root_.empty()) std::filesystem::remove_all(root_);
+  }
+
+  PlayerProcess& Start(const std::vector<std::string>& arguments = {}) {
+    const auto log = root_ / ("player-" + std::to_string(players_.size()) + ".log");
+    players_.push_back(std::make_unique<PlayerProcess>(environment_, arguments, log));
+    return *players_.back();
+  }
+
+  // Runs `glimmerdeck ARGUMENTS` to its end: the exit code.
+  int Command(const std::vector<std::string>& arguments) {
+    return RunPlayerCommand(environment_, arguments, root_ / "command.log");
+  }
+
+  std::vector<XId> Players() { return WindowsOfClass(display_, "QMWManager"); }
+
+  // Waits for exactly one player window and returns it.
+  XId WaitForPlayerWindow(PlayerProcess& player) {
+    XId window = 0;
+    WaitUntil(
+        [&] {
+          const auto players = Players();
+          window = players.size() == 1 ? players[0] : 0;
+          return window != 0 || !player.Running();
+        },
+        kStartTime);
+    return window;
+  }
+
+  // Waits until most of the rectangle shows the scene: neither black (the
+  // first frames fade in from black) nor the desktop's own colour.
+  bool WaitForScene(int x, int y, int width, int height, std::chrono::milliseconds timeout = kStartTime) {
+    return WaitUntil([&] { return ReadScreen(display_, x, y, width, height).ShareUnlike(kDesktopColour) > 0.9; },
+                     timeout);
+  }
+
+  // Whether the rectangle changes within a few seconds (the camera pans, the slides fade).
+  bool SceneMoves(int x, int y, int width, int height) {
+    const ScreenPixels before = ReadScreen(display_, x, y, width, height);
+    return WaitUntil([&] { return ReadScreen(display_, x, y, width, height).ShareChangedFrom(before) > 0.05; },
+                     10s);
+  }
+
+  void Screenshot(const char* name) {
+    if (const char* directory = std::getenv("GD_SCREENSHOT_DIR")) {
+      ReadScreen(display_, 0, 0, kScreenWidth, kScreenHeight).WritePng(std::filesystem::path(directory) / name);
+    }
+  }
+
+  // Ends the player with --quit and checks it leaves nothing behind.
+  void QuitAndCheckClean(PlayerProcess& player) {
+    ASSERT_EQ(Command({"--quit"}), 0);
+    EXPECT_EQ(player.Wait(30s), 0) << player.Output();
+    EXPECT_TRUE(Players().empty());
+    // The player's own entries; the sound system may keep its runtime
+    // directory ("pulse") there, as it does in every session.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(environment_.temporary)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find("glimmerdeck") != std::string::npos || name.find("tone") != std::string::npos) {
+        left.push_back(name);
+      }
+    }
+    EXPECT_TRUE(left.empty()) << "left in the temporary directory: " << testing::PrintToString(left);
+  }
+
+  std::unique_ptr<XvfbServer> server_;
+  ::Display* display_ = nullptr;
+  std::filesystem::path root_;
+  PlayerEnvironment environment_;
+  std::vector<std::unique_ptr<PlayerProcess>> players_;
+};
+
+TEST_F(PlayerEndToEndTest, OnTheBareRootItIsADesktopWindowCoveringTheScreen) {
+  PlayerProcess& player = Start();
+  const XId window = WaitForPlayerWindow(player);
+  ASSERT_NE(window, 0u) << player.Output();
+  EXPECT_EQ(ParentOf(display_, window), DefaultRootWindow(display_));
+  EXPECT_EQ(NameOf(display_, window), "QMWManager");
+  const Geometry geometry = GeometryOf(display_, window);
+  EXPECT_EQ(geometry.width, kScreenWidth);
+  EXPECT_EQ(geometry.height, kScreenHeight);
+  EXPECT_EQ(AtomListOf(display_, window, "_NET_WM_WINDOW_TYPE"),
+            std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DESKTOP"});
+  const auto state = AtomListOf(display_, window, "_NET_WM_STATE");
+  for (const char* expected : {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                               "_NET_WM_STATE_SKIP_PAGER"}) {
+    EXPECT_NE(std::find(state.begin(), state.end(), expected), state.end()) << expected;
+  }
+
+  ASSERT_TRUE(WaitForScene(0, 0, kScreenWidth, kScreenHeight)) << player.Output();
+  EXPECT_TRUE(SceneMoves(0, 0, kScreenWidth, kScreenHeight));
+  // Below every other top-level window.
+  XId other = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 10, 10, 50, 50, 0, 0, 0);
+  XMapWindow(display_, other);
+  XLowerWindow(display_, other);
+  XSync(display_, False);
+  EXPECT_TRUE(WaitUntil([&] { return ChildrenOf(display_, DefaultRootWindow(display_)).front() == window; }, 10s));
+  Screenshot("player-on-root.png");
+  QuitAndCheckClean(player);
+}
+
+TEST_F(PlayerEndToEndTest, OnADesktopWindowItIsItsTopChildAndFollowsItsSize) {
+  const XId desktop = CreateStandInDesktop(display_, 20, 30, 400, 300, kDesktopColour);
+  PlayerProcess& player = Start();
+  const XId window = WaitForPlayerWindow(player);
+  ASSERT_NE(window, 0u) << player.Output();
+  EXPECT_EQ(ParentOf(display_, window), desktop);
+  Geometry geometry = GeometryOf(display_, window);
+  EXPECT_EQ(geometry.x, 0);
+  EXPECT_EQ(geometry.y, 0);
+  EXPECT_EQ(geometry.width, 400);
+  EXPECT_EQ(geometry.height, 300);
+  ASSERT_TRUE(WaitForScene(20, 30, 400, 300)) << player.Output();
+  EXPECT_TRUE(SceneMoves(20, 30, 400, 300));
+  // Nothing of the scene outside the desktop window.
+  EXPECT_EQ(ReadScreen(display_, 430, 30, 100, 100).ShareUnlike(kDesktopColour), 0.0);
+
+  // Another child put above it is passed again on a later frame.
+  const XId sibling = XCreateSimpleWindow(display_, desktop, 0, 0, 100, 100, 0, 0, 0x00FF00);
+  XMapRaised(display_, sibling);
+  XSync(display_, False);
+  EXPECT_TRUE(WaitUntil([&] { return ChildrenOf(display_, desktop).back() == window; }, 10s));
+
+  // The desktop grows (a new resolution): the window and the scene follow.
+  XResizeWindow(display_, desktop, 560, 420);
+  XSync(display_, False);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        geometry = GeometryOf(display_, window);
+        return geometry.width == 560 && geometry.height == 420;
+      },
+      10s));
+  // The new area is drawn: the device was reset with the larger back buffer.
+  EXPECT_TRUE(WaitForScene(20 + 420, 30 + 320, 130, 90, 20s)) << player.Output();
+  Screenshot("player-on-desktop-window.png");
+  QuitAndCheckClean(player);
+}
+
+TEST_F(PlayerEndToEndTest, PausesNestAndEachNeedsItsResume) {
+  CreateStandInDesktop(display_, 0, 0, 320, 240, kDesktopColour);
+  PlayerProcess& player = Start();
+  const XId window = WaitForPlayerWindow(player);
+  ASSERT_NE(window, 0u) << player.Output();
+  ASSERT_TRUE(WaitForScene(0, 0, 320, 240)) << player.Output();
+
+  ASSERT_EQ(Command({"--pause"}), 0);
+  ASSERT_EQ(Command({"--pause"}), 0);
+  // Hidden: the desktop's own colour shows again.
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(display_, window).mapped; }, 10s));
+  EXPECT_EQ(ReadScreen(display_, 0, 0, 320, 240).ShareUnlike(kDesktopColour), 0.0);
+
+  ASSERT_EQ(Command({"--resume"}), 0);
+  // One resume for two pauses: still hidden a while later.
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(GeometryOf(display_, window).mapped);
+  EXPECT_EQ(ReadScreen(display_, 0, 0, 320, 240).ShareUnlike(kDesktopColour), 0.0);
+
+  ASSERT_EQ(Command({"--resume"}), 0);
+  EXPECT_TRUE(WaitUntil([&] { return GeometryOf(display_, window).mapped; }, 10s));
+  EXPECT_TRUE(WaitForScene(0, 0, 320, 240, 20s)) << player.Output();
+  EXPECT_TRUE(SceneMoves(0, 0, 320, 240));
+  QuitAndCheckClean(player);
+}
+
+TEST_F(PlayerEndToEndTest, ASecondStartClosesTheFirst) {
+  CreateStandInDesktop(display_, 0, 0, 320, 240, kDesktopColour);
+  PlayerProcess& first = Start();
+  const XId firstWindow = WaitForPlayerWindow(first);
+  ASSERT_NE(firstWindow, 0u) << first.Output();
+
+  PlayerProcess& second = Start();
+  EXPECT_EQ(first.Wait(kStartTime), 0) << first.Output();
+  XId secondWindow = 0;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const auto players = Players();
+        secondWindow = players.size() == 1 ? players[0] : 0;
+        return secondWindow != 0 && secondWindow != firstWindow;
+      },
+      kStartTime))
+      << second.Output();
+  EXPECT_TRUE(second.Running());
+  EXPECT_TRUE(WaitForScene(0, 0, 320, 240)) << second.Output();
+  QuitAndCheckClean(second);
+}
+
+TEST_F(PlayerEndToEndTest, ADamagedDocumentShowsTheMessageAndExitsWithOne) {
+  const auto damaged = root_ / "damaged.kvr";
+  std::ofstream(damaged, std::ios::binary) << "KVR v 4.0.0 and then nothing that reads";
+  PlayerProcess& player = Start({"--document", damaged.string()});
+
+  // The message box, closed as a user would close it.
+  XId box = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const XId window : ChildrenOf(display_, DefaultRootWindow(display_))) {
+          if (NameOf(display_, window) == "Glimmerdeck Manager" && GeometryOf(display_, window).mapped) box = window;
+        }
+        return box != 0 || !player.Running();
+      },
+      kStartTime));
+  ASSERT_NE(box, 0u) << player.Output();
+  SendClientMessage(display_, box, "WM_PROTOCOLS",
+                    static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False)));
+  EXPECT_EQ(player.Wait(30s), 1);
+  EXPECT_NE(player.Output().find("Cannot open file: Wrong file format."), std::string::npos) << player.Output();
+  EXPECT_TRUE(Players().empty());
+}
+
+TEST_F(PlayerEndToEndTest, InAnOrdinaryWindowItPlaysAsAResizableTopLevelWindow) {
+  PlayerProcess& player = Start({"--window"});
+  const XId window = WaitForPlayerWindow(player);
+  ASSERT_NE(window, 0u) << player.Output();
+  EXPECT_EQ(ParentOf(display_, window), DefaultRootWindow(display_));
+  EXPECT_TRUE(AtomListOf(display_, window, "_NET_WM_WINDOW_TYPE").empty());
+  ASSERT_TRUE(WaitForScene(0, 0, 200, 150)) << player.Output();
+  XResizeWindow(display_, window, 600, 440);
+  XSync(display_, False);
+  EXPECT_TRUE(WaitForScene(420, 300, 150, 100, 20s)) << player.Output();
+  QuitAndCheckClean(player);
+}
+
+// A short tone as a WAV file: 8 kHz, 16-bit mono.
+void WriteTone(const std::filesystem::path& path) {
+  const uint32_t samples = 4000, bytes = samples * 2;
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out << "RIFF";
+  u32(36 + bytes);
+  out << "WAVEfmt ";
+  u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16);
+  out << "data";
+  u32(bytes);
+  for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>(i % 16 < 8 ? 8000 : -8000));
+}
+
+TEST_F(PlayerEndToEndTest, CarriedSoundTracksAreWrittenAsideAndRemovedAtTheEnd) {
+  WriteTone(root_ / "tone.wav");
+  std::ofstream(root_ / "scene.json") << R"({"slides": [{"name": "Lake", "layer": {"picture": {"library": "brindle.dll", "id": 5}}}],
+                                            "tracks": [{"name": "Tone", "file": "tone.wav"}]})";
+  ASSERT_EQ(Command({"compose", (root_ / "scene.json").string(), "-o", (root_ / "scene.kvr").string()}), 0);
+  std::filesystem::remove(root_ / "tone.wav");  // the stored path leads nowhere: the carried bytes play
+
+  PlayerProcess& player = Start({"--document", (root_ / "scene.kvr").string()});
+  ASSERT_NE(WaitForPlayerWindow(player), 0u) << player.Output();
+  // The track was written into a private directory of its own.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(environment_.temporary)) {
+          if (entry.path().filename() == "tone.wav") return true;
+        }
+        return false;
+      },
+      10s));
+  ASSERT_TRUE(WaitForScene(0, 0, kScreenWidth, kScreenHeight)) << player.Output();
+  QuitAndCheckClean(player);
+}
+
+// What the commands say when there is nothing to talk to.
+struct Unreachable {
+  const char* name;
+  bool withDisplay;
+  std::vector<std::string> arguments;
+  const char* message;
+};
+
+class PlayerWithoutPartnerTest : public PlayerEndToEndTest, public testing::WithParamInterface<Unreachable> {};
+
+TEST_P(PlayerWithoutPartnerTest, ExitsWithOneAndSaysWhy) {
+  const Unreachable& c = GetParam();
+  if (!c.withDisplay) environment_.display = ":" + std::to_string(kScreenWidth);  // no server there
+  EXPECT_EQ(Command(c.arguments), 1);
+  std::ifstream in(root_ / "command.log");
+  const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(output.find(c.message), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerWithoutPartnerTest,
+    testing::Values(Unreachable{"PlayWithoutDisplay", false, {}, "there is no X display to play on"},
+                    Unreachable{"PauseWithoutDisplay", false, {"--pause"}, "there is no X display"},
+                    Unreachable{"PauseWithoutPlayer", true, {"--pause"}, "no player is running"},
+                    Unreachable{"ResumeWithoutPlayer", true, {"--resume"}, "no player is running"},
+                    Unreachable{"QuitWithoutPlayer", true, {"--quit"}, "no player is running"}),
+    [](const testing::TestParamInfo<Unreachable>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace gd::test

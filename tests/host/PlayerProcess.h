@@ -1,0 +1,47 @@
+#pragma once
+// The real glimmerdeck executable run as a child process on a private X
+// server, with its own settings and temporary directories, its output kept
+// in a file.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gd::test {
+
+struct PlayerEnvironment {
+  std::string display;                    // DISPLAY; empty leaves it unset
+  std::filesystem::path configHome;       // XDG_CONFIG_HOME
+  std::filesystem::path temporary;        // TMPDIR and XDG_RUNTIME_DIR
+};
+
+class PlayerProcess {
+ public:
+  PlayerProcess(const PlayerEnvironment& environment, const std::vector<std::string>& arguments,
+                const std::filesystem::path& log);
+  // Kills the process if it still runs.
+  ~PlayerProcess();
+  PlayerProcess(const PlayerProcess&) = delete;
+  PlayerProcess& operator=(const PlayerProcess&) = delete;
+
+  // The exit code once it has ended within `timeout`; none if it still runs
+  // (or died from a signal: then -signal).
+  std::optional<int> Wait(std::chrono::milliseconds timeout);
+  bool Running();
+  std::string Output() const;
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> code_;
+  std::filesystem::path log_;
+};
+
+// Runs glimmerdeck to the end (within 30 s) and returns its exit code.
+int RunPlayerCommand(const PlayerEnvironment& environment, const std::vector<std::string>& arguments,
+                     const std::filesystem::path& log);
+
+}  // namespace gd::test
