@@ -133,5 +133,100 @@ TEST(SpriteArrayTest, CountChangesAppendRecordsAndNeverDropThem) {
   EXPECT_EQ(copy.moves, 8);
 }
 
+class SpriteAreaTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = Geometry();
+    Geometry().pictureWidth = 200;
+    Geometry().pictureHeight = 100;
+  }
+  void TearDown() override { Geometry() = saved_; }
+  SceneGeometry saved_;
+};
+
+TEST_F(SpriteAreaTest, EdgesAndFractionsFollowEachOther) {
+  PlacedSprites d;
+  // A new edge value becomes its fraction of the picture.
+  d.Area().Left().Set(50);
+  d.Area().Bottom().Set(25);
+  EXPECT_FLOAT_EQ(d.Fractions().left, 0.25f);
+  EXPECT_FLOAT_EQ(d.Fractions().bottom, 0.25f);
+  const AreaRect area = d.GetArea();
+  EXPECT_FLOAT_EQ(area.left, 50);
+  EXPECT_FLOAT_EQ(area.right, 200);
+  EXPECT_FLOAT_EQ(area.bottom, 25);
+
+  // The fractions follow a new picture size; a sync writes whole pixels back.
+  Geometry().pictureWidth = 333;
+  Geometry().pictureHeight = 100;
+  d.Fractions().right = 0.5f;
+  d.SyncArea();
+  EXPECT_EQ(d.Area().Left().Value(), 83);   // trunc(83.25)
+  EXPECT_EQ(d.Area().Right().Value(), 166);  // trunc(166.5)
+  EXPECT_FLOAT_EQ(d.Fractions().right, 166.0f / 333.0f);
+  EXPECT_FLOAT_EQ(d.AreaRight(), 166.0f);
+}
+
+TEST_F(SpriteAreaTest, WithoutAPictureSizeEdgesLeaveTheFractionsAlone) {
+  Geometry().pictureWidth = 0;
+  Geometry().pictureHeight = 0;
+  PlacedSprites d;
+  d.Area().Right().Set(512);
+  EXPECT_EQ(d.Fractions().right, 1.0f);
+  EXPECT_EQ(d.Fractions().left, 0.0f);
+}
+
+TEST_F(SpriteAreaTest, ACloneCopiesValuesWithAFreshClockAndItsOwnControllers) {
+  PlacedSprites d;
+  d.Speed().Set(80);
+  d.Fractions() = {0.1f, 0.2f, 0.6f, 0.7f};
+  d.SetAreaFlag(true);
+  d.Count().Set(7);
+  d.Transparency().Set(20);
+  d.Picture().Store({u"a.png", 4});
+  d.Advance(0.1f);
+  auto copy = d.Clone();
+  EXPECT_EQ(copy->Clock(), 0.0f);
+  EXPECT_EQ(copy->LastTime(), 0.0f);
+  EXPECT_EQ(copy->Speed().Value(), 80u);
+  EXPECT_TRUE(copy->AreaFlag());
+  EXPECT_FLOAT_EQ(copy->Fractions().left, 20.0f / 200.0f);  // synced to whole pixels
+  EXPECT_EQ(copy->Area().Left().Value(), 20);
+  EXPECT_EQ(copy->Area().Bottom().Value(), 70);
+  EXPECT_EQ(copy->Count().Value(), 7u);
+  EXPECT_EQ(copy->Opacity(), 204);
+  EXPECT_EQ(copy->Picture().Key(), (FileKey{u"a.png", 4}));
+  // The copy's edge controllers are its own: changing it leaves the source alone.
+  copy->Area().Left().Set(100);
+  EXPECT_FLOAT_EQ(copy->Fractions().left, 0.5f);
+  EXPECT_FLOAT_EQ(d.Fractions().left, 0.1f);
+  d.Area().Top().Set(50);
+  EXPECT_FLOAT_EQ(d.Fractions().top, 0.5f);
+  EXPECT_FLOAT_EQ(copy->Fractions().top, 0.2f);
+  // The source may go first.
+  auto survivor = copy->Clone();
+  copy.reset();
+  survivor->Area().Right().Set(150);
+  EXPECT_FLOAT_EQ(survivor->Fractions().right, 0.75f);
+}
+
+TEST(SpriteSheetTest, NextFrameStepsRoundTheSheet) {
+  PlacedSprites d;
+  d.SheetFrames() = 3;
+  EXPECT_EQ(d.NextFrame(0), 1);
+  EXPECT_EQ(d.NextFrame(2), 0);
+  d.SheetFrames() = 0;  // stored damage: a sheet of no frames stays on frame 0
+  EXPECT_EQ(d.NextFrame(5), 0);
+}
+
+TEST(SpriteArrayTest, AnOversizedCountIsRefusedLikeZero) {
+  PlacedSprites d;
+  d.Count().Set(2);
+  DS_SpriteArrayObj stream(d.Clone());
+  stream.Description().Count().Set(4'000'000'000u);
+  EXPECT_EQ(stream.Sprites().size(), 2u);
+  EXPECT_EQ(stream.VertexCount(), 8u);
+}
+
 }  // namespace
 }  // namespace gd
