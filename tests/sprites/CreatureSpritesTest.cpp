@@ -139,10 +139,10 @@ TEST_F(CreatureSpritesTest, ABirdKeepsABriskPace) {
   } cases[] = {
       {{70, -10}, 30.714285f, 70, 70},  // 0.7 x 50 + (-10) x 0.3 / 0.7
       {{70, 0}, 35, 70, 70},
-      {{70, -40}, -40, 70, 70},         // fast enough: kept
+      {{70, -40}, -40, 70, 70},  // fast enough: kept
       {{70, 36}, 36, 70, 70},
-      {{20, 40}, 40, 56, 80},           // too slow sideways: 70 % to 100 % of speed x
-      {{-20, 40}, 40, -80, -56},        // ... keeping its direction
+      {{20, 40}, 40, 56, 80},     // too slow sideways: 70 % to 100 % of speed x
+      {{-20, 40}, 40, -80, -56},  // ... keeping its direction
       {{-60, 40}, 40, -60, -60},
   };
   for (const Case& c : cases) {
@@ -186,7 +186,8 @@ TEST_F(CreatureSpritesTest, AGhostFadesOutInAboutASecondAndAHalfAndReappearsElse
   }
   // 1 / 0.66 = 1.52 clock seconds: the 13th update of 1/8 second.
   EXPECT_EQ(updates, 13);
-  EXPECT_TRUE(s.position.x >= 0 && s.position.x <= kWidth && s.position.y >= 0 && s.position.y <= kHeight);
+  EXPECT_TRUE(s.position.x >= 0 && s.position.x <= kWidth && s.position.y >= 0 &&
+              s.position.y <= kHeight);
   EXPECT_EQ(s.phase, 0) << "clamped to the minimum after reappearing";
   EXPECT_FLOAT_EQ(s.phaseRate, 0.66f);
   EXPECT_EQ(s.colour >> 24, 0u);

@@ -18,7 +18,8 @@ namespace {
 using GlowSpritesTest = testing_sprites::PictureGeometryTest;
 
 bool Inside(const Sprite& s, float left, float top, float right, float bottom) {
-  return s.position.x >= left && s.position.x <= right && s.position.y >= top && s.position.y <= bottom;
+  return s.position.x >= left && s.position.x <= right && s.position.y >= top &&
+         s.position.y <= bottom;
 }
 
 TEST_F(GlowSpritesTest, SparklePulsesWithItsPhaseAndDrifts) {
@@ -26,10 +27,10 @@ TEST_F(GlowSpritesTest, SparklePulsesWithItsPhaseAndDrifts) {
     float scale, phase;
     float halfWidth, halfHeight;
   } cases[] = {
-      {1, 0, 5, 5},            // a square of side a = 10
-      {1, 1, 10, 10},          // a square of side 2a
-      {1, 0.5f, 7.5f, 6.875f}, // between: 5 + 0.5 x 3.75
-      {2, 1, 20, 20},          // the random scale is applied
+      {1, 0, 5, 5},             // a square of side a = 10
+      {1, 1, 10, 10},           // a square of side 2a
+      {1, 0.5f, 7.5f, 6.875f},  // between: 5 + 0.5 x 3.75
+      {2, 1, 20, 20},           // the random scale is applied
   };
   for (const Case& c : cases) {
     DS_SparkleConstructor d;
@@ -88,7 +89,8 @@ TEST_F(GlowSpritesTest, GodRayTiltShearsTheUpAxis) {
     uint32_t tilt;
     float upX;  // 1 / tan(phi)
   } cases[] = {
-      {90, 0},  {270, 0},  // upright
+      {90, 0},
+      {270, 0},            // upright
       {45, -1},            // phi 135
       {135, 1},            // phi 45
       {225, -1},           // phi 135
@@ -291,7 +293,7 @@ TEST_F(LightningTest, ABoltFadesWithinASixthOfASecondAndStaysDarkForASecond) {
 }
 
 TEST_F(LightningTest, AnEvenTossPutsTheNextStrikeOffByASecond) {
-  for (int i = 1; i <= 3; ++i) Tick(false);  // dark from clock 0.1875
+  for (int i = 1; i <= 3; ++i) Tick(false);     // dark from clock 0.1875
   for (int i = 4; i <= 20; ++i) Tick(i != 20);  // clock 1.25: the timer runs, even toss
   EXPECT_EQ(s_.phase, 0);
   EXPECT_EQ(s_.lastEvent, 1.25f);

@@ -35,7 +35,8 @@ testing::AssertionResult IsRgb(D3DCOLOR pixel, uint32_t rgb) {
     const int got = static_cast<int>((pixel >> shift) & 0xFF);
     const int want = static_cast<int>((rgb >> shift) & 0xFF);
     if (std::abs(got - want) > 3) {
-      return testing::AssertionFailure() << std::hex << "pixel 0x" << (pixel & 0xFFFFFF) << ", expected 0x" << rgb;
+      return testing::AssertionFailure()
+             << std::hex << "pixel 0x" << (pixel & 0xFFFFFF) << ", expected 0x" << rgb;
     }
   }
   return testing::AssertionSuccess();
@@ -58,13 +59,15 @@ class SpriteVariantDrawTest : public PlaybackTest {
   }
 
   // Adds the description, plays the slide and answers the running stream.
-  DS_SpriteArrayObj& Start(std::unique_ptr<DS_BaseSpriteProp> description, std::vector<uint8_t> picture) {
+  DS_SpriteArrayObj& Start(std::unique_ptr<DS_BaseSpriteProp> description,
+                           std::vector<uint8_t> picture) {
     description->Picture().Store(AddPicture(std::move(picture)));
     description->Speed().Set(0);
     slide_->Descriptions().push_back(std::move(description));
     doc_.root->Slides().push_back(slide_);
     Play(std::move(doc_), Stretch);
-    auto* stream = dynamic_cast<DS_SpriteArrayObj*>(player_->Slideshow()->Slides()[0]->Objects().at(0).get());
+    auto* stream =
+        dynamic_cast<DS_SpriteArrayObj*>(player_->Slideshow()->Slides()[0]->Objects().at(0).get());
     EXPECT_NE(stream, nullptr);
     return *stream;
   }

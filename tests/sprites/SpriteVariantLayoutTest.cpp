@@ -9,9 +9,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "runtime/SceneDocument.h"
 #include "sprites/Bird.h"
@@ -129,8 +128,9 @@ TEST(SpriteVariantLayoutTest, OwnFieldsPrecedeTheBasePartAndReadBackThroughTheRe
     ArchiveWriter expected;
     c.ownPart(expected);
     ASSERT_GE(bytes.size(), expected.Bytes().size());
-    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(expected.Bytes().size())),
-              expected.Bytes());
+    EXPECT_EQ(
+        Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(expected.Bytes().size())),
+        expected.Bytes());
 
     auto read = ReadObject(bytes);
     ASSERT_NE(read, nullptr);
