@@ -46,6 +46,11 @@ std::filesystem::path UserDesktopFolder() {
   return DesktopFolderFrom(xdg && *xdg == '/' ? std::filesystem::path(xdg) : home / ".config", home);
 }
 
+bool NameOrder(const std::string& a, const std::string& b) {
+  const std::string la = Lower(a), lb = Lower(b);
+  return la != lb ? la < lb : a < b;
+}
+
 std::vector<std::string> ListDesktopNames(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   std::error_code ec;
@@ -53,10 +58,7 @@ std::vector<std::string> ListDesktopNames(const std::filesystem::path& folder) {
     std::string name = it->path().filename().string();
     if (!name.empty() && name[0] != '.') names.push_back(std::move(name));
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const std::string la = Lower(a), lb = Lower(b);
-    return la != lb ? la < lb : a < b;
-  });
+  std::sort(names.begin(), names.end(), NameOrder);
   return names;
 }
 

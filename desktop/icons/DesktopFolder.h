@@ -24,6 +24,9 @@ std::filesystem::path DesktopFolderFrom(const std::filesystem::path& configHome,
 // The same for the running user ($XDG_CONFIG_HOME or ~/.config, and $HOME).
 std::filesystem::path UserDesktopFolder();
 
+// The order of desktop names: without regard to letter case, then by bytes.
+bool NameOrder(const std::string& a, const std::string& b);
+
 // Names of the folder's shown entries (hidden dot-files left out), sorted
 // without regard to letter case. Empty when the folder cannot be read.
 std::vector<std::string> ListDesktopNames(const std::filesystem::path& folder);

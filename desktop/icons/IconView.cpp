@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 
 namespace gd {
 namespace {
@@ -138,8 +140,27 @@ bool IconView::Refresh() {
   std::vector<std::string> names = ListDesktopNames(folder_);
   if (read_ && names == names_) return false;
   read_ = true;
+  // One name gone and one come in the same tick is a rename: the item keeps
+  // its place under its new label.
+  std::vector<std::string> gone, come;
+  std::set_difference(names_.begin(), names_.end(), names.begin(), names.end(), std::back_inserter(gone), NameOrder);
+  std::set_difference(names.begin(), names.end(), names_.begin(), names_.end(), std::back_inserter(come), NameOrder);
+  std::optional<QPoint> renamedFrom;
+  if (gone.size() == 1 && come.size() == 1) {
+    for (const Item& item : items_) {
+      if (item.entry.fileName == gone.front()) renamedFrom = item.position;
+    }
+  }
   names_ = std::move(names);
   ReadItems(names_);
+  if (renamedFrom) {
+    for (const Item& item : items_) {
+      if (item.entry.fileName == come.front() && !places_.Find(item.entry.label)) {
+        places_.Set(item.entry.label, renamedFrom->x(), renamedFrom->y());
+        places_.Save();
+      }
+    }
+  }
   Layout();
   return true;
 }

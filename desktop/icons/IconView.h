@@ -64,6 +64,7 @@ class IconView {
 
   // Reads the folder's names; when they differ from the items shown (an item
   // added, removed or renamed), rebuilds the items and places them. True then.
+  // A renamed item keeps its place.
   bool Refresh();
 
   // Hidden views ignore input.

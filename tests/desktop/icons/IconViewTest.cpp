@@ -155,6 +155,31 @@ TEST_F(IconViewTest, AnAddedItemAppearsOnTheNextTickAndARemovedOneDisappears) {
   EXPECT_EQ(PositionOf(*desktop, "later.txt"), Cell(0, 1));
 }
 
+TEST_F(IconViewTest, ARenamedItemKeepsItsPlace) {
+  auto desktop = Desktop();
+  // Free the first cell, so that a new item would go there.
+  Drag(*desktop, IconCentre(*desktop, "a.txt"), IconCentre(*desktop, "a.txt") + QPoint(3 * 96, 0));
+  ASSERT_EQ(PositionOf(*desktop, "a.txt"), Cell(3, 0));
+  std::filesystem::rename(folder_.Desktop() / "docs", folder_.Desktop() / "papers");
+  EXPECT_TRUE(desktop->Sync());
+  EXPECT_EQ(desktop->View().Find("docs"), nullptr);
+  EXPECT_EQ(PositionOf(*desktop, "papers"), Cell(1, 1));
+  auto restarted = Desktop();
+  EXPECT_EQ(PositionOf(*restarted, "papers"), Cell(1, 1));
+}
+
+TEST_F(IconViewTest, ItemsWithTheSameLabelTakeCellsOfTheirOwn) {
+  // A launcher whose name is that of a file.
+  folder_.Write("b-launcher.desktop", "[Desktop Entry]\nType=Application\nName=b.txt\nExec=true\n");
+  auto desktop = Desktop();
+  std::vector<QPoint> cells;
+  for (const auto& item : desktop->View().Items()) {
+    EXPECT_EQ(std::count(cells.begin(), cells.end(), item.position), 0) << item.entry.fileName;
+    cells.push_back(item.position);
+  }
+  EXPECT_EQ(cells.size(), 5u);
+}
+
 TEST_F(IconViewTest, ADraggedIconKeepsItsNewPlaceAfterRestart) {
   {
     auto desktop = Desktop();
