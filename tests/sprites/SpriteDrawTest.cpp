@@ -199,7 +199,6 @@ TEST_F(SpriteDrawTest, FrameLockedMotionDrawsOnlyWhenThePictureAdvances) {
       AddSprite(AddPicture({MakeBmp(8, 8, 0xFF0000), MakeBmp(8, 8, 0xFF0000)}, {0.1f, 0.1f}));
   animated.FrameLocked().Set(1);
   animated.x = 48;
-  animated.shift = 0;
   Start();
   for (double t : {0.0, 0.05, 0.5, 1.0}) {
     const auto pixels = Frame(t);
