@@ -7,7 +7,9 @@
 //   - at start:         Attach(&player, window width, window height)
 //   - every timer tick: Sync() (after the frame)
 //   - X input events:   View().MousePress / MouseMove / MouseRelease /
-//                       MouseDoubleClick / KeyPress, then Repaint()
+//                       MouseDoubleClick / KeyPress, then Repaint();
+//                       View().TakeError() says why an item did not open
+//   - right click:      a menu of View().ContextMenu(), then View().Trigger()
 //   - window resized:   Resize(width, height)
 //   - device reset:     Invalidate(), so the new icon texture is filled again
 //   - tray command:     ToggleIcons(); the check mark shows IconsVisible()

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/icons/DesktopFolder.h"
@@ -93,7 +94,7 @@ class IconView {
   // only the latter, which shows the desktop folder.
   std::vector<MenuEntry> ContextMenu() const;
   // Runs a command on the selection; false when something could not be
-  // started (LastError says why).
+  // started (TakeError says why).
   bool Trigger(MenuCommand command);
 
   const std::vector<Item>& Items() const { return items_; }
@@ -103,7 +104,8 @@ class IconView {
   // The icon's and the label's rectangle for an item at `position`.
   QRect IconRect(QPoint position) const;
   QRect LabelRect(const Item& item, QPoint position) const;
-  const std::string& LastError() const { return lastError_; }
+  // Why the last open or command failed, once; empty when nothing failed since.
+  std::string TakeError() { return std::exchange(lastError_, {}); }
   const std::filesystem::path& Folder() const { return folder_; }
 
  private:

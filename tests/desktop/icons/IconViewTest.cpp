@@ -292,7 +292,7 @@ TEST_F(IconViewTest, DoubleClickAndEnterRunTheOpenerWithThePath) {
   broken.Attach(nullptr, kWidth, kHeight);
   broken.Sync();
   broken.View().MouseDoubleClick(a.x(), a.y(), MouseButton::Left, 0);
-  EXPECT_NE(broken.View().LastError().find("cannot start"), std::string::npos);
+  EXPECT_NE(broken.View().TakeError().find("cannot start"), std::string::npos);
 }
 
 TEST_F(IconViewTest, TrustedLaunchersRunTheirCommandUntrustedOnesDoNot) {
@@ -310,12 +310,13 @@ TEST_F(IconViewTest, TrustedLaunchersRunTheirCommandUntrustedOnesDoNot) {
   ASSERT_NE(view.Find("Stranger"), nullptr);
   const QPoint stranger = view.IconRect(view.Find("Stranger")->position).center();
   view.MouseDoubleClick(stranger.x(), stranger.y(), MouseButton::Left, 0);
-  EXPECT_NE(view.LastError().find("not trusted"), std::string::npos);
+  EXPECT_NE(view.TakeError().find("not trusted"), std::string::npos);
 
   ASSERT_NE(view.Find("Run Me"), nullptr);
   const QPoint run = view.IconRect(view.Find("Run Me")->position).center();
   view.MouseDoubleClick(run.x(), run.y(), MouseButton::Left, 0);
   EXPECT_EQ(TempFolder::WaitForFile(output), "--name\nRun Me\ntwo words\n");
+  EXPECT_EQ(view.TakeError(), "");
 }
 
 TEST_F(IconViewTest, TheContextMenuOpensTheSelectionOrShowsTheFolder) {
