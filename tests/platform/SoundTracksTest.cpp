@@ -124,7 +124,9 @@ TEST_F(SoundTracksTest, WhenNoTrackCanPlayThePlayerRunsOnSilent) {
   AddTrack("missing.wav", {});
   ASSERT_TRUE(show_->CreateSoundGraph("fakesink sync=false"));
   show_->BuildTracks();
-  for (int i = 0; i < 20 && Readable(show_->SoundEventFd(), 100); ++i) show_->HandleSoundEvents();
+  // News is served until none has come for a second.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end && Readable(show_->SoundEventFd(), 1000)) show_->HandleSoundEvents();
   // Every track failed once: the graph has stopped and has no more news.
   EXPECT_FALSE(Readable(show_->SoundEventFd(), 300));
   show_->SetSoundVolume(100, false);
