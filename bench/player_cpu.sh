@@ -2,12 +2,12 @@
 # CPU time and peak memory of the player playing its carried scene for a
 # while on a private X server: bench/player_cpu.sh [SECONDS] [WIDTHxHEIGHT]
 # (60 s at 1920x1080 by default, with the default pacing, Sleep time 1).
-# Builds the release player first when it is missing.
+# Builds the release player first when it is missing (GD_PLAYER names another).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 size=${2:-1920x1080}
-player=build/release/host/glimmerdeck
+player=${GD_PLAYER:-build/release/host/glimmerdeck}  # GD_PLAYER: another build of the player
 [[ -x $player ]] || scripts/setup.sh release
 
 work=$(mktemp -d)

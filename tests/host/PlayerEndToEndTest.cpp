@@ -30,6 +30,7 @@ constexpr uint32_t kDesktopColour = 0xFF00FF;  // the stand-in desktop's own bac
 // Starting under the sanitizers or on a busy machine can take a while; every
 // wait polls and ends as soon as its condition holds.
 constexpr auto kStartTime = 60s;
+constexpr auto kWaitTime = 30s;
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -102,7 +103,7 @@ class PlayerEndToEndTest : public testing::Test {
   bool SceneMoves(int x, int y, int width, int height) {
     const ScreenPixels before = ReadScreen(display_, x, y, width, height);
     return WaitUntil([&] { return ReadScreen(display_, x, y, width, height).ShareChangedFrom(before) > 0.05; },
-                     10s);
+                     kWaitTime);
   }
 
   void Screenshot(const char* name) {
@@ -159,7 +160,7 @@ TEST_F(PlayerEndToEndTest, OnTheBareRootItIsADesktopWindowCoveringTheScreen) {
   XMapWindow(display_, other);
   XLowerWindow(display_, other);
   XSync(display_, False);
-  EXPECT_TRUE(WaitUntil([&] { return ChildrenOf(display_, DefaultRootWindow(display_)).front() == window; }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return ChildrenOf(display_, DefaultRootWindow(display_)).front() == window; }, kWaitTime));
   Screenshot("player-on-root.png");
   QuitAndCheckClean(player);
 }
@@ -184,7 +185,7 @@ TEST_F(PlayerEndToEndTest, OnADesktopWindowItIsItsTopChildAndFollowsItsSize) {
   const XId sibling = XCreateSimpleWindow(display_, desktop, 0, 0, 100, 100, 0, 0, 0x00FF00);
   XMapRaised(display_, sibling);
   XSync(display_, False);
-  EXPECT_TRUE(WaitUntil([&] { return ChildrenOf(display_, desktop).back() == window; }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return ChildrenOf(display_, desktop).back() == window; }, kWaitTime));
 
   // The desktop grows (a new resolution): the window and the scene follow.
   XResizeWindow(display_, desktop, 560, 420);
@@ -194,9 +195,9 @@ TEST_F(PlayerEndToEndTest, OnADesktopWindowItIsItsTopChildAndFollowsItsSize) {
         geometry = GeometryOf(display_, window);
         return geometry.width == 560 && geometry.height == 420;
       },
-      10s));
+      kWaitTime));
   // The new area is drawn: the device was reset with the larger back buffer.
-  EXPECT_TRUE(WaitForScene(20 + 420, 30 + 320, 130, 90, 20s)) << player.Output();
+  EXPECT_TRUE(WaitForScene(20 + 420, 30 + 320, 130, 90, kWaitTime)) << player.Output();
   Screenshot("player-on-desktop-window.png");
   QuitAndCheckClean(player);
 }
@@ -211,7 +212,7 @@ TEST_F(PlayerEndToEndTest, PausesNestAndEachNeedsItsResume) {
   ASSERT_EQ(Command({"--pause"}), 0);
   ASSERT_EQ(Command({"--pause"}), 0);
   // Hidden: the desktop's own colour shows again.
-  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(display_, window).mapped; }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(display_, window).mapped; }, kWaitTime));
   EXPECT_EQ(ReadScreen(display_, 0, 0, 320, 240).ShareUnlike(kDesktopColour), 0.0);
 
   ASSERT_EQ(Command({"--resume"}), 0);
@@ -221,9 +222,28 @@ TEST_F(PlayerEndToEndTest, PausesNestAndEachNeedsItsResume) {
   EXPECT_EQ(ReadScreen(display_, 0, 0, 320, 240).ShareUnlike(kDesktopColour), 0.0);
 
   ASSERT_EQ(Command({"--resume"}), 0);
-  EXPECT_TRUE(WaitUntil([&] { return GeometryOf(display_, window).mapped; }, 10s));
-  EXPECT_TRUE(WaitForScene(0, 0, 320, 240, 20s)) << player.Output();
+  EXPECT_TRUE(WaitUntil([&] { return GeometryOf(display_, window).mapped; }, kWaitTime));
+  EXPECT_TRUE(WaitForScene(0, 0, 320, 240, kWaitTime)) << player.Output();
   EXPECT_TRUE(SceneMoves(0, 0, 320, 240));
+  QuitAndCheckClean(player);
+}
+
+TEST_F(PlayerEndToEndTest, ThePaceComesFromTheSleepTimeSetting) {
+  // Sleep time 40: a frame every 5 × (40 × 43 + 2) ms = 8.61 s, the first one
+  // that long after the start.
+  const auto settings = environment_.configHome / "Quillmere" / "Glimmerdeck Maker";
+  std::filesystem::create_directories(settings);
+  std::ofstream(settings / "settings.json") << R"({"\"Sleep time\"": 40})";
+  CreateStandInDesktop(display_, 0, 0, 320, 240, kDesktopColour);
+  PlayerProcess& player = Start();
+  ASSERT_NE(WaitForPlayerWindow(player), 0u) << player.Output();
+  const auto shown = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitForScene(0, 0, 320, 240, kStartTime)) << player.Output();
+  EXPECT_GT(std::chrono::steady_clock::now() - shown, 5s);
+  // And nothing moves between two frames.
+  const ScreenPixels frame = ReadScreen(display_, 0, 0, 320, 240);
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(ReadScreen(display_, 0, 0, 320, 240).ShareChangedFrom(frame), 0.0);
   QuitAndCheckClean(player);
 }
 
@@ -281,7 +301,7 @@ TEST_F(PlayerEndToEndTest, InAnOrdinaryWindowItPlaysAsAResizableTopLevelWindow) 
   ASSERT_TRUE(WaitForScene(0, 0, 200, 150)) << player.Output();
   XResizeWindow(display_, window, 600, 440);
   XSync(display_, False);
-  EXPECT_TRUE(WaitForScene(420, 300, 150, 100, 20s)) << player.Output();
+  EXPECT_TRUE(WaitForScene(420, 300, 150, 100, kWaitTime)) << player.Output();
   QuitAndCheckClean(player);
 }
 
@@ -317,7 +337,7 @@ TEST_F(PlayerEndToEndTest, CarriedSoundTracksAreWrittenAsideAndRemovedAtTheEnd) 
         }
         return false;
       },
-      10s));
+      kWaitTime));
   ASSERT_TRUE(WaitForScene(0, 0, kScreenWidth, kScreenHeight)) << player.Output();
   QuitAndCheckClean(player);
 }
