@@ -1,0 +1,289 @@
+#include "host/SettingsDialog.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <algorithm>
+#include <array>
+
+#include "host/Languages.h"
+#include "host/MenuCommands.h"
+#include "host/PlayerControls.h"
+#include "host/Settings.h"
+#include "host/SitePage.h"
+#include "host/Strings.h"
+#include "host/UiPictures.h"
+
+namespace gd {
+namespace {
+
+// Dialog units: a quarter of the font's average character width across and an
+// eighth of its height down, so the layout grows with the font.
+class DialogUnits {
+ public:
+  explicit DialogUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int alphabet =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    baseX_ = (alphabet / 26 + 1) / 2;
+    baseY_ = metrics.height();
+  }
+  int X(int units) const { return (units * baseX_ + 2) / 4; }
+  int Y(int units) const { return (units * baseY_ + 4) / 8; }
+  QRect Rect(int x, int y, int cx, int cy) const { return QRect(X(x), Y(y), X(cx), Y(cy)); }
+
+ private:
+  int baseX_ = 6;
+  int baseY_ = 13;
+};
+
+// The dialog template: 250 × 173 units.
+constexpr int kDialogWidth = 250, kDialogHeight = 173;
+
+template <class Widget>
+Widget* AddControl(QWidget* parent, int id, const DialogUnits& du, int x, int y, int cx, int cy) {
+  auto* widget = new Widget(parent);
+  if (id != 0) widget->setProperty(SettingsDialog::kControlIdProperty, id);
+  widget->setGeometry(du.Rect(x, y, cx, cy));
+  return widget;
+}
+
+QLabel* AddLabel(QWidget* parent, int id, const DialogUnits& du, int x, int y, int cx, int cy) {
+  auto* label = AddControl<QLabel>(parent, id, du, x, y, cx, cy);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  return label;
+}
+
+// Selects entry `index`; an index outside the list (a hand-edited setting)
+// leaves no entry selected.
+void SelectEntry(QComboBox* list, int32_t index) {
+  if (list) list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+}
+
+// The direct child of `parent` that carries control id `id`.
+QWidget* FindControl(const QWidget* parent, int id) {
+  for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->property(SettingsDialog::kControlIdProperty).toInt() == id) return child;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, const SiteOpener& site,
+                               std::filesystem::path executable, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      controls_(controls),
+      languages_(languages),
+      site_(site),
+      executable_(std::move(executable)) {
+  setObjectName(QStringLiteral("settingsDialog"));
+  // Hiding the dialog must never end the player.
+  setAttribute(Qt::WA_QuitOnClose, false);
+  const DialogUnits du(font());
+  setFixedSize(du.X(kDialogWidth), du.Y(kDialogHeight));
+
+  // The banner across the top, at its own size when the dialog is as wide as
+  // the template meant it to be, scaled to the dialog's width otherwise.
+  const QImage banner = BannerImage();
+  if (!banner.isNull()) {
+    auto* label = new QLabel(this);
+    label->setObjectName(QStringLiteral("banner"));
+    const QImage scaled =
+        banner.width() == width() ? banner : banner.scaledToWidth(width(), Qt::SmoothTransformation);
+    label->setPixmap(QPixmap::fromImage(scaled));
+    label->setGeometry(0, 0, scaled.width(), scaled.height());
+  }
+
+  tabs_ = AddControl<QTabWidget>(this, kTabControl, du, 7, 48, 131, 54);
+  animationPage_ = new QWidget;
+  animationPage_->setProperty("dialogId", kAnimationPageId);
+  iconsPage_ = new QWidget;
+  iconsPage_->setProperty("dialogId", kIconsPageId);
+  tabs_->addTab(animationPage_, QString());
+  tabs_->addTab(iconsPage_, QString());
+
+  AddLabel(animationPage_, kPriorityLabel, du, 4, 3, 61, 12);
+  AddControl<QComboBox>(animationPage_, kPriorityList, du, 68, 3, 56, 12);
+  AddLabel(animationPage_, kPositionLabel, du, 4, 21, 59, 12);
+  AddControl<QComboBox>(animationPage_, kPositionList, du, 68, 21, 56, 12);
+  AddControl<QCheckBox>(iconsPage_, kShowIconsBox, du, 7, 9, 113, 8);
+  AddControl<QCheckBox>(iconsPage_, kIconSmoothingBox, du, 7, 21, 113, 8);
+
+  AddLabel(this, kLanguageLabel, du, 145, 49, 35, 11);
+  auto* languageList = AddControl<QComboBox>(this, kLanguageList, du, 186, 48, 54, 12);
+  AddControl<QPushButton>(this, kMoreWallpapersButton, du, 145, 66, 96, 18);
+  AddControl<QPushButton>(this, kFaqButton, du, 145, 90, 96, 18);
+  AddControl<QPushButton>(this, kHideButton, du, 145, 114, 96, 18);
+  AddControl<QCheckBox>(this, kNoStartupDialogBox, du, 7, 108, 131, 8);
+  AddControl<QCheckBox>(this, kAutorunBox, du, 7, 120, 131, 11);
+  auto* line = AddControl<QFrame>(this, 0, du, 5, 138, 240, 1);
+  line->setObjectName(QStringLiteral("etchedLine"));
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Sunken);
+  line->setFixedHeight(std::max(2, line->height()));
+
+  // The language names are the same in every language.
+  languageList->addItems({QStringLiteral("English"), QStringLiteral("Deutsch"), QStringLiteral("Fran\u00e7ais")});
+  Settings& settings = controls_.PlayerSettings();
+  SelectEntry(languageList, settings.Get(kLanguage));
+
+  SetChecked(kIconSmoothingBox, settings.Get(kIconSmoothing) != 0);
+  SetChecked(kNoStartupDialogBox, settings.Get(kShowDialog) == 0);
+  SetChecked(kShowIconsBox, controls_.IconsVisible());
+  SetChecked(kAutorunBox, settings.IsAutostartSelf(executable_));
+  ApplyLanguageTexts();
+
+  // Every click and every chosen entry goes through the command table.
+  for (QWidget* page : std::array<QWidget*, 3>{this, animationPage_, iconsPage_}) {
+    for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      const int id = child->property(kControlIdProperty).toInt();
+      if (auto* button = qobject_cast<QAbstractButton*>(child)) {
+        connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id, kClicked); });
+      } else if (auto* list = qobject_cast<QComboBox*>(child)) {
+        connect(list, &QComboBox::activated, this, [this, id] { OnCommand(id, kSelectionChosen); });
+      }
+    }
+  }
+}
+
+QWidget* SettingsDialog::Control(int id) const {
+  for (const QWidget* parent : std::array<const QWidget*, 3>{this, animationPage_, iconsPage_}) {
+    if (QWidget* control = FindControl(parent, id)) return control;
+  }
+  return nullptr;
+}
+
+QWidget* SettingsDialog::Page(int id) const {
+  if (id == kAnimationPageId) return animationPage_;
+  if (id == kIconsPageId) return iconsPage_;
+  return nullptr;
+}
+
+void SettingsDialog::OnCommand(int id, int notification) {
+  Settings& settings = controls_.PlayerSettings();
+  // The lists act only on a chosen entry, never on an empty selection.
+  const bool chosen = notification == kSelectionChosen && SelectedEntry(id) >= 0;
+  switch (id) {
+    case kHideButton:
+      hide();
+      break;
+    case kMoreWallpapersButton:
+      site_.OpenSitePage(kMoreWallpapersQueryString);
+      break;
+    case kFaqButton:
+      site_.OpenSitePage(kFaqQueryString);
+      break;
+    case kAutorunBox:
+      settings.SetAutostart(IsChecked(kAutorunBox), executable_);
+      break;
+    case kNoStartupDialogBox:
+      settings.Set(kShowDialog, IsChecked(kNoStartupDialogBox) ? 0 : 1);
+      break;
+    case kShowIconsBox:
+      controls_.ToggleIcons();
+      break;
+    case kIconSmoothingBox:
+      ToggleIconSmoothing(controls_);
+      break;
+    case kPriorityList:
+      if (chosen) settings.Set(kSleepTime, SelectedEntry(kPriorityList));
+      break;
+    case kLanguageList:
+      if (chosen) {
+        settings.Set(kLanguage, SelectedEntry(kLanguageList));
+        languages_.SelectLanguage(settings.Get(kLanguage));
+        ApplyLanguageTexts();
+      }
+      break;
+    case kPositionList:
+      if (chosen) ChoosePicturePosition(controls_, SelectedEntry(kPositionList));
+      break;
+    default:
+      break;
+  }
+}
+
+void SettingsDialog::ApplyLanguageTexts() {
+  Settings& settings = controls_.PlayerSettings();
+  setWindowTitle(Text(kSettingsTitleString));
+  SetControlText(kPriorityLabel, kPriorityLabelString);
+  SetControlText(kNoStartupDialogBox, kNoStartupDialogString);
+  SetControlText(kShowIconsBox, kShowIconsString);
+  SetControlText(kIconSmoothingBox, kIconSmoothingString);
+  SetControlText(kAutorunBox, kAutorunString);
+  SetControlText(kLanguageLabel, kLanguageLabelString);
+  SetControlText(kMoreWallpapersButton, kMoreWallpapersString);
+  SetControlText(kFaqButton, kFaqString);
+  SetControlText(kHideButton, kHideWindowString);
+  SetControlText(kPositionLabel, kPositionLabelString);
+  FillList(kPriorityList, {kPriorityHighString, kPriorityNormalString, kPriorityLowString}, settings.Get(kSleepTime));
+  tabs_->setTabText(0, Text(kAnimationTabString));
+  tabs_->setTabText(1, Text(kIconsTabString));
+  FillList(kPositionList, {kStretchString, kFitString, kFillString}, settings.Get(kPicPos));
+}
+
+void SettingsDialog::RefreshIconSmoothingBox() {
+  SetChecked(kIconSmoothingBox, controls_.PlayerSettings().Get(kIconSmoothing) != 0);
+}
+
+void SettingsDialog::RefreshNoStartupDialogBox() {
+  SetChecked(kNoStartupDialogBox, controls_.PlayerSettings().Get(kShowDialog) == 0);
+}
+
+void SettingsDialog::RefreshShowIconsBox() { SetChecked(kShowIconsBox, controls_.IconsVisible()); }
+
+void SettingsDialog::RefreshPicturePositionList() {
+  SelectEntry(qobject_cast<QComboBox*>(Control(kPositionList)), controls_.PlayerSettings().Get(kPicPos));
+}
+
+void SettingsDialog::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  hide();
+}
+
+void SettingsDialog::reject() { hide(); }
+
+QString SettingsDialog::Text(int stringId) const {
+  const std::string_view text = languages_.LocalizedString(stringId);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void SettingsDialog::SetControlText(int id, int stringId) {
+  QWidget* control = Control(id);
+  if (auto* label = qobject_cast<QLabel*>(control)) {
+    label->setText(Text(stringId));
+  } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    button->setText(Text(stringId));
+  }
+}
+
+void SettingsDialog::SetChecked(int id, bool checked) {
+  if (auto* box = qobject_cast<QCheckBox*>(Control(id))) box->setChecked(checked);
+}
+
+bool SettingsDialog::IsChecked(int id) const {
+  const auto* box = qobject_cast<QCheckBox*>(Control(id));
+  return box && box->isChecked();
+}
+
+int SettingsDialog::SelectedEntry(int id) const {
+  const auto* list = qobject_cast<QComboBox*>(Control(id));
+  return list ? list->currentIndex() : -1;
+}
+
+void SettingsDialog::FillList(int id, std::initializer_list<int> stringIds, int32_t selected) {
+  auto* list = qobject_cast<QComboBox*>(Control(id));
+  if (!list) return;
+  list->clear();
+  for (int stringId : stringIds) list->addItem(Text(stringId));
+  SelectEntry(list, selected);
+}
+
+}  // namespace gd

@@ -1,0 +1,74 @@
+#pragma once
+// The settings dialog: a banner on top, two tab pages (animation: execution
+// priority and picture position; icons: show and smooth the desktop icons),
+// the language list, the site buttons, "Hide this window", the autostart and
+// show-at-startup boxes. Laid out in dialog units scaled by the dialog's
+// font. It is created once and never destroyed while the player runs: hiding
+// it (its button, the close box, Escape) keeps it for the tray to show again.
+//
+// Every control carries its id in the "controlId" property, and every user
+// action on a control arrives in OnCommand(id, notification).
+
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+
+class QCloseEvent;
+class QTabWidget;
+
+namespace gd {
+
+class Languages;
+class PlayerControls;
+class SiteOpener;
+
+class SettingsDialog final : public QDialog {
+ public:
+  SettingsDialog(PlayerControls& controls, Languages& languages, const SiteOpener& site,
+                 std::filesystem::path executable, QWidget* parent = nullptr);
+
+  // The control with `id`: in the dialog first, then page 113, then page 114.
+  QWidget* Control(int id) const;
+  // Page 113 or 114.
+  QWidget* Page(int id) const;
+  QTabWidget* Tabs() const { return tabs_; }
+
+  // The command table: what a control's click or chosen entry does.
+  void OnCommand(int id, int notification);
+  // Sets every text of the dialog and its pages from the current language.
+  void ApplyLanguageTexts();
+
+  // The refreshers the tray menu calls when it changes a setting the dialog shows.
+  void RefreshIconSmoothingBox();
+  void RefreshNoStartupDialogBox();
+  void RefreshShowIconsBox();
+  void RefreshPicturePositionList();
+
+  // Escape and "Hide this window": the dialog is hidden, not closed.
+  void reject() override;
+
+  // The property that carries a control's id.
+  static constexpr const char* kControlIdProperty = "controlId";
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QString Text(int stringId) const;
+  void SetControlText(int id, int stringId);
+  void SetChecked(int id, bool checked);
+  bool IsChecked(int id) const;
+  int SelectedEntry(int id) const;
+  void FillList(int id, std::initializer_list<int> stringIds, int32_t selected);
+
+  PlayerControls& controls_;
+  Languages& languages_;
+  const SiteOpener& site_;
+  std::filesystem::path executable_;
+  QTabWidget* tabs_ = nullptr;
+  QWidget* animationPage_ = nullptr;
+  QWidget* iconsPage_ = nullptr;
+};
+
+}  // namespace gd

@@ -1,0 +1,72 @@
+#pragma once
+// The interface texts and the tray menu in the player's three languages, as
+// plain data: one string table and one set of menu templates per language,
+// keyed by the resource ids the tray and the settings dialog ask for.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace gd {
+
+// String ids.
+enum StringId : int {
+  kMoreWallpapersQueryString = 3,  // English table only: query of the "more wallpapers" page
+  kFaqQueryString = 5,             // English table only: the FAQ page and its query
+  kSettingsTitleString = 300,
+  kBalloonTextString = 301,
+  kBalloonTitleString = 302,
+  kTrayTipString = 303,
+  kAnimationTabString = 304,
+  kIconsTabString = 305,
+  kPriorityLabelString = 306,
+  kNoStartupDialogString = 308,
+  kShowIconsString = 309,
+  kIconSmoothingString = 310,
+  kAutorunString = 311,
+  kLanguageLabelString = 312,
+  kMoreWallpapersString = 313,
+  kFaqString = 314,
+  kHideWindowString = 315,
+  kPriorityHighString = 316,
+  kPriorityNormalString = 317,
+  kPriorityLowString = 318,
+  kPositionLabelString = 320,
+  kStretchString = 321,
+  kFitString = 322,
+  kFillString = 323,
+};
+
+// The tray menu's resource id.
+inline constexpr int kTrayMenuId = 102;
+
+struct StringEntry {
+  int id;
+  std::string_view text;  // UTF-8
+};
+
+// One item of a menu template: a command (command != 0), a submenu (items
+// not empty) or a separator (neither, and no text).
+struct MenuItem {
+  std::string_view text;
+  int32_t command = 0;
+  std::vector<MenuItem> items;
+};
+
+// A menu resource: its top-level popups.
+struct MenuTemplate {
+  int id;
+  std::vector<MenuItem> popups;
+};
+
+struct LanguageTable {
+  uint16_t languageId;  // 1033 English, 1031 German, 1036 French
+  std::vector<StringEntry> strings;
+  std::vector<MenuTemplate> menus;
+};
+
+// The player's own tables: English, German, French.
+std::span<const LanguageTable> BuiltInLanguageTables();
+
+}  // namespace gd

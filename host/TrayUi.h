@@ -1,0 +1,68 @@
+#pragma once
+// The player's user interface: the tray icon with its menu, and the settings
+// dialog. A left or right click on the icon opens the menu, built anew from
+// menu 102 in the current language each time, with check marks that follow
+// the settings; every menu command goes through OnMenuCommand.
+
+#include <QObject>
+#include <QSystemTrayIcon>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "host/Languages.h"
+#include "host/PlayerUi.h"
+#include "host/SitePage.h"
+
+class QMenu;
+
+namespace gd {
+
+class PlayerControls;
+class SettingsDialog;
+
+class TrayUi final : public QObject, public PlayerUi {
+ public:
+  // `executable` is what the autostart entry starts; `launch` starts the
+  // browser for the site pages; the texts and menus come from `tables`.
+  TrayUi(PlayerControls& controls, std::filesystem::path executable, ProcessLauncher launch = StartDetached,
+         std::span<const LanguageTable> tables = BuiltInLanguageTables());
+  ~TrayUi() override;
+
+  bool AddTrayIcon() override;
+  void RemoveTrayIcon() override;
+  bool CreateSettingsDialog(bool forceShow) override;
+  bool TrayAvailable() const override;
+
+  // A click on the tray icon: left, right and double clicks open the menu.
+  void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+  // The command table of the tray menu.
+  void OnMenuCommand(int32_t id);
+  // The menu the tray shows, in the current language, checked as the
+  // settings are. Its actions carry their command ids as data and send them
+  // to OnMenuCommand once control is back in the event loop.
+  std::unique_ptr<QMenu> BuildMenu();
+
+  Languages& UiLanguages() { return languages_; }
+  const SiteOpener& Site() const { return site_; }
+  // Null until CreateSettingsDialog.
+  SettingsDialog* Dialog() const { return dialog_.get(); }
+  // The menu of the last click on the icon; null before the first.
+  QMenu* OpenMenu() const { return menu_.get(); }
+  // Null while the icon is not added.
+  QSystemTrayIcon* Icon() const { return icon_.get(); }
+
+ private:
+  PlayerControls& controls_;
+  std::filesystem::path executable_;
+  Languages languages_;
+  SiteOpener site_;
+  std::unique_ptr<QSystemTrayIcon> icon_;
+  std::unique_ptr<QMenu> menu_;
+  std::unique_ptr<SettingsDialog> dialog_;
+};
+
+// The user interface the player application drives, for the running executable.
+std::unique_ptr<PlayerUi> MakePlayerUi(PlayerControls& controls);
+
+}  // namespace gd

@@ -1,0 +1,114 @@
+#pragma once
+// What the tray and dialog tests share: a player that records what it is
+// asked to do and keeps real settings in a temporary config directory, the
+// user interface over it with a browser launcher that records its calls, and
+// a way to write pictures of what the tests show.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/PlayerControls.h"
+#include "host/Settings.h"
+#include "host/TrayUi.h"
+
+namespace gd {
+
+class RecordingPlayer final : public PlayerControls {
+ public:
+  explicit RecordingPlayer(const std::filesystem::path& configHome) : settings(configHome) {}
+
+  Settings& PlayerSettings() override { return settings; }
+  bool IconsVisible() const override { return iconsVisible; }
+  void ToggleIcons() override {
+    iconsVisible = !iconsVisible;
+    calls.push_back("ToggleIcons");
+  }
+  void SetIconFilter(int32_t filter) override { calls.push_back("SetIconFilter " + std::to_string(filter)); }
+  void ApplyPicturePosition(PicturePosition mode) override {
+    calls.push_back("ApplyPicturePosition " + std::to_string(int(mode)));
+  }
+  void Close() override { calls.push_back("Close"); }
+
+  Settings settings;
+  bool iconsVisible = true;
+  std::vector<std::string> calls;
+};
+
+// Writes `image` as screenshots/<name>.png in the build directory.
+inline void SaveScreenshot(const QImage& image, const std::string& name) {
+  const std::filesystem::path dir = GD_SCREENSHOT_DIR;
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(image.save(QString::fromStdString((dir / (name + ".png")).string()))) << name;
+}
+
+struct Launch {
+  QString program;
+  QStringList arguments;
+};
+
+class UiTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::filesystem::path(testing::TempDir()) /
+            ("ui-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(home_);
+    player_ = std::make_unique<RecordingPlayer>(home_);
+  }
+  void TearDown() override {
+    ui_.reset();
+    player_.reset();
+    std::filesystem::remove_all(home_);
+  }
+
+  // Writes values to the settings file before the player starts.
+  void StoreSettings(std::initializer_list<std::pair<SettingValue, int32_t>> values) {
+    Settings store(home_);
+    for (const auto& [value, v] : values) ASSERT_TRUE(store.Set(value, v));
+    player_ = std::make_unique<RecordingPlayer>(home_);
+  }
+
+  // The user interface over the player; the first call creates it.
+  TrayUi& Ui(std::span<const LanguageTable> tables = BuiltInLanguageTables()) {
+    if (!ui_)
+      ui_ = std::make_unique<TrayUi>(
+          *player_, Executable(),
+          [this](const QString& program, const QStringList& arguments) {
+            launches_.push_back({program, arguments});
+            return true;
+          },
+          tables);
+    return *ui_;
+  }
+
+  // A value as the settings file holds it now, read by a fresh store.
+  int32_t Stored(const SettingValue& value) { return Settings(home_).Get(value); }
+  // Whether the settings file holds the value at all (written, not defaulted).
+  bool FileHas(const SettingValue& value) {
+    std::ifstream in(Settings(home_).File());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string key = "\"";
+    for (const char* c = value.name; *c; ++c) key += *c == '"' ? std::string("\\\"") : std::string(1, *c);
+    return text.find(key + "\":") != std::string::npos;
+  }
+
+  std::filesystem::path Executable() const { return home_ / "bin" / "glimmerdeck"; }
+
+  static void ProcessEvents() { QCoreApplication::processEvents(); }
+
+  std::filesystem::path home_;
+  std::unique_ptr<RecordingPlayer> player_;
+  std::unique_ptr<TrayUi> ui_;
+  std::vector<Launch> launches_;
+};
+
+}  // namespace gd
