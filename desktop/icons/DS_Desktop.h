@@ -13,6 +13,8 @@
 //   - window resized:   Resize(width, height)
 //   - device reset:     Invalidate(), so the new icon texture is filled again
 //   - tray command:     ToggleIcons(); the check mark shows IconsVisible()
+// Icon smoothing is the player's alone: WallpaperPlayer::SetIconFilter(2)
+// when the setting is on, (1) when it is off.
 
 #include <filesystem>
 
