@@ -121,8 +121,8 @@ void PlayerApp::CloseRunningPlayers() {
 }
 
 bool PlayerApp::StartPlayer() {
-  // Settings, and the wallpaper made visible when the user started us by hand.
-  settings_.Get(kShowDialog);
+  // The wallpaper made visible when the user started us by hand, and the
+  // interface language chosen on the first start.
   if (!options_.ordinaryWindow && !settings_.IsAutostartSelf(OwnExecutable())) desktop_->ShowDesktop();
   settings_.ChooseLanguage();
   window_->Show();

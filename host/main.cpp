@@ -1,3 +1,5 @@
 #include "host/CommandLine.h"
+#include "host/TrayUi.h"
 
-int main(int argc, char** argv) { return gd::RunCommandLine(argc, argv); }
+// The player with its tray icon and settings dialog.
+int main(int argc, char** argv) { return gd::RunCommandLine(argc, argv, gd::MakePlayerUi); }

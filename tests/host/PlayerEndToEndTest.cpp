@@ -92,6 +92,26 @@ class PlayerEndToEndTest : public testing::Test {
     return window;
   }
 
+  // Without a tray to put its icon in, the player shows its settings dialog
+  // at start so it can still be reached. Closes it as a user would (the
+  // dialog only hides) and answers whether it was there.
+  bool CloseSettingsDialog(PlayerProcess& player) {
+    XId dialog = 0;
+    WaitUntil(
+        [&] {
+          for (const XId window : WindowsOfClass(display_, "glimmerdeck")) {
+            if (GeometryOf(display_, window).mapped) dialog = window;
+          }
+          return dialog != 0 || !player.Running();
+        },
+        kStartTime);
+    if (dialog == 0) return false;
+    Screenshot("player-starting-with-its-dialog.png");
+    SendClientMessage(display_, dialog, "WM_PROTOCOLS",
+                      static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False)));
+    return WaitUntil([&] { return !GeometryOf(display_, dialog).mapped; }, kWaitTime);
+  }
+
   // Waits until most of the rectangle shows the scene: neither black (the
   // first frames fade in from black) nor the desktop's own colour.
   bool WaitForScene(int x, int y, int width, int height, std::chrono::milliseconds timeout = kStartTime) {
@@ -140,6 +160,7 @@ TEST_F(PlayerEndToEndTest, OnTheBareRootItIsADesktopWindowCoveringTheScreen) {
   PlayerProcess& player = Start();
   const XId window = WaitForPlayerWindow(player);
   ASSERT_NE(window, 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
   EXPECT_EQ(ParentOf(display_, window), DefaultRootWindow(display_));
   EXPECT_EQ(NameOf(display_, window), "QMWManager");
   const Geometry geometry = GeometryOf(display_, window);
@@ -170,6 +191,7 @@ TEST_F(PlayerEndToEndTest, OnADesktopWindowItIsItsTopChildAndFollowsItsSize) {
   PlayerProcess& player = Start();
   const XId window = WaitForPlayerWindow(player);
   ASSERT_NE(window, 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
   EXPECT_EQ(ParentOf(display_, window), desktop);
   Geometry geometry = GeometryOf(display_, window);
   EXPECT_EQ(geometry.x, 0);
@@ -207,6 +229,7 @@ TEST_F(PlayerEndToEndTest, PausesNestAndEachNeedsItsResume) {
   PlayerProcess& player = Start();
   const XId window = WaitForPlayerWindow(player);
   ASSERT_NE(window, 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
   ASSERT_TRUE(WaitForScene(0, 0, 320, 240)) << player.Output();
 
   ASSERT_EQ(Command({"--pause"}), 0);
@@ -237,6 +260,7 @@ TEST_F(PlayerEndToEndTest, ThePaceComesFromTheSleepTimeSetting) {
   CreateStandInDesktop(display_, 0, 0, 320, 240, kDesktopColour);
   PlayerProcess& player = Start();
   ASSERT_NE(WaitForPlayerWindow(player), 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
   const auto shown = std::chrono::steady_clock::now();
   ASSERT_TRUE(WaitForScene(0, 0, 320, 240, kStartTime)) << player.Output();
   EXPECT_GT(std::chrono::steady_clock::now() - shown, 5s);
@@ -252,6 +276,7 @@ TEST_F(PlayerEndToEndTest, ASecondStartClosesTheFirst) {
   PlayerProcess& first = Start();
   const XId firstWindow = WaitForPlayerWindow(first);
   ASSERT_NE(firstWindow, 0u) << first.Output();
+  ASSERT_TRUE(CloseSettingsDialog(first)) << first.Output();
 
   PlayerProcess& second = Start();
   EXPECT_EQ(first.Wait(kStartTime), 0) << first.Output();
@@ -265,6 +290,7 @@ TEST_F(PlayerEndToEndTest, ASecondStartClosesTheFirst) {
       kStartTime))
       << second.Output();
   EXPECT_TRUE(second.Running());
+  ASSERT_TRUE(CloseSettingsDialog(second)) << second.Output();
   EXPECT_TRUE(WaitForScene(0, 0, 320, 240)) << second.Output();
   QuitAndCheckClean(second);
 }
@@ -296,6 +322,7 @@ TEST_F(PlayerEndToEndTest, InAnOrdinaryWindowItPlaysAsAResizableTopLevelWindow) 
   PlayerProcess& player = Start({"--window"});
   const XId window = WaitForPlayerWindow(player);
   ASSERT_NE(window, 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
   EXPECT_EQ(ParentOf(display_, window), DefaultRootWindow(display_));
   EXPECT_TRUE(AtomListOf(display_, window, "_NET_WM_WINDOW_TYPE").empty());
   ASSERT_TRUE(WaitForScene(0, 0, 200, 150)) << player.Output();
@@ -329,6 +356,7 @@ TEST_F(PlayerEndToEndTest, CarriedSoundTracksAreWrittenAsideAndRemovedAtTheEnd) 
 
   PlayerProcess& player = Start({"--document", (root_ / "scene.kvr").string()});
   ASSERT_NE(WaitForPlayerWindow(player), 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
   // The track was written into a private directory of its own.
   EXPECT_TRUE(WaitUntil(
       [&] {
