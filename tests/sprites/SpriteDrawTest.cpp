@@ -207,6 +207,19 @@ TEST_F(SpriteDrawTest, FrameLockedMotionDrawsOnlyWhenThePictureAdvances) {
   EXPECT_TRUE(IsRgb(At(Frame(1.2), 48, 24), 255, 0, 0));
 }
 
+TEST_F(SpriteDrawTest, TheFadeAfterASpriteStreamKeepsItsOwnAlpha) {
+  // Two slides, so the first fades out at 100 s: half way through, the
+  // picture beside the sprite is at half its level, as without sprites.
+  AddSprite(AddPicture(0x00FF00));
+  doc_.root->Slides().push_back(slide_);
+  doc_.root->Slides().push_back(Slide(doc_, kBackground, 64, 48, 1, 100, 1));
+  Play(std::move(doc_), Stretch);
+  EXPECT_TRUE(IsRgb(At(Frame(0), 16, 24), 0, 255, 0));
+  const auto pixels = Frame(100.5);
+  EXPECT_TRUE(IsRgb(At(pixels, 40, 24), 32, 32, 32));
+  EXPECT_TRUE(IsRgb(At(pixels, 16, 24), 0, 128, 0));
+}
+
 TEST_F(SpriteDrawTest, ACountOfZeroShowsNothing) {
   PlacedSprites& sprites = AddSprite(AddPicture(0x00FF00));
   sprites.Count().Set(0);
