@@ -10,8 +10,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include <epoxy/egl.h>
-
 #include "desktop/PlayerEvents.h"
 #include "desktop/PlayerMessages.h"
 #include "desktop/XErrorTrap.h"
@@ -29,13 +27,6 @@ std::filesystem::path OwnExecutable() {
   std::error_code ec;
   auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::path{} : path;
-}
-
-// The device's EGL display lives on our X connection: it must be let go of
-// before the connection closes.
-void ReleaseEglDisplay(_XDisplay* display) {
-  EGLDisplay egl = eglGetPlatformDisplayEXT(EGL_PLATFORM_X11_KHR, display, nullptr);
-  if (egl != EGL_NO_DISPLAY) eglTerminate(egl);
 }
 
 }  // namespace
@@ -255,7 +246,6 @@ void PlayerApp::Shutdown() {
   if (ui_) ui_->RemoveTrayIcon();
   ui_.reset();
   player_.Release();  // sound stopped, scene and device gone
-  ReleaseEglDisplay(display_.get());
   window_.reset();
   desktop_.reset();
   app_.reset();

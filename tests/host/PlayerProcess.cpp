@@ -29,6 +29,10 @@ PlayerProcess::PlayerProcess(const PlayerEnvironment& environment, const std::ve
   setenv("TMPDIR", environment.temporary.c_str(), 1);
   setenv("XDG_RUNTIME_DIR", environment.temporary.c_str(), 1);
   unsetenv("QT_QPA_PLATFORM");  // Qt goes to the same X server
+  // Under the leak checker, leaks inside third-party libraries are known.
+  std::string leakOptions = std::string("suppressions=") + GD_LSAN_SUPPRESSIONS;
+  if (const char* options = std::getenv("LSAN_OPTIONS")) leakOptions = std::string(options) + ":" + leakOptions;
+  setenv("LSAN_OPTIONS", leakOptions.c_str(), 1);
   const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
   if (fd >= 0) {
     dup2(fd, 1);
