@@ -378,6 +378,8 @@ struct Unreachable {
   const char* message;
 };
 
+void PrintTo(const Unreachable& c, std::ostream* os) { *os << c.name; }
+
 class PlayerWithoutPartnerTest : public PlayerEndToEndTest, public testing::WithParamInterface<Unreachable> {};
 
 TEST_P(PlayerWithoutPartnerTest, ExitsWithOneAndSaysWhy) {
