@@ -1,6 +1,7 @@
 #include "desktop/PlayerEvents.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "desktop/PlayerMessages.h"
 #include "desktop/XProperties.h"
@@ -27,6 +28,30 @@ PlayerEvent TranslatePlayerEvent(_XDisplay* display, const PlayerWindow& window,
         return {PlayerEvent::DesktopResized, event.xconfigure.width, event.xconfigure.height};
       }
       break;
+    case ButtonPress:
+    case ButtonRelease: {
+      const XButtonEvent& button = event.xbutton;
+      if (button.window != window.Id()) break;
+      PlayerEvent input{event.type == ButtonPress ? PlayerEvent::MouseDown : PlayerEvent::MouseUp};
+      input.x = button.x, input.y = button.y, input.button = button.button, input.state = button.state;
+      input.time = button.time;
+      return input;
+    }
+    case MotionNotify: {
+      const XMotionEvent& motion = event.xmotion;
+      if (motion.window != window.Id()) break;
+      PlayerEvent input{PlayerEvent::MouseMove};
+      input.x = motion.x, input.y = motion.y, input.state = motion.state, input.time = motion.time;
+      return input;
+    }
+    case KeyPress: {
+      XKeyEvent key = event.xkey;
+      if (key.window != window.Id()) break;
+      PlayerEvent input{PlayerEvent::KeyDown};
+      input.state = key.state, input.time = key.time;
+      input.keysym = XLookupKeysym(&key, 0);
+      return input;
+    }
     case DestroyNotify:
       if (event.xdestroywindow.window == window.Id()) return {PlayerEvent::WindowGone};
       break;

@@ -1,7 +1,8 @@
 #pragma once
 // What an X event means to the player: a request to close, a pause or a
-// resume from another process, a new desktop size, or the loss of the
-// player window with its desktop.
+// resume from another process, a new desktop size, the loss of the player
+// window with its desktop, or the user's mouse and keyboard on the window
+// (for the desktop icons drawn over the scene).
 
 #include <vector>
 
@@ -10,9 +11,14 @@
 namespace gd {
 
 struct PlayerEvent {
-  enum Kind { Other, Close, Pause, Resume, DesktopResized, WindowGone };
+  enum Kind { Other, Close, Pause, Resume, DesktopResized, WindowGone, MouseDown, MouseUp, MouseMove, KeyDown };
   Kind kind = Other;
   int width = 0, height = 0;  // DesktopResized
+  // Input: the pointer in window coordinates, X's button number and modifier
+  // state, the server time in milliseconds and, for keys, the key symbol.
+  int x = 0, y = 0;
+  unsigned button = 0, state = 0;
+  unsigned long time = 0, keysym = 0;
 };
 
 PlayerEvent TranslatePlayerEvent(_XDisplay* display, const PlayerWindow& window, const _XEvent& event);

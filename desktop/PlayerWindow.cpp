@@ -41,7 +41,8 @@ PlayerWindow::PlayerWindow(_XDisplay* display, XWindow desktop, bool ordinary)
 
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
-  attributes.event_mask = StructureNotifyMask;
+  // Size changes of its own, and the mouse and keyboard for the desktop icons.
+  attributes.event_mask = StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
   {
     XErrorTrap trap(display_);
     window_ = XCreateWindow(display_, parent, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_),

@@ -1,6 +1,8 @@
 #include "host/PlayerApp.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -10,9 +12,13 @@
 #include <stdexcept>
 #include <thread>
 
+#include <X11/keysym.h>
+
 #include "desktop/PlayerEvents.h"
 #include "desktop/PlayerMessages.h"
 #include "desktop/XErrorTrap.h"
+#include "desktop/icons/DesktopFolder.h"
+#include "desktop/icons/IconPlaces.h"
 #include "document/DocumentError.h"
 #include "host/DocumentSource.h"
 #include "host/SceneClasses.h"
@@ -120,7 +126,7 @@ bool PlayerApp::StartPlayer() {
 
   // The device on the player window, at the window's size.
   std::string error;
-  player_.SetIconMode(false);  // no desktop-icon image to draw over the scene yet
+  player_.SetIconMode(true);  // the desktop icons are drawn over the scene
   const DeviceTarget target{display_.get(), window_->Id(), static_cast<UINT>(window_->Width()),
                             static_cast<UINT>(window_->Height())};
   if (!player_.CreateDevice(target, &error)) {
@@ -133,6 +139,9 @@ bool PlayerApp::StartPlayer() {
   player_.BuildScene();
   player_.ApplyPicturePosition(static_cast<PicturePosition>(std::clamp(settings_.Get(kPicPos), 0, 2)));
   SetIconFilter(settings_.Get(kIconSmoothing) != 0 ? 2 : 1);
+  // Our view of the user's desktop folder, painted into the icon image.
+  icons_ = std::make_unique<DS_Desktop>(UserDesktopFolder(), IconPlaces::UserFile());
+  if (!icons_->Attach(&player_, window_->Width(), window_->Height())) icons_.reset();
   StartSound();
   if (!desktop_->SetRegionalIcons(window_->Id(), true)) return false;
 
@@ -181,6 +190,16 @@ void PlayerApp::ServeX() {
         break;
       case PlayerEvent::DesktopResized:
         window_->FollowDesktop(event.width, event.height);
+        if (icons_) {
+          icons_->Resize(window_->Width(), window_->Height());
+          icons_->Invalidate();  // the icon texture is made anew with the device
+        }
+        break;
+      case PlayerEvent::MouseDown:
+      case PlayerEvent::MouseUp:
+      case PlayerEvent::MouseMove:
+      case PlayerEvent::KeyDown:
+        OnInput(event);
         break;
       case PlayerEvent::WindowGone:
         err_ << "glimmerdeck: the desktop window went away; the player ends.\n";
@@ -198,6 +217,7 @@ void PlayerApp::Tick() {
   // Re-armed first, with the pacing read now: a changed setting counts from this tick on.
   frameTimer_->start(Settings::TimerPeriod(settings_.Get(kSleepTime)));
   DXUTRender3DEnvironment();
+  if (icons_) icons_->Sync();  // items added or removed show on the next frame
   window_->KeepInPlace();
   ServeX();  // Xlib may have queued events while we drew
 }
@@ -219,9 +239,68 @@ void PlayerApp::Resume() {
   window_->Show();
 }
 
+void PlayerApp::OnInput(const PlayerEvent& event) {
+  if (!icons_ || !icons_->IconsVisible() || DXUTIsRenderingPaused()) return;
+  IconView& view = icons_->View();
+  const unsigned modifiers = event.state & (kShift | kControl);
+  switch (event.kind) {
+    case PlayerEvent::MouseDown: {
+      if (event.button < 1 || event.button > 3) return;  // the wheel and extra buttons
+      const auto button = static_cast<MouseButton>(event.button);
+      if (clicks_.Press(event.x, event.y, static_cast<int>(event.button), event.time)) {
+        view.MouseDoubleClick(event.x, event.y, button, modifiers);
+      } else {
+        view.MousePress(event.x, event.y, button, modifiers);
+      }
+      break;
+    }
+    case PlayerEvent::MouseUp:
+      if (event.button < 1 || event.button > 3) return;
+      view.MouseRelease(event.x, event.y, static_cast<MouseButton>(event.button), modifiers);
+      if (event.button == 3) {
+        if (icons_->Repaint()) DXUTRender3DEnvironment();
+        ShowIconMenu(event.x, event.y);
+      }
+      break;
+    case PlayerEvent::MouseMove:
+      view.MouseMove(event.x, event.y, modifiers);
+      break;
+    case PlayerEvent::KeyDown: {
+      static constexpr std::pair<unsigned long, ViewKey> kKeys[] = {
+          {XK_Return, ViewKey::Enter}, {XK_KP_Enter, ViewKey::Enter}, {XK_Left, ViewKey::Left},
+          {XK_Right, ViewKey::Right},  {XK_Up, ViewKey::Up},          {XK_Down, ViewKey::Down},
+          {XK_Escape, ViewKey::Escape}};
+      for (const auto& [keysym, key] : kKeys) {
+        if (event.keysym == keysym) view.KeyPress(key, modifiers);
+      }
+      if (event.keysym == XK_a && (modifiers & kControl)) view.KeyPress(ViewKey::SelectAll, modifiers);
+      break;
+    }
+    default:
+      return;
+  }
+  // The view draws at once after input, as a desktop does, not on the next tick.
+  if (icons_->Repaint()) DXUTRender3DEnvironment();
+  if (const std::string error = view.TakeError(); !error.empty()) err_ << "glimmerdeck: " << error << '\n';
+}
+
+void PlayerApp::ShowIconMenu(int, int) {
+  const std::vector<MenuEntry> entries = icons_->View().ContextMenu();
+  if (entries.empty()) return;
+  QMenu menu;
+  for (const MenuEntry& entry : entries) {
+    menu.addAction(QString::fromStdString(entry.text))->setData(static_cast<int>(entry.command));
+  }
+  const QAction* chosen = menu.exec(QCursor::pos());
+  if (!chosen || !icons_) return;
+  icons_->View().Trigger(static_cast<MenuCommand>(chosen->data().toInt()));
+  if (const std::string error = icons_->View().TakeError(); !error.empty()) err_ << "glimmerdeck: " << error << '\n';
+}
+
+bool PlayerApp::IconsVisible() const { return icons_ ? icons_->IconsVisible() : false; }
+
 void PlayerApp::ToggleIcons() {
-  iconsVisible_ = !iconsVisible_;
-  player_.SetIconShown(iconsVisible_);
+  if (icons_) icons_->ToggleIcons();
 }
 
 void PlayerApp::SetIconFilter(int32_t filter) { player_.SetIconFilter(filter); }
@@ -245,6 +324,7 @@ void PlayerApp::Shutdown() {
   signalNotifier_.reset();
   if (ui_) ui_->RemoveTrayIcon();
   ui_.reset();
+  icons_.reset();
   player_.Release();  // sound stopped, scene and device gone
   window_.reset();
   desktop_.reset();

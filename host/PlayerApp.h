@@ -12,6 +12,9 @@
 #include <string>
 
 #include "desktop/DesktopWindows.h"
+#include "desktop/PlayerEvents.h"
+#include "desktop/icons/DS_Desktop.h"
+#include "desktop/icons/DoubleClick.h"
 #include "desktop/PlayerWindow.h"
 #include "desktop/XDisplay.h"
 #include "host/PlayerControls.h"
@@ -48,7 +51,7 @@ class PlayerApp final : public PlayerControls {
 
   // PlayerControls
   Settings& PlayerSettings() override { return settings_; }
-  bool IconsVisible() const override { return iconsVisible_; }
+  bool IconsVisible() const override;
   void ToggleIcons() override;
   void SetIconFilter(int32_t filter) override;
   void ApplyPicturePosition(PicturePosition mode) override;
@@ -63,6 +66,9 @@ class PlayerApp final : public PlayerControls {
   void StartSound();
   void ShowStartFailure(const std::string& reason);
   void ServeX();
+  // Mouse and keyboard on the player window go to the desktop icons.
+  void OnInput(const PlayerEvent& event);
+  void ShowIconMenu(int x, int y);
   void Tick();
   void Pause();
   void Resume();
@@ -81,11 +87,12 @@ class PlayerApp final : public PlayerControls {
   std::optional<DesktopWindows> desktop_;
   std::unique_ptr<PlayerWindow> window_;
   WallpaperPlayer player_;
+  std::unique_ptr<DS_Desktop> icons_;
+  DoubleClick clicks_;
   std::unique_ptr<PlayerUi> ui_;
   TerminationSignals signals_;
   std::unique_ptr<QSocketNotifier> xNotifier_, soundNotifier_, signalNotifier_;
   std::unique_ptr<QTimer> frameTimer_;
-  bool iconsVisible_ = true;
   bool closing_ = false;
 };
 

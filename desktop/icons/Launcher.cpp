@@ -7,7 +7,7 @@
 
 namespace gd {
 
-bool StartDetached(const Launch& launch) {
+bool StartLaunch(const Launch& launch) {
   QStringList arguments;
   for (const std::string& argument : launch.arguments) arguments << QString::fromStdString(argument);
   return QProcess::startDetached(QString::fromStdString(launch.program), arguments,

@@ -20,14 +20,14 @@ struct Launch {
 };
 
 // Starts a program detached from the player; false when it could not start.
-bool StartDetached(const Launch& launch);
+bool StartLaunch(const Launch& launch);
 
 struct Opener {
   // Opens one path or URL with the user's default application.
   std::string openCommand = "xdg-open";
   // Runs launchers whose Terminal is true: `terminal -e program args...`.
   std::string terminal = "x-terminal-emulator";
-  std::function<bool(const Launch&)> start = StartDetached;
+  std::function<bool(const Launch&)> start = StartLaunch;
 };
 
 // What opening `item` starts; nullopt with the reason in `error` for a
