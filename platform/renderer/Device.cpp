@@ -213,11 +213,13 @@ HRESULT IDirect3DDevice9::TestCooperativeLevel() const { return lost_ ? D3DERR_D
 
 HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters) {
   if (!parameters) return D3DERR_INVALIDCALL;
-  if (defaultPoolResources_ > 0) return D3DERR_INVALIDCALL;  // default-pool resources still alive
   context_->MakeCurrent();
+  // Bound textures and buffers belong to the state a reset drops; the
+  // device's own references never keep a default-pool resource alive.
   for (auto*& texture : textures_) Replace<IDirect3DBaseTexture9>(texture, nullptr);
   Replace<IDirect3DVertexBuffer9>(stream_, nullptr);
   Replace<IDirect3DIndexBuffer9>(indices_, nullptr);
+  if (defaultPoolResources_ > 0) return D3DERR_INVALIDCALL;  // the caller still holds default-pool resources
   ReleaseBackBuffer();
   parameters_ = *parameters;
   CreateBackBuffer();

@@ -124,6 +124,7 @@ TEST_F(PlayerWindowTest, ItFollowsTheDesktopsSize) {
   const Window desktop = test::CreateStandInDesktop(other_, 0, 0, 200, 150, 0);
   PlayerWindow window(display_, desktop, false);
   window.Show();
+  XSync(display_, False);  // our interest in the desktop's size is registered before it changes
   XResizeWindow(other_, desktop, 300, 220);
   XSync(other_, False);
   std::vector<PlayerEvent> events = EventsFor(window);

@@ -94,6 +94,9 @@ TEST_F(RenderTargetTest, ResetWaitsForDefaultPoolResourcesAndKeepsManagedOnes) {
   pp.BackBufferHeight = 16;
   pp.BackBufferFormat = D3DFMT_A8R8G8B8;
   EXPECT_EQ(device_->Reset(&pp), D3DERR_INVALIDCALL);  // the target is still alive
+  // A texture the caller let go of but the device still has bound does not
+  // hold the reset up: bindings are state, and a reset drops state.
+  device_->SetTexture(0, target.Get());
   target.Reset();
   ASSERT_EQ(device_->Reset(&pp), S_OK);
   EXPECT_EQ(device_->TestCooperativeLevel(), S_OK);
