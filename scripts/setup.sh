@@ -31,5 +31,8 @@ install_packages() {
 
 preset=${1:?usage: scripts/setup.sh PRESET}
 install_packages
-cmake --preset "$preset" >/dev/null
+# Compiled objects are kept by ccache, keyed on paths relative to the
+# checkout, so a second checkout or a rebuild of another preset reuses them.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+cmake --preset "$preset" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build --preset "$preset"
