@@ -55,6 +55,8 @@ class PlayerEndToEndTest : public testing::Test {
     environment_.display = server_->Display();
     environment_.configHome = root_ / "config";
     environment_.temporary = root_ / "tmp";
+    environment_.home = root_ / "home";  // no desktop folder unless a test makes one
+    std::filesystem::create_directories(environment_.home);
     std::filesystem::create_directories(environment_.configHome);
     std::filesystem::create_directories(environment_.temporary);
     chmod(environment_.temporary.c_str(), 0700);
@@ -316,6 +318,73 @@ TEST_F(PlayerEndToEndTest, ADamagedDocumentShowsTheMessageAndExitsWithOne) {
   EXPECT_EQ(player.Wait(30s), 1);
   EXPECT_NE(player.Output().find("Cannot open file: Wrong file format."), std::string::npos) << player.Output();
   EXPECT_TRUE(Players().empty());
+}
+
+// Sends a click of the first button at (x, y) of `window`, stamped with the
+// X time `time` in milliseconds.
+void Click(_XDisplay* display, XId window, int x, int y, unsigned long time) {
+  for (const int type : {ButtonPress, ButtonRelease}) {
+    XEvent event{};
+    event.xbutton.type = type;
+    event.xbutton.display = display;
+    event.xbutton.window = window;
+    event.xbutton.root = DefaultRootWindow(display);
+    event.xbutton.x = x, event.xbutton.y = y;
+    event.xbutton.button = Button1;
+    event.xbutton.same_screen = True;
+    event.xbutton.time = time;
+    XSendEvent(display, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+  }
+  XFlush(display);
+}
+
+// The share of pixels in a rectangle that are light grey or white (a page icon).
+double WhiteShare(const ScreenPixels& pixels) {
+  size_t white = 0;
+  for (const uint32_t rgb : pixels.rgb) {
+    if (((rgb >> 16) & 0xFF) > 200 && ((rgb >> 8) & 0xFF) > 200 && (rgb & 0xFF) > 200) ++white;
+  }
+  return pixels.rgb.empty() ? 0.0 : static_cast<double>(white) / static_cast<double>(pixels.rgb.size());
+}
+
+TEST_F(PlayerEndToEndTest, TheDesktopFoldersIconsShowOverTheSceneAndOpenOnDoubleClick) {
+  const auto desktop = environment_.home / "Desktop";
+  std::filesystem::create_directories(desktop);
+  std::ofstream(desktop / "notes.txt") << "hello";
+  // A stand-in for the user's opener that notes what it was asked to open.
+  const auto programs = root_ / "programs";
+  const auto opened = root_ / "opened.txt";
+  std::filesystem::create_directories(programs);
+  std::ofstream(programs / "xdg-open") << "#!/bin/sh\necho \"$@\" > '" << opened.string() << "'\n";
+  chmod((programs / "xdg-open").c_str(), 0755);
+  environment_.programs = programs;
+
+  PlayerProcess& player = Start();
+  const XId window = WaitForPlayerWindow(player);
+  ASSERT_NE(window, 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
+  ASSERT_TRUE(WaitForScene(200, 150, 200, 150)) << player.Output();
+
+  // The first cell of the icon grid, top left, shows the text file's page
+  // icon; the cell below it has no item and shows only the scene.
+  const auto iconShown = [&] { return WhiteShare(ReadScreen(display_, 42, 16, 28, 38)) > 0.4; };
+  EXPECT_TRUE(WaitUntil(iconShown, kWaitTime));
+  EXPECT_LT(WhiteShare(ReadScreen(display_, 42, 116, 28, 38)), 0.15);
+  Screenshot("player-with-desktop-icons.png");
+
+  // A double click on the icon opens the file with the user's opener.
+  Click(display_, window, 56, 32, 100000);
+  Click(display_, window, 56, 32, 100150);
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(opened); }, kWaitTime)) << player.Output();
+  std::string line;
+  WaitUntil(
+      [&] {
+        std::ifstream in(opened);
+        return std::getline(in, line) && !line.empty();
+      },
+      kWaitTime);
+  EXPECT_EQ(line, (desktop / "notes.txt").string());
+  QuitAndCheckClean(player);
 }
 
 TEST_F(PlayerEndToEndTest, InAnOrdinaryWindowItPlaysAsAResizableTopLevelWindow) {

@@ -29,6 +29,11 @@ PlayerProcess::PlayerProcess(const PlayerEnvironment& environment, const std::ve
   setenv("TMPDIR", environment.temporary.c_str(), 1);
   setenv("XDG_RUNTIME_DIR", environment.temporary.c_str(), 1);
   unsetenv("QT_QPA_PLATFORM");  // Qt goes to the same X server
+  if (!environment.home.empty()) setenv("HOME", environment.home.c_str(), 1);
+  if (!environment.programs.empty()) {
+    const char* path = std::getenv("PATH");
+    setenv("PATH", (environment.programs.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+  }
   // Under the leak checker, leaks inside third-party libraries are known.
   std::string leakOptions = std::string("suppressions=") + GD_LSAN_SUPPRESSIONS;
   if (const char* options = std::getenv("LSAN_OPTIONS")) leakOptions = std::string(options) + ":" + leakOptions;
