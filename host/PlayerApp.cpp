@@ -22,6 +22,7 @@
 #include "document/DocumentError.h"
 #include "host/DocumentSource.h"
 #include "host/SceneClasses.h"
+#include "platform/files/UserDirectories.h"
 
 namespace gd {
 namespace {
@@ -42,7 +43,7 @@ PlayerApp::PlayerApp(PlayerOptions options, PlayerUiFactory makeUi, std::ostream
       makeUi_(std::move(makeUi)),
       err_(err),
       argv_{const_cast<char*>("glimmerdeck"), nullptr},
-      settings_(Settings::UserConfigHome()) {}
+      settings_(UserConfigHome()) {}
 
 PlayerApp::~PlayerApp() { Shutdown(); }
 

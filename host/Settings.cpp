@@ -7,6 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/files/AtomicFile.h"
+#include "platform/files/UserDirectories.h"
+
 namespace gd {
 namespace {
 
@@ -19,25 +22,6 @@ std::optional<nlohmann::json> ReadObject(const std::filesystem::path& file) {
   } catch (const nlohmann::json::exception&) {
   }
   return std::nullopt;
-}
-
-// Writes `text` to `file` through a temporary file in the same directory.
-bool WriteAtomically(const std::filesystem::path& file, const std::string& text) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  const std::filesystem::path temporary = file.string() + ".new";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      std::filesystem::remove(temporary, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temporary, file, ec);
-  if (ec) std::filesystem::remove(temporary, ec);
-  return !ec;
 }
 
 // The Exec value of a desktop entry for one program path: quoted when it
@@ -57,13 +41,7 @@ std::string ExecLine(const std::filesystem::path& executable) {
 
 Settings::Settings(std::filesystem::path configHome)
     : configHome_(std::move(configHome)),
-      file_(configHome_ / "Quillmere" / "Glimmerdeck Maker" / "settings.json") {}
-
-std::filesystem::path Settings::UserConfigHome() {
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home && *home ? home : ".") / ".config";
-}
+      file_(PlayerConfigDirectory(configHome_) / "settings.json") {}
 
 int32_t Settings::Get(const SettingValue& value) {
   for (const Cached& cached : cache_) {
@@ -101,7 +79,7 @@ bool Settings::WriteValue(const char* name, int32_t v) {
     object = nlohmann::json::object();
   }
   (*object)[name] = v;
-  return WriteAtomically(file_, object->dump(2) + "\n");
+  return WriteUserFile(file_, object->dump(2) + "\n");
 }
 
 int Settings::TimerPeriod(int32_t sleepTime) {
@@ -150,7 +128,7 @@ bool Settings::SetAutostart(bool on, const std::filesystem::path& executable) co
   std::ostringstream entry;
   entry << "[Desktop Entry]\nType=Application\nName=Glimmerdeck\nComment=Animated desktop wallpaper\n"
         << "Exec=" << ExecLine(executable) << "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
-  return WriteAtomically(AutostartFile(), entry.str());
+  return WriteUserFile(AutostartFile(), entry.str());
 }
 
 }  // namespace gd

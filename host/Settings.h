@@ -40,8 +40,6 @@ class Settings {
  public:
   // Settings kept under `configHome` (the XDG config directory).
   explicit Settings(std::filesystem::path configHome);
-  // The user's own settings: $XDG_CONFIG_HOME, else ~/.config.
-  static std::filesystem::path UserConfigHome();
 
   // The cached value, read from the file on first use.
   int32_t Get(const SettingValue& value);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "desktop/icons/DesktopEntry.h"
+#include "platform/files/UserDirectories.h"
 
 namespace gd {
 namespace {
@@ -42,8 +43,7 @@ std::filesystem::path DesktopFolderFrom(const std::filesystem::path& configHome,
 std::filesystem::path UserDesktopFolder() {
   const char* homeVariable = std::getenv("HOME");
   const std::filesystem::path home = homeVariable && *homeVariable ? homeVariable : ".";
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  return DesktopFolderFrom(xdg && *xdg == '/' ? std::filesystem::path(xdg) : home / ".config", home);
+  return DesktopFolderFrom(UserConfigHome(), home);
 }
 
 bool NameOrder(const std::string& a, const std::string& b) {

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/files/AtomicFile.h"
+#include "platform/files/UserDirectories.h"
+
 namespace gd {
 namespace {
 
@@ -30,37 +33,12 @@ struct JsonWriter {
   void operator()(const char* name, int32_t& v) { object[name] = v; }
 };
 
-bool WriteAtomically(const std::filesystem::path& file, const std::string& text) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  const std::filesystem::path temporary = file.string() + ".new";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      std::filesystem::remove(temporary, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temporary, file, ec);
-  if (ec) std::filesystem::remove(temporary, ec);
-  return !ec;
-}
-
 }  // namespace
 
 IconPlaces::IconPlaces(std::filesystem::path file) : file_(std::move(file)) {}
 
 std::filesystem::path IconPlaces::UserFile() {
-  std::filesystem::path config;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
-    config = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    config = std::filesystem::path(home && *home ? home : ".") / ".config";
-  }
-  return config / "Quillmere" / "Glimmerdeck Maker" / "icon-places.json";
+  return PlayerConfigDirectory(UserConfigHome()) / "icon-places.json";
 }
 
 void IconPlaces::Load() {
@@ -99,7 +77,7 @@ bool IconPlaces::Save() const {
   }
   // Labels are file names, which need not be valid UTF-8: such bytes are
   // stored as replacement characters rather than failing the whole write.
-  return WriteAtomically(file_, nlohmann::json{{"places", places}}.dump(2, ' ', false,
+  return WriteUserFile(file_, nlohmann::json{{"places", places}}.dump(2, ' ', false,
                                                                         nlohmann::json::error_handler_t::replace) +
                                     "\n");
 }

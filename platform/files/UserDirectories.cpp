@@ -1,0 +1,17 @@
+#include "platform/files/UserDirectories.h"
+
+#include <cstdlib>
+
+namespace gd {
+
+std::filesystem::path UserConfigHome() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : ".") / ".config";
+}
+
+std::filesystem::path PlayerConfigDirectory(const std::filesystem::path& configHome) {
+  return configHome / "Quillmere" / "Glimmerdeck Maker";
+}
+
+}  // namespace gd

@@ -1,0 +1,15 @@
+#pragma once
+// Where the player keeps the user's files: the XDG configuration directory
+// and, inside it, the folder of the player's own settings and state.
+
+#include <filesystem>
+
+namespace gd {
+
+// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+std::filesystem::path UserConfigHome();
+
+// The player's folder under a configuration directory: "Quillmere/Glimmerdeck Maker".
+std::filesystem::path PlayerConfigDirectory(const std::filesystem::path& configHome);
+
+}  // namespace gd
