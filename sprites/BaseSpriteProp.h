@@ -27,10 +27,9 @@
 //  - Clone(): `return std::make_unique<ClassName>(*this);` with a copy
 //    constructor that copies the variant's fields and binds fresh controllers
 //    of its own (a ControlSet member; controllers are never copied).
-//  - Registration: add `Register(ObjectRegistry(),
-//    ds_string(ClassName::kClassName), FactoryFor<ClassName,
-//    DS_ABObj_Constructor>());` to a Register…() function called from
-//    RegisterSpriteClasses() (sprites/SpriteClasses.cpp).
+//  - Registration: add the class to the list in RegisterSpriteClasses()
+//    (sprites/SpriteClasses.cpp), which binds its kClassName in the object
+//    registry.
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "runtime/Registries.h"
 #include "runtime/RenderContext.h"
 
 namespace gd {
@@ -22,11 +21,6 @@ void DS_BirdConstructor::MoveSprite(Sprite& sprite) {
 
 std::unique_ptr<DS_BaseSpriteProp> DS_BirdConstructor::Clone() const {
   return std::make_unique<DS_BirdConstructor>(*this);
-}
-
-void RegisterBirdClass() {
-  Register(ObjectRegistry(), ds_string(DS_BirdConstructor::kClassName),
-           FactoryFor<DS_BirdConstructor, DS_ABObj_Constructor>());
 }
 
 }  // namespace gd

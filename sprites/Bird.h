@@ -31,7 +31,4 @@ class DS_BirdConstructor : public DS_FishConstructor {
   std::unique_ptr<DS_BaseSpriteProp> Clone() const override;
 };
 
-// Binds "DS_BirdConstructor" in the object registry.
-void RegisterBirdClass();
-
 }  // namespace gd

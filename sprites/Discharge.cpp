@@ -1,7 +1,6 @@
 #include "sprites/Discharge.h"
 
 #include "runtime/RenderContext.h"
-#include "runtime/Registries.h"
 
 namespace gd {
 
@@ -18,11 +17,6 @@ int32_t DS_DischargeConstructor::NextFrame(int32_t index) {
 
 std::unique_ptr<DS_BaseSpriteProp> DS_DischargeConstructor::Clone() const {
   return std::make_unique<DS_DischargeConstructor>(*this);
-}
-
-void RegisterDischargeClass() {
-  Register(ObjectRegistry(), ds_string(DS_DischargeConstructor::kClassName),
-           FactoryFor<DS_DischargeConstructor, DS_ABObj_Constructor>());
 }
 
 }  // namespace gd

@@ -33,7 +33,4 @@ class DS_DischargeConstructor : public DS_StatObjConstructor {
   std::unique_ptr<DS_BaseSpriteProp> Clone() const override;
 };
 
-// Binds "DS_DischargeConstructor" in the object registry.
-void RegisterDischargeClass();
-
 }  // namespace gd

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "runtime/Registries.h"
 #include "runtime/RenderContext.h"
 
 namespace gd {
@@ -50,11 +49,6 @@ void DS_FishConstructor::MoveSprite(Sprite& sprite) {
 
 std::unique_ptr<DS_BaseSpriteProp> DS_FishConstructor::Clone() const {
   return std::make_unique<DS_FishConstructor>(*this);
-}
-
-void RegisterFishClass() {
-  Register(ObjectRegistry(), ds_string(DS_FishConstructor::kClassName),
-           FactoryFor<DS_FishConstructor, DS_ABObj_Constructor>());
 }
 
 }  // namespace gd

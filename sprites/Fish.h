@@ -47,7 +47,4 @@ class DS_FishConstructor : public DS_BaseSpriteProp {
   float speedY_ = 50.0f;
 };
 
-// Binds "DS_FishConstructor" in the object registry.
-void RegisterFishClass();
-
 }  // namespace gd

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "runtime/Registries.h"
 #include "runtime/RenderContext.h"
 
 namespace gd {
@@ -164,15 +163,6 @@ void DS_RainConstructor::MoveSprite(Sprite& sprite) {
   DS_FlowConstructor::MoveSprite(sprite);
   TwinkleSprite(sprite, *this, true);
   ColourSprite(*this, sprite);
-}
-
-// ---------------------------------------------------------------------------
-
-void RegisterFlowClasses() {
-  Register(ObjectRegistry(), ds_string(DS_FlowConstructor::kClassName),
-           FactoryFor<DS_FlowConstructor, DS_ABObj_Constructor>());
-  Register(ObjectRegistry(), ds_string(DS_RainConstructor::kClassName),
-           FactoryFor<DS_RainConstructor, DS_ABObj_Constructor>());
 }
 
 }  // namespace gd

@@ -113,6 +113,4 @@ class DS_RainConstructor : public DS_FlowConstructor {
   D3DXMATRIX tilt_;  // a further 270° turn of the sprite axes
 };
 
-void RegisterFlowClasses();
-
 }  // namespace gd

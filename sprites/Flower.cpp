@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "runtime/Registries.h"
 
 namespace gd {
 
@@ -22,11 +21,6 @@ void DS_FlowerConstructor::MoveSprite(Sprite& sprite) {
 
 std::unique_ptr<DS_BaseSpriteProp> DS_FlowerConstructor::Clone() const {
   return std::make_unique<DS_FlowerConstructor>(*this);
-}
-
-void RegisterFlowerClass() {
-  Register(ObjectRegistry(), ds_string(DS_FlowerConstructor::kClassName),
-           FactoryFor<DS_FlowerConstructor, DS_ABObj_Constructor>());
 }
 
 }  // namespace gd

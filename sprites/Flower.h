@@ -40,7 +40,4 @@ class DS_FlowerConstructor : public DS_StatObjConstructor {
   [[maybe_unused]] int32_t reserved_ = 0;  // copied, never stored, no behaviour
 };
 
-// Binds "DS_FlowerConstructor" in the object registry.
-void RegisterFlowerClass();
-
 }  // namespace gd

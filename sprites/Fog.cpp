@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "runtime/Registries.h"
 #include "runtime/RenderContext.h"
 
 namespace gd {
@@ -43,11 +42,6 @@ void DS_FogConstructor::MoveSprite(Sprite& sprite) {
 
 std::unique_ptr<DS_BaseSpriteProp> DS_FogConstructor::Clone() const {
   return std::make_unique<DS_FogConstructor>(*this);
-}
-
-void RegisterFogClass() {
-  Register(ObjectRegistry(), ds_string(DS_FogConstructor::kClassName),
-           FactoryFor<DS_FogConstructor, DS_ABObj_Constructor>());
 }
 
 }  // namespace gd

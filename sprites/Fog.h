@@ -44,7 +44,4 @@ class DS_FogConstructor : public DS_BaseSpriteProp {
   float driftY_ = 40.0f;
 };
 
-// Binds "DS_FogConstructor" in the object registry.
-void RegisterFogClass();
-
 }  // namespace gd

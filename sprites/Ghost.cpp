@@ -1,6 +1,5 @@
 #include "sprites/Ghost.h"
 
-#include "runtime/Registries.h"
 #include "runtime/RenderContext.h"
 
 namespace gd {
@@ -30,11 +29,6 @@ void DS_GhostConstructor::MoveSprite(Sprite& sprite) {
 
 std::unique_ptr<DS_BaseSpriteProp> DS_GhostConstructor::Clone() const {
   return std::make_unique<DS_GhostConstructor>(*this);
-}
-
-void RegisterGhostClass() {
-  Register(ObjectRegistry(), ds_string(DS_GhostConstructor::kClassName),
-           FactoryFor<DS_GhostConstructor, DS_ABObj_Constructor>());
 }
 
 }  // namespace gd

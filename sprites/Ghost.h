@@ -31,7 +31,4 @@ class DS_GhostConstructor : public DS_FishConstructor {
   std::unique_ptr<DS_BaseSpriteProp> Clone() const override;
 };
 
-// Binds "DS_GhostConstructor" in the object registry.
-void RegisterGhostClass();
-
 }  // namespace gd

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "runtime/Registries.h"
 #include "runtime/RenderContext.h"
 
 namespace gd {
@@ -52,11 +51,6 @@ void DS_GodRayConstructor::MoveSprite(Sprite& sprite) {
 
 std::unique_ptr<DS_BaseSpriteProp> DS_GodRayConstructor::Clone() const {
   return std::make_unique<DS_GodRayConstructor>(*this);
-}
-
-void RegisterGodRayClass() {
-  Register(ObjectRegistry(), ds_string(DS_GodRayConstructor::kClassName),
-           FactoryFor<DS_GodRayConstructor, DS_ABObj_Constructor>());
 }
 
 }  // namespace gd

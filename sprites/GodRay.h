@@ -44,7 +44,4 @@ class DS_GodRayConstructor : public DS_BaseSpriteProp {
   MediaParamT<uint32_t> tilt_{80};
 };
 
-// Binds "DS_GodRayConstructor" in the object registry.
-void RegisterGodRayClass();
-
 }  // namespace gd

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "runtime/RenderContext.h"
-#include "runtime/Registries.h"
 
 namespace gd {
 
@@ -33,11 +32,6 @@ void DS_GrassConstructor::MoveSprite(Sprite& sprite) {
 
 std::unique_ptr<DS_BaseSpriteProp> DS_GrassConstructor::Clone() const {
   return std::make_unique<DS_GrassConstructor>(*this);
-}
-
-void RegisterGrassClass() {
-  Register(ObjectRegistry(), ds_string(DS_GrassConstructor::kClassName),
-           FactoryFor<DS_GrassConstructor, DS_ABObj_Constructor>());
 }
 
 }  // namespace gd

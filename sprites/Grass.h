@@ -44,7 +44,4 @@ class DS_GrassConstructor : public DS_BaseSpriteProp {
   float sway_ = 3.0f;  // the largest lean of a blade, degrees
 };
 
-// Binds "DS_GrassConstructor" in the object registry.
-void RegisterGrassClass();
-
 }  // namespace gd

@@ -1,6 +1,5 @@
 #include "sprites/Lightning.h"
 
-#include "runtime/Registries.h"
 #include "runtime/RenderContext.h"
 
 namespace gd {
@@ -48,11 +47,6 @@ void DS_LightingConstructor::MoveSprite(Sprite& sprite) {
 
 std::unique_ptr<DS_BaseSpriteProp> DS_LightingConstructor::Clone() const {
   return std::make_unique<DS_LightingConstructor>(*this);
-}
-
-void RegisterLightningClass() {
-  Register(ObjectRegistry(), ds_string(DS_LightingConstructor::kClassName),
-           FactoryFor<DS_LightingConstructor, DS_ABObj_Constructor>());
 }
 
 }  // namespace gd

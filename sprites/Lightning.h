@@ -39,7 +39,4 @@ class DS_LightingConstructor : public DS_BaseSpriteProp {
   std::unique_ptr<DS_BaseSpriteProp> Clone() const override;
 };
 
-// Binds "DS_LightingConstructor" in the object registry.
-void RegisterLightningClass();
-
 }  // namespace gd

@@ -1,6 +1,5 @@
 #include "sprites/Sparkle.h"
 
-#include "runtime/Registries.h"
 #include "runtime/RenderContext.h"
 
 namespace gd {
@@ -36,11 +35,6 @@ void DS_SparkleConstructor::MoveSprite(Sprite& sprite) {
 
 std::unique_ptr<DS_BaseSpriteProp> DS_SparkleConstructor::Clone() const {
   return std::make_unique<DS_SparkleConstructor>(*this);
-}
-
-void RegisterSparkleClass() {
-  Register(ObjectRegistry(), ds_string(DS_SparkleConstructor::kClassName),
-           FactoryFor<DS_SparkleConstructor, DS_ABObj_Constructor>());
 }
 
 }  // namespace gd

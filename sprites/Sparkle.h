@@ -32,7 +32,4 @@ class DS_SparkleConstructor : public DS_BaseSpriteProp {
   std::unique_ptr<DS_BaseSpriteProp> Clone() const override;
 };
 
-// Binds "DS_SparkleConstructor" in the object registry.
-void RegisterSparkleClass();
-
 }  // namespace gd

@@ -15,23 +15,21 @@
 #include "sprites/StaticObject.h"
 
 namespace gd {
+namespace {
 
-// Each family of sprite classes registers its names in its own function,
-// declared here and defined beside its classes.
+// Binds each class's stored name to its factory in the object registry.
+template <class... Classes>
+void RegisterObjectClasses() {
+  (Register(ObjectRegistry(), ds_string(Classes::kClassName), FactoryFor<Classes, DS_ABObj_Constructor>()), ...);
+}
+
+}  // namespace
 
 void RegisterSpriteClasses() {
-  RegisterFlowClasses();
-  RegisterSparkleClass();
-  RegisterGodRayClass();
-  RegisterFogClass();
-  RegisterLightningClass();
-  RegisterFishClass();
-  RegisterBirdClass();
-  RegisterGhostClass();
-  RegisterStaticObjectClass();
-  RegisterFlowerClass();
-  RegisterDischargeClass();
-  RegisterGrassClass();
+  RegisterObjectClasses<DS_FlowConstructor, DS_RainConstructor, DS_SparkleConstructor, DS_GodRayConstructor,
+                        DS_FogConstructor, DS_LightingConstructor, DS_FishConstructor, DS_BirdConstructor,
+                        DS_GhostConstructor, DS_StatObjConstructor, DS_FlowerConstructor, DS_DischargeConstructor,
+                        DS_GrassConstructor>();
 }
 
 }  // namespace gd

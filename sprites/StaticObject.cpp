@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "runtime/RenderContext.h"
-#include "runtime/Registries.h"
 #include "sprites/SpriteArrayObj.h"
 
 namespace gd {
@@ -64,11 +63,6 @@ void DS_StatObjConstructor::InitSprite(Sprite& sprite) {
 
 std::unique_ptr<DS_BaseSpriteProp> DS_StatObjConstructor::Clone() const {
   return std::make_unique<DS_StatObjConstructor>(*this);
-}
-
-void RegisterStaticObjectClass() {
-  Register(ObjectRegistry(), ds_string(DS_StatObjConstructor::kClassName),
-           FactoryFor<DS_StatObjConstructor, DS_ABObj_Constructor>());
 }
 
 }  // namespace gd

@@ -66,7 +66,4 @@ class DS_StatObjConstructor : public DS_BaseSpriteProp {
   D3DXMATRIX rotation_;
 };
 
-// Binds "DS_StatObjConstructor" in the object registry.
-void RegisterStaticObjectClass();
-
 }  // namespace gd
