@@ -1,0 +1,9 @@
+#include "layers/LayerClasses.h"
+
+#include "runtime/Registries.h"
+
+namespace gd {
+
+void RegisterLayerClasses() {}
+
+}  // namespace gd
