@@ -1,9 +1,15 @@
 #include "layers/LayerClasses.h"
 
+#include "layers/MatrixCodeLight.h"
+#include "layers/WaterRingLight.h"
+#include "runtime/Layer.h"
 #include "runtime/Registries.h"
 
 namespace gd {
 
-void RegisterLayerClasses() {}
+void RegisterLayerClasses() {
+  Register(LayerRegistry(), ds_string(DS_MatrixCodeLight::kClassName), FactoryFor<DS_MatrixCodeLight, DS_2D_Light>());
+  Register(LayerRegistry(), ds_string(DS_WaterRingLight::kClassName), FactoryFor<DS_WaterRingLight, DS_2D_Light>());
+}
 
 }  // namespace gd

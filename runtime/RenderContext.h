@@ -82,9 +82,15 @@ class RenderContext {
   const D3DXMATRIX& Placement() const { return placement_; }
   const D3DXMATRIX& Camera() const { return camera_; }
   const D3DXMATRIX& ZoomScale() const { return zoomScale_; }
+  const D3DXMATRIX& ZoomOffset() const { return zoomOffset_; }
   const D3DXMATRIX& View() const { return view_; }
   const D3DXMATRIX& Projection() const { return projection_; }
   const std::array<ScreenQuad, 4>& Bars() const { return bars_; }
+  // The picture position's own zoom: 1 ÷ its scale and its offset in picture pixels.
+  float InverseScaleX() const { return inverseScaleX_; }
+  float InverseScaleY() const { return inverseScaleY_; }
+  float OffsetX() const { return offsetX_; }
+  float OffsetY() const { return offsetY_; }
   // The fitted picture rectangle (x0, y0, width, height) in back-buffer pixels
   // of the last placement.
   const std::array<float, 4>& Fitted() const { return fitted_; }
