@@ -179,6 +179,8 @@ void DS_WaterRingLight::DrawWaterWith(IDirect3DTexture9* texture) {
 
 void DS_WaterRingLight::DrawBackground() {
   if (overlay_.Value() == 1) {
+    // The water's states leave the first stage off; the picture is drawn as it is.
+    if (IDirect3DDevice9* device = CurrentDevice()) device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     DS_2D_Light::DrawBackground();
     return;
   }

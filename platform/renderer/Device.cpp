@@ -880,8 +880,9 @@ bool IDirect3DDevice9::PrepareDraw(GLuint buffer, size_t offset, UINT stride) {
   if (!effectProgram_) {
     const auto& t0 = state_.stage[0];
     const DWORD op = t0[D3DTSS_COLOROP];
+    const bool bump = op == D3DTOP_BUMPENVMAP || op == D3DTOP_BUMPENVMAPLUMINANCE;
     const bool readsTexture =
-        op != D3DTOP_DISABLE &&
+        op != D3DTOP_DISABLE && !bump &&
         ((op != D3DTOP_SELECTARG2 && (t0[D3DTSS_COLORARG1] & D3DTA_SELECTMASK) == D3DTA_TEXTURE) ||
          (op != D3DTOP_SELECTARG1 && (t0[D3DTSS_COLORARG2] & D3DTA_SELECTMASK) == D3DTA_TEXTURE));
     if (readsTexture && !textured[0]) return false;  // the picture is missing: draw nothing

@@ -12,7 +12,9 @@ namespace {
 
 bool ReadsTexture(DWORD op, DWORD arg1, DWORD arg2) {
   if (op == D3DTOP_DISABLE) return false;
-  if (op == D3DTOP_BUMPENVMAP || op == D3DTOP_BUMPENVMAPLUMINANCE) return true;
+  // A bump stage reads its texture as offsets, not as colour: without one it
+  // offsets nothing and the stages after it still draw.
+  if (op == D3DTOP_BUMPENVMAP || op == D3DTOP_BUMPENVMAPLUMINANCE) return false;
   const bool uses1 = op != D3DTOP_SELECTARG2;
   const bool uses2 = op != D3DTOP_SELECTARG1;
   return (uses1 && (arg1 & D3DTA_SELECTMASK) == D3DTA_TEXTURE) ||
@@ -290,7 +292,7 @@ std::string FragmentShaderSource(const FixedFunctionKey& k) {
     s << "  bump = vec2(0.0);\n";
     if (i > 0) s << "  tex" << i << ".rgb *= luminance;\n  luminance = 1.0;\n";
     const bool bumpStage = st.colorOp == D3DTOP_BUMPENVMAP || st.colorOp == D3DTOP_BUMPENVMAPLUMINANCE;
-    if (bumpStage) {
+    if (bumpStage && st.hasTexture) {
       // The offset for the next stage's lookup: (du, dv) through the bump matrix.
       s << "  bump = uBumpMatrix[" << i << "] * tex" << i << ".rg;\n";
       if (st.colorOp == D3DTOP_BUMPENVMAPLUMINANCE) {

@@ -173,6 +173,28 @@ TEST_P(BumpMapping, OffsetsTheNextStageThroughTheMatrix) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, BumpMapping, testing::Values(D3DFMT_V8U8, D3DFMT_V16U16));
 
+// A bump stage whose map is missing offsets nothing: the next stage draws
+// its texture where it lies, as a lake whose document lost its ripples still
+// shows its reflection.
+TEST_F(DeviceTest, BumpStageWithoutItsMapLeavesTheNextStageUnmoved) {
+  const D3DCOLOR strip[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+  auto lookup = MakeTexture(4, 1, D3DFMT_A8R8G8B8, strip, 4);
+  const float half = 0.5f;
+  DWORD bits;
+  std::memcpy(&bits, &half, 4);
+  device_->SetTexture(1, lookup.Get());
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP);
+  for (auto entry : {D3DTSS_BUMPENVMAT00, D3DTSS_BUMPENVMAT01, D3DTSS_BUMPENVMAT10, D3DTSS_BUMPENVMAT11}) {
+    device_->SetTextureStageState(0, entry, bits);
+  }
+  device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device_->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  DrawScreenQuad(-0.5f, 0, 3.5f, 4, 0xFFFFFFFF);
+  const auto pixels = ReadBack();
+  for (UINT x = 0; x < 4; ++x) EXPECT_TRUE(ColourNear(Pixel(pixels, x, 1), strip[x], 0)) << x;
+}
+
 TEST_F(DeviceTest, CameraSpacePositionsThroughATextureMatrix) {
   struct Vertex {
     float x, y, z;

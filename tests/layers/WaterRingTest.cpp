@@ -1,0 +1,245 @@
+// The water-ring layer: its stored part in both versions, the refraction
+// table, damping, the grid's size and limit, the spiral strip, rings
+// spreading from a drop, and the water drawn over the picture or over the
+// finished slide, through a lost device.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "layers/WaterRingLight.h"
+#include "platform/renderer/CurrentDevice.h"
+#include "tests/layers/LayerTestSupport.h"
+
+namespace gd {
+namespace {
+
+using testing_layers::Bytes;
+using testing_layers::ReadLayerAs;
+using testing_layers::WriteLayer;
+
+TEST(WaterRingLayout, BothVersionsReadAndTheCurrentOneWritesBackByteForByte) {
+  for (uint32_t version : {1u, 2u}) {
+    SCOPED_TRACE(version);
+    ArchiveWriter w;
+    WriteHeader(w, u"DS_WaterRingLight", version);
+    if (version >= 2) {
+      for (uint32_t v : {10u, 20u, 30u, 40u, 100u, 60u}) w.WriteUInt(v);
+      for (uint32_t v : {120u, 50u, 25u}) w.WriteUInt(v);  // drop rate, specular, shininess
+    }
+    w.WriteInt(1);  // overlay
+    testing_layers::WriteBaseSection(w);
+    const Bytes stored = w.TakeBytes();
+    auto layer = ReadLayerAs<DS_WaterRingLight>(stored);
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->Overlay().Value(), 1);
+    EXPECT_EQ(layer->Picture().Key(), (FileKey{u"hills.jpg", 7}));
+    if (version == 1) {
+      EXPECT_EQ(layer->DropStrength().Value(), 50u);
+      EXPECT_FLOAT_EQ(layer->DropRate().Converted(), 0.5f);
+    } else {
+      EXPECT_EQ(layer->WaveSpeed().Value(), 10u);
+      EXPECT_EQ(layer->DampingValue().Value(), 100u);
+      EXPECT_EQ(layer->Depth().Value(), 60u);
+      EXPECT_FLOAT_EQ(layer->DropRate().Converted(), 2.0f);
+      EXPECT_FLOAT_EQ(layer->Specular().Converted(), 0.5f);
+      EXPECT_FLOAT_EQ(layer->Shininess().Converted(), 20.0f);
+      EXPECT_EQ(WriteLayer(*layer), stored);
+    }
+  }
+}
+
+TEST(WaterRing, Damping) {
+  EXPECT_FLOAT_EQ(Damping(0), 0.9f);
+  EXPECT_FLOAT_EQ(Damping(49), 0.9f + 49 * 0.09f * 0.02f);
+  EXPECT_FLOAT_EQ(Damping(50), 0.99f);
+  EXPECT_FLOAT_EQ(Damping(100), 0.999f);
+}
+
+TEST(WaterRing, RefractionTable) {
+  const auto& table = RefractionTable();
+  // Straight down (cosine 0 at i = 0 means grazing): sin = 1, into water 1 ÷ 1.333.
+  const float c = 1 / 1.333f;
+  EXPECT_NEAR(table[0].scale, -c, 1e-6);
+  EXPECT_NEAR(table[0].bend, 1.333f * std::sqrt(1 - c * c), 1e-4);
+  EXPECT_EQ(table[0].colour, 0xFD000000u) << "255³ = 0xFD02FF: its upper two bytes become alpha";
+  EXPECT_EQ(table[255].colour, 0u);
+  EXPECT_EQ(table[128].colour, (static_cast<uint32_t>(127 * 127 * 127) & 0xFFFF0000u) << 8);
+}
+
+TEST(WaterRing, GridOfAFourByThreePictureAndTheVertexLimit) {
+  WaterSurface water;
+  water.InitGrid(30 / 0.75f, 30, 1, 1);
+  EXPECT_FLOAT_EQ(water.Width(), 40);
+  EXPECT_FLOAT_EQ(water.Depth(), 30);
+  EXPECT_EQ(water.Columns(), 128);
+  EXPECT_EQ(water.Rows(), 96);
+  EXPECT_EQ(water.VertexCount(), 12288u);
+
+  // A tall picture with three times the columns: 384 × 1536 is cut to fit.
+  water.InitGrid(30 / 4.0f, 30, 1, 3);
+  EXPECT_EQ(water.Rows(), 1536);
+  EXPECT_EQ(water.Columns(), 42);
+  EXPECT_LE(water.VertexCount(), WaterSurface::kMaxVertices);
+  EXPECT_EQ(water.Cells().size(), water.VertexCount());
+}
+
+TEST(WaterRing, TheSpiralStripVisitsEveryVertexWithTwiceAsManyIndices) {
+  for (auto [columns, rows] : {std::pair{4, 4}, {6, 4}, {4, 8}, {128, 96}}) {
+    SCOPED_TRACE(testing::Message() << columns << " x " << rows);
+    const auto strip = WaterSurface::SpiralStrip(columns, rows);
+    const int n = columns * rows;
+    ASSERT_EQ(strip.size(), 2u * static_cast<size_t>(n));
+    EXPECT_LT(*std::max_element(strip.begin(), strip.end()), n);
+    EXPECT_EQ(std::set<uint16_t>(strip.begin(), strip.end()).size(), static_cast<size_t>(n));
+  }
+}
+
+// How far from (cx, cy) the surface is noticeably disturbed: the largest
+// distance of a cell whose height departs from the surface's median by more
+// than a fifth of the largest departure.
+float RingRadius(WaterSurface& water, int cx, int cy) {
+  std::vector<float> heights;
+  for (auto& cell : water.Cells()) heights.push_back(cell.height);
+  std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+  const float level = heights[heights.size() / 2];
+  float largest = 0;
+  for (auto& cell : water.Cells()) largest = std::max(largest, std::fabs(cell.height - level));
+  float radius = 0;
+  for (int r = 1; r < water.Rows() - 1; ++r) {
+    for (int c = 1; c < water.Columns(); ++c) {
+      if (std::fabs(water.At(c, r).height - level) > 0.2f * largest) {
+        radius = std::max(radius, static_cast<float>(std::hypot(c - cx, r - cy)));
+      }
+    }
+  }
+  return radius;
+}
+
+TEST(WaterRing, ADropsRingSpreadsOutwards) {
+  WaterSurface water;
+  water.InitGrid(40, 30, 1, 1);
+  water.At(64, 48).velocity = -1;
+  std::vector<float> radius;
+  for (int frame = 0; frame < 4; ++frame) {
+    water.Step();
+    radius.push_back(RingRadius(water, 64, 48));
+  }
+  EXPECT_TRUE(std::is_sorted(radius.begin(), radius.end()))
+      << radius[0] << " " << radius[1] << " " << radius[2] << " " << radius[3];
+  EXPECT_GT(radius.back(), radius.front() + 3);
+}
+
+TEST(WaterRing, EdgesStayFlatAndTheMeanLevelStaysZero) {
+  WaterSurface water;
+  water.InitGrid(40, 30, 1, 1);
+  for (int i = 0; i < 20; ++i) {
+    water.Drop();
+    water.Step();
+  }
+  double sum = 0;
+  for (auto& cell : water.Cells()) sum += cell.height;
+  EXPECT_NEAR(sum / water.VertexCount(), 0, 1e-3);
+  for (int c = 0; c < water.Columns(); ++c) EXPECT_EQ(water.At(c, 0).velocity, 0);
+}
+
+TEST(WaterRing, VerticesOfAFlatSurfaceShowThePictureNearlyUnmoved) {
+  WaterSurface water;
+  water.InitGrid(40, 30, 1, 1);
+  std::vector<WaterVertex> v(water.VertexCount());
+  water.WriteVertices(D3DXVECTOR3(0, 120, 0), v.data());
+  const WaterVertex& centre = v[48 * 128 + 64];
+  EXPECT_NEAR(centre.normal.y, 1, 1e-6);
+  EXPECT_NEAR(centre.u, 0.5 + 0.99 * centre.position.x / 40, 0.01);
+  const WaterVertex& corner = v[0];
+  EXPECT_NEAR(corner.u, 0, 0.02);
+  EXPECT_NEAR(corner.v, 0, 0.02);
+  for (const auto& vertex : v) {
+    EXPECT_TRUE(std::isfinite(vertex.u) && std::isfinite(vertex.v));
+  }
+}
+
+// --- On a device
+
+class WaterRingDrawTest : public testing_layers::LayerPlaybackTest {
+ protected:
+  static constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
+
+  std::shared_ptr<DS_WaterRingLight> Layer() {
+    auto layer = std::make_shared<DS_WaterRingLight>();
+    layer->Picture().Store(AddPicture(testing_layers::HalvesBmp(64, 48, kRed, kBlue)));
+    layer->DropRate().Set(0);  // no drops but the ones a test makes
+    return layer;
+  }
+  static void Flatten(DS_WaterRingLight& layer) {
+    for (auto& cell : layer.Water().Cells()) cell = {};
+  }
+};
+
+TEST_F(WaterRingDrawTest, DefaultsOnAFourByThreePicture) {
+  auto& layer = Start(Layer());
+  EXPECT_EQ(layer.Water().Columns(), 128);
+  EXPECT_EQ(layer.Water().Rows(), 96);
+  EXPECT_FLOAT_EQ(layer.Water().damping, 0.99f);
+  EXPECT_FLOAT_EQ(layer.Water().dropSize, 0.45f);
+  EXPECT_TRUE(layer.Water().HasBuffers());
+  DS_WaterRingLight defaults;
+  EXPECT_FLOAT_EQ(defaults.DropRate().Converted(), 0.5f) << "one drop every 2 seconds";
+}
+
+TEST_F(WaterRingDrawTest, CalmWaterShowsThePictureAndADropDisturbsItFromTheMiddleOutwards) {
+  auto& layer = Start(Layer());
+  Flatten(layer);
+  const auto calm = Frame(0.05);
+  EXPECT_TRUE(testing_layers::IsRgb(At(calm, 12, 24), kRed, 12));
+  EXPECT_TRUE(testing_layers::IsRgb(At(calm, 52, 24), kBlue, 12));
+
+  // A dent at the middle of the left half: its ring reaches further frame by frame.
+  layer.Water().At(32, 48).velocity = -3;
+  auto reach = [&](const std::vector<D3DCOLOR>& pixels) {
+    int far = -1;
+    for (UINT y = 0; y < kHeight; ++y) {
+      for (UINT x = 0; x < kWidth / 2 - 2; ++x) {
+        if (!testing_layers::IsRgb(At(pixels, x, y), kRed, 40)) far = std::max(far, static_cast<int>(std::abs(int(y) - 24)));
+      }
+    }
+    return far;
+  };
+  const int early = reach(Frame(0.1));
+  for (int i = 0; i < 6; ++i) Frame(0.15 + 0.05 * i);
+  const int late = reach(Frame(0.5));
+  EXPECT_GE(early, 0) << "the drop shows";
+  EXPECT_GT(late, early) << "the ring spread";
+}
+
+TEST_F(WaterRingDrawTest, OverlayModeRefractsTheFinishedSlide) {
+  auto layer = Layer();
+  layer->Overlay().Set(1);
+  Start(layer);
+  EXPECT_TRUE(layer->HasOwnPass());
+  Flatten(*layer);
+  const auto pixels = Frame(0.05);
+  EXPECT_TRUE(testing_layers::IsRgb(At(pixels, 12, 24), kRed, 12));
+  EXPECT_TRUE(testing_layers::IsRgb(At(pixels, 52, 24), kBlue, 12));
+}
+
+TEST_F(WaterRingDrawTest, ALostDeviceReleasesTheWaterBuffersAndTheResetRebuildsThem) {
+  auto& layer = Start(Layer());
+  Frame(0.05);
+  layer.LoseDeviceObjects();
+  EXPECT_FALSE(layer.Water().HasBuffers());
+  layer.ResetDeviceObjects();
+  EXPECT_TRUE(layer.Water().HasBuffers());
+
+  CurrentDevice()->MarkLost();
+  Frame(0.1);  // loses and resets the device: default-pool buffers must be gone for that
+  EXPECT_EQ(CurrentDevice()->TestCooperativeLevel(), S_OK);
+  Flatten(layer);
+  const auto pixels = Frame(0.15);
+  EXPECT_TRUE(testing_layers::IsRgb(At(pixels, 12, 24), kRed, 12));
+}
+
+}  // namespace
+}  // namespace gd
