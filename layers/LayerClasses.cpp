@@ -1,6 +1,7 @@
 #include "layers/LayerClasses.h"
 
 #include "layers/FakeLake2D.h"
+#include "layers/GlassBallLight.h"
 #include "layers/MatrixCodeLight.h"
 #include "layers/WaterRingLight.h"
 #include "runtime/Layer.h"
@@ -12,6 +13,7 @@ void RegisterLayerClasses() {
   Register(LayerRegistry(), ds_string(DS_MatrixCodeLight::kClassName), FactoryFor<DS_MatrixCodeLight, DS_2D_Light>());
   Register(LayerRegistry(), ds_string(DS_WaterRingLight::kClassName), FactoryFor<DS_WaterRingLight, DS_2D_Light>());
   Register(LayerRegistry(), ds_string(FakeLake2D::kClassName), FactoryFor<FakeLake2D, DS_2D_Light>());
+  Register(LayerRegistry(), ds_string(DS_GlassBallLight::kClassName), FactoryFor<DS_GlassBallLight, DS_2D_Light>());
 }
 
 }  // namespace gd

@@ -144,6 +144,10 @@ class DS_2D_Light : public DS_IOF_Item {
   int32_t ScreenWidth() const { return screenWidth_; }
   int32_t ScreenHeight() const { return screenHeight_; }
 
+ protected:
+  // The pair of render targets, for variants that swap them in their own pass.
+  LayerTargets& Targets() { return targets_; }
+
  private:
   void LoadPicture();
 

@@ -85,20 +85,12 @@ TEST(Lake, SplitReflectionMirrorsTheBandAboveTheCut) {
 // A 24-bit BMP of horizontal bands: each entry the row the band ends before
 // and its colour 0xRRGGBB, from the top.
 std::vector<uint8_t> BandsBmp(int width, int height, std::vector<std::pair<int, uint32_t>> bands) {
-  std::vector<uint8_t> out = MakeBmp(width, height, 0);
-  const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
-  int row = 0;
-  for (const auto& [end, rgb] : bands) {
-    for (; row < end; ++row) {
-      const size_t stored = static_cast<size_t>(height - 1 - row);  // bottom row first
-      for (size_t x = 0; x < static_cast<size_t>(width); ++x) {
-        const size_t at = 54 + stored * rowBytes + x * 3;
-        out[at] = static_cast<uint8_t>(rgb), out[at + 1] = static_cast<uint8_t>(rgb >> 8);
-        out[at + 2] = static_cast<uint8_t>(rgb >> 16);
-      }
+  return testing_layers::PatternBmp(width, height, [&](int, int y) {
+    for (const auto& [end, rgb] : bands) {
+      if (y < end) return rgb;
     }
-  }
-  return out;
+    return 0u;
+  });
 }
 
 class LakeDrawTest : public testing_layers::LayerPlaybackTest {
@@ -161,7 +153,9 @@ TEST_F(LakeDrawTest, HorizonAtEitherEnd) {
     ASSERT_EQ(v.size(), 6u);
     EXPECT_NEAR(v[0].y, c.top, 1e-3);
     EXPECT_NEAR(v[0].v, c.topV, 1e-6);
-    if (c.horizon == 0) EXPECT_NEAR(v[1].v, 0.0f, 1e-6) << "the whole upper half is mirrored";
+    if (c.horizon == 0) {
+      EXPECT_NEAR(v[1].v, 0.0f, 1e-6) << "the whole upper half is mirrored";
+    }
     const auto band = lake->BandVertices();
     EXPECT_NEAR(band[1].y - band[0].y, c.band, 1e-3);
   }

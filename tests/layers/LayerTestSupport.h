@@ -68,19 +68,26 @@ inline void SetBaseSection(DS_2D_Light& layer) {
   layer.Camera().Speed().Set(40);
 }
 
-// A 24-bit BMP whose left half is one colour and right half another (0xRRGGBB).
-inline std::vector<uint8_t> HalvesBmp(int width, int height, uint32_t left, uint32_t right) {
-  std::vector<uint8_t> out = MakeBmp(width, height, left);
+// A 24-bit BMP whose pixel (x, y), y down from the top, is rgb(x, y) as 0xRRGGBB.
+template <class Rgb>
+std::vector<uint8_t> PatternBmp(int width, int height, Rgb rgb) {
+  std::vector<uint8_t> out = MakeBmp(width, height, 0);
   const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
-  for (size_t row = 0; row < static_cast<size_t>(height); ++row) {
-    for (size_t x = static_cast<size_t>(width) / 2; x < static_cast<size_t>(width); ++x) {
-      const size_t at = 54 + row * rowBytes + x * 3;
-      out[at] = static_cast<uint8_t>(right);
-      out[at + 1] = static_cast<uint8_t>(right >> 8);
-      out[at + 2] = static_cast<uint8_t>(right >> 16);
+  for (int y = 0; y < height; ++y) {
+    const size_t stored = static_cast<size_t>(height - 1 - y);  // the bottom row comes first
+    for (int x = 0; x < width; ++x) {
+      const uint32_t c = rgb(x, y);
+      const size_t at = 54 + stored * rowBytes + static_cast<size_t>(x) * 3;
+      out[at] = static_cast<uint8_t>(c), out[at + 1] = static_cast<uint8_t>(c >> 8);
+      out[at + 2] = static_cast<uint8_t>(c >> 16);
     }
   }
   return out;
+}
+
+// Left half one colour, right half another.
+inline std::vector<uint8_t> HalvesBmp(int width, int height, uint32_t left, uint32_t right) {
+  return PatternBmp(width, height, [&](int x, int) { return x < width / 2 ? left : right; });
 }
 
 // Channels of a pixel within `tolerance` of 0xRRGGBB.

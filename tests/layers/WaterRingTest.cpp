@@ -196,22 +196,32 @@ TEST_F(WaterRingDrawTest, CalmWaterShowsThePictureAndADropDisturbsItFromTheMiddl
   EXPECT_TRUE(testing_layers::IsRgb(At(calm, 12, 24), kRed, 12));
   EXPECT_TRUE(testing_layers::IsRgb(At(calm, 52, 24), kBlue, 12));
 
-  // A dent at the middle of the left half: its ring reaches further frame by frame.
-  layer.Water().At(32, 48).velocity = -3;
+  // Over fine stripes a dent in the middle of the water shows as a ring of
+  // moved stripes that reaches further frame by frame.
+  doc_ = EmptyDocument();
+  auto striped = Layer();
+  striped->Picture().Store(AddPicture(
+      testing_layers::PatternBmp(64, 48, [](int x, int y) { return (x / 2 + y / 2) % 2 ? kRed : kBlue; })));
+  Start(striped);
+  Flatten(*striped);
+  const auto still = Frame(0.05);
+  striped->Water().At(64, 48).velocity = -3;
   auto reach = [&](const std::vector<D3DCOLOR>& pixels) {
-    int far = -1;
+    float far = -1;
     for (UINT y = 0; y < kHeight; ++y) {
-      for (UINT x = 0; x < kWidth / 2 - 2; ++x) {
-        if (!testing_layers::IsRgb(At(pixels, x, y), kRed, 40)) far = std::max(far, static_cast<int>(std::abs(int(y) - 24)));
+      for (UINT x = 0; x < kWidth; ++x) {
+        if (!testing_layers::IsRgb(At(pixels, x, y), At(still, x, y) & 0xFFFFFF, 60)) {
+          far = std::max(far, std::hypot(float(x) - 32, float(y) - 24));
+        }
       }
     }
     return far;
   };
-  const int early = reach(Frame(0.1));
-  for (int i = 0; i < 6; ++i) Frame(0.15 + 0.05 * i);
-  const int late = reach(Frame(0.5));
+  const float early = reach(Frame(0.1));
+  for (int i = 0; i < 4; ++i) Frame(0.15 + 0.05 * i);
+  const float late = reach(Frame(0.4));
   EXPECT_GE(early, 0) << "the drop shows";
-  EXPECT_GT(late, early) << "the ring spread";
+  EXPECT_GT(late, early + 2) << "the ring spread";
 }
 
 TEST_F(WaterRingDrawTest, OverlayModeRefractsTheFinishedSlide) {

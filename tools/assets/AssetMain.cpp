@@ -48,6 +48,10 @@ constexpr Asset kAssets[] = {
     {"ghost", "sheet ghost looking right, 128x128", gd::assets::PaintGhost},
     {"flower", "flower on its stem, 128x256", gd::assets::PaintFlower},
     {"grass", "tuft of grass blades, 64x128", gd::assets::PaintGrass},
+    {"glyphs", "falling-code glyph sheet, 16 glyphs in a column, 64x896", gd::assets::PaintGlyphSheet},
+    {"ball-highlight", "glass ball gleam, 512x512 with alpha", gd::assets::PaintBallHighlight},
+    {"ball-rim", "glass ball rim light, 512x512 with alpha", gd::assets::PaintBallRimLight},
+    {"ball-stand", "brass stand of the glass ball, 512x208 with alpha", gd::assets::PaintBallStand},
     {"candle", "burning candle in a dish, 8 frames of 64x128 with frame times (.frames)", nullptr,
      gd::assets::PaintCandle},
 };

@@ -50,4 +50,14 @@ Image PaintGrass();
 // A burning candle in a dish: 8 frames of 64×128 with flickering frame times.
 Animation PaintCandle();
 
+// The falling-code glyph sheet: 16 glyphs in one column, white on
+// transparency, 64×896 (rows of 64×56).
+Image PaintGlyphSheet();
+// The glass ball's gleam over its upper left, 512×512 on transparency.
+Image PaintBallHighlight();
+// The glass ball's rim light along its lower right, 512×512 on transparency.
+Image PaintBallRimLight();
+// The brass stand the glass ball rests in, 512×208 on transparency.
+Image PaintBallStand();
+
 }  // namespace gd::assets

@@ -1,0 +1,171 @@
+// The glass-ball layer: its stored part, the generated bump map, mask and
+// gradient at known texels, the ball's view at its defaults, the sway and
+// scroll of the spin, and the slide shown inside a circle over the backdrop,
+// through a lost device.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "layers/BallTextures.h"
+#include "layers/GlassBallLight.h"
+#include "platform/renderer/CurrentDevice.h"
+#include "tests/layers/LayerTestSupport.h"
+
+namespace gd {
+namespace {
+
+using testing_layers::Bytes;
+using testing_layers::ReadLayerAs;
+using testing_layers::WriteLayer;
+
+TEST(GlassBallLayout, ReadsAndWritesBackByteForByte) {
+  ArchiveWriter w;
+  WriteHeader(w, u"DS_GlassBallLight", 1);
+  const char16_t* names[] = {u"shine.png", u"glint.png", u"stand.png", u"room.jpg"};
+  for (int i = 0; i < 4; ++i) {
+    w.WriteString(names[i]);
+    w.WriteInt64(10 + i);
+  }
+  w.WriteUInt(25);                 // spin speed
+  w.WriteIntPair(POINT{-40, 12});  // ball position
+  w.WriteUInt(80);                 // ball size
+  w.WriteUInt(30);                 // lens
+  for (int32_t v : {0, 1, 1, 1, 2}) w.WriteInt(v);
+  w.WriteSize(0x00204060);
+  w.WriteSize(0x00A0C0E0);
+  testing_layers::WriteBaseSection(w);
+  const Bytes stored = w.TakeBytes();
+  auto ball = ReadLayerAs<DS_GlassBallLight>(stored);
+  ASSERT_TRUE(ball);
+  EXPECT_EQ(ball->Backdrop().Key(), (FileKey{u"room.jpg", 13}));
+  EXPECT_FLOAT_EQ(ball->SpinSpeed().Converted(), 1.5f);
+  EXPECT_EQ(ball->BallPosition().Value(), (POINT{-40, 12}));
+  EXPECT_EQ(ball->HighlightOn().Value(), 0);
+  EXPECT_EQ(ball->SpinMode().Value(), 2);
+  EXPECT_EQ(ball->GradientBottom().Value(), 0x00A0C0E0u);
+  EXPECT_EQ(WriteLayer(*ball), stored);
+
+  DS_GlassBallLight defaults;
+  EXPECT_EQ(defaults.Highlight().Key(), (FileKey{u"brindle.dll", 58}));
+  EXPECT_EQ(defaults.SecondHighlight().Key(), (FileKey{u"brindle.dll", 59}));
+  EXPECT_EQ(defaults.Stand().Key(), (FileKey{u"brindle.dll", 60}));
+  EXPECT_EQ(defaults.SpinMode().Value(), 3);
+  EXPECT_FLOAT_EQ(defaults.SpinSpeed().Converted(), 1.0f);
+}
+
+TEST(GlassBall, BumpMapAtKnownTexels) {
+  const auto texels = BallBumpTexels();
+  struct Case {
+    int x, y;
+    int du, dv;
+  } cases[] = {
+      {128, 128, 63, 63},      // the top of the hemisphere: almost flat
+      {200, 128, 9813, 76},    // right of the top: falling to the right
+      {128, 200, 76, 9813},    // below the top: falling downwards
+      {10, 128, -18954, 164},  // near the left rim: rising steeply
+      {0, 0, 0, 0},            // outside the hemisphere
+      {255, 128, 0, 0},        // the last column has no slope
+  };
+  for (const Case& c : cases) {
+    const uint32_t texel = texels[static_cast<size_t>(c.y) * 256 + static_cast<size_t>(c.x)];
+    EXPECT_NEAR(static_cast<int16_t>(texel & 0xFFFF), c.du, 1) << c.x << "," << c.y;
+    EXPECT_NEAR(static_cast<int16_t>(texel >> 16), c.dv, 1) << c.x << "," << c.y;
+  }
+}
+
+TEST(GlassBall, MaskIsClearInsideTheCircleOfRadius508) {
+  const auto mask = BallMaskTexels();
+  auto at = [&](int column, int row) { return mask[static_cast<size_t>(row) * 1024 + static_cast<size_t>(column)]; };
+  EXPECT_EQ(at(512, 512), 0);
+  EXPECT_EQ(at(0, 0), 0xFF);
+  EXPECT_EQ(at(512 + 508, 512), 0) << "on the circle";
+  EXPECT_EQ(at(512 + 509, 512), 0xFF);
+  EXPECT_EQ(at(512, 512 - 508), 0);
+  EXPECT_EQ(at(512, 512 - 509), 0xFF);
+}
+
+TEST(GlassBall, GradientRunsFromTopToBottomWithoutAlpha) {
+  const auto g = GradientTexels(0x000000FF, 0x00FF0000);  // red to blue
+  EXPECT_EQ(g[0], 0x00FF0000u);
+  EXPECT_EQ(g[255 * 256 + 17], 0x000000FFu);
+  // Row 128: t = 128 / 255, each channel truncated.
+  EXPECT_NEAR((g[128 * 256] >> 16) & 0xFF, 127u, 1u);
+  EXPECT_NEAR(g[128 * 256] & 0xFF, 128u, 1u);
+  EXPECT_EQ(g[128 * 256] & 0xFF00FF00u, 0u) << "no green, no alpha";
+  const auto flat = GradientTexels(0x00336699, 0x00336699);
+  EXPECT_EQ(flat[0], flat[200 * 256 + 3]);
+  EXPECT_EQ(flat[0], 0x00996633u);
+}
+
+TEST(GlassBall, BallViewAtItsDefaults) {
+  const BallView view = ComputeBallView(100, 0, 1.0f, 1.0f);
+  EXPECT_FLOAT_EQ(view.depth, -600);
+  EXPECT_NEAR(view.lensScale, 1.5645f, 1e-5);
+  EXPECT_FLOAT_EQ(view.swayAmplitude, 0.125f);
+  const BallView small = ComputeBallView(0, 200, 1.0f, 1.0f);
+  EXPECT_FLOAT_EQ(small.depth, -2400);
+  EXPECT_FLOAT_EQ(small.swayAmplitude, 0.25f);
+}
+
+TEST(GlassBall, SwayAndScrollPeriods) {
+  // At speed 1.0 the phase grows by 1/16 a second: 2 phase units are 32 s.
+  EXPECT_FLOAT_EQ(SwayOf(0), 1);
+  EXPECT_FLOAT_EQ(SwayOf(0.5f), 0);
+  EXPECT_FLOAT_EQ(SwayOf(1), -1);
+  EXPECT_FLOAT_EQ(SwayOf(2), 1);
+  // Mode 1 moves the image left: just after the start it sits almost a whole
+  // width to the right (its wrapped copy just left of the start).
+  EXPECT_NEAR(ScrollFraction(0.02f, 1), 0.99f, 1e-6);
+  EXPECT_NEAR(ScrollFraction(0.02f, 2), 0.01f, 1e-6);
+  EXPECT_NEAR(ScrollFraction(2.0f, 1), 0.0f, 1e-6) << "one screen width in 32 seconds";
+}
+
+class GlassBallDrawTest : public testing_layers::LayerPlaybackTest {
+ protected:
+  static constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
+
+  std::shared_ptr<DS_GlassBallLight> Ball() {
+    auto ball = std::make_shared<DS_GlassBallLight>();
+    ball->Picture().Store(AddPicture(MakeBmp(64, 48, kRed)));
+    ball->GradientTop().Set(0x00FF0000);  // COLORREF blue
+    ball->GradientBottom().Set(0x00FF0000);
+    ball->HighlightOn().Set(0);
+    ball->SecondHighlightOn().Set(0);
+    ball->SpinMode().Set(0);
+    return ball;
+  }
+};
+
+TEST_F(GlassBallDrawTest, TheSlideShowsInsideACircleWithTheBackdropOutside) {
+  auto& ball = Start(Ball());
+  EXPECT_EQ(ball.BallMode(), Fill) << "a gradient backdrop always fills";
+  ASSERT_NE(ball.BumpMap(), nullptr);
+  ASSERT_NE(ball.Mask(), nullptr);
+  Frame(0.0);
+  auto pixels = Frame(0.05);
+  EXPECT_TRUE(testing_layers::IsRgb(At(pixels, 32, 24), kRed, 24)) << "the middle of the ball";
+  for (auto [x, y] : {std::pair{0u, 0u}, {63u, 0u}, {0u, 47u}, {63u, 47u}, {2u, 24u}, {61u, 24u}}) {
+    EXPECT_TRUE(testing_layers::IsRgb(At(pixels, x, y), kBlue, 24)) << x << "," << y;
+  }
+
+  CurrentDevice()->MarkLost();
+  Frame(0.1);
+  pixels = Frame(0.15);
+  EXPECT_EQ(CurrentDevice()->TestCooperativeLevel(), S_OK);
+  EXPECT_TRUE(testing_layers::IsRgb(At(pixels, 32, 24), kRed, 24));
+  EXPECT_TRUE(testing_layers::IsRgb(At(pixels, 0, 0), kBlue, 24));
+}
+
+TEST_F(GlassBallDrawTest, ATallPictureNeitherDividesByZeroNorLosesTheBall) {
+  auto ball = Ball();
+  ball->Picture().Store(AddPicture(MakeBmp(24, 48, kRed)));
+  ball->SpinMode().Set(3);
+  Start(ball);
+  Frame(0.0);
+  const auto pixels = Frame(0.05);
+  EXPECT_TRUE(testing_layers::IsRgb(At(pixels, 32, 24), kRed, 24));
+}
+
+}  // namespace
+}  // namespace gd
