@@ -20,13 +20,6 @@
 
 namespace gd {
 
-struct GuidKey {
-  GUID guid;
-  ds_string name;
-  bool flag = true;
-  friend auto operator<=>(const GuidKey&, const GuidKey&) = default;
-};
-
 // What a picture link resolves to: one texture per frame, and for animated
 // pictures the seconds each frame shows.
 struct ImageEntry {
