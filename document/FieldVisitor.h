@@ -85,6 +85,9 @@ class FieldVisitor {
   virtual void Rect(std::string_view name, MediaRectangle& rect) = 0;
   virtual void Link(std::string_view name, DS_FileLink3& link) = 0;
   virtual void Guid(std::string_view name, GUID& guid) = 0;
+  // The key of a GUID texture (a picture the document stores under a GUID);
+  // a visitor may also put the picture into the document.
+  virtual void GuidTexture(std::string_view name, GuidKey& key) = 0;
 
   // The section of base class Base inside an object of class Self.
   template <class Base, class Self>

@@ -77,6 +77,18 @@ void FieldReader::Guid(std::string_view name, GUID& guid) {
   Trace(name, ToUtf8(text));
 }
 
+void FieldReader::GuidTexture(std::string_view name, GuidKey& key) {
+  ds_string text;
+  ar_.ReadString(text);
+  const auto parsed = ParseGuid(text);
+  if (!parsed) throw DocumentFormatError("malformed GUID \"" + ToUtf8(text) + "\"");
+  GuidKey read{*parsed, {}, true};
+  ar_.ReadString(read.name);
+  ar_.ReadBool(read.flag);
+  key = std::move(read);
+  Trace(name, ToUtf8(text) + ", name \"" + ToUtf8(key.name) + "\", flag " + FormatValue(key.flag));
+}
+
 void FieldWriter::Rect(std::string_view, const MediaRectangle& rect) {
   for (int32_t edge : {rect.Left().Value(), rect.Right().Value(), rect.Top().Value(),
                        rect.Bottom().Value(), rect.CentreX().Value(), rect.CentreY().Value()}) {

@@ -97,6 +97,9 @@ class FieldReader {
   void Link(std::string_view name, DS_FileLink3& link);
   // A GUID stored as registry-format text; malformed text is damage.
   void Guid(std::string_view name, GUID& guid);
+  // The key of a GUID texture: the GUID as registry-format text, its name
+  // and its flag.
+  void GuidTexture(std::string_view name, GuidKey& key);
 
   // The section of base class Base inside an object of class Self.
   template <class Base, class Self>
@@ -226,6 +229,11 @@ class FieldWriter {
     ar_.WriteInt64(link.Number());
   }
   void Guid(std::string_view, const GUID& guid) { ar_.WriteString(FormatGuid(guid)); }
+  void GuidTexture(std::string_view, const GuidKey& key) {
+    ar_.WriteString(FormatGuid(key.guid));
+    ar_.WriteString(key.name);
+    ar_.WriteBool(key.flag);
+  }
 
   template <class Base, class Self>
   void Section(Self& self) {

@@ -1,5 +1,7 @@
 #include "document/Guid.h"
 
+#include <random>
+
 namespace gd {
 namespace {
 
@@ -62,6 +64,18 @@ ds_string FormatGuid(const GUID& guid) {
   for (size_t i = 2; i < 8; ++i) put(guid.data4[i], 2);
   out += u'}';
   return out;
+}
+
+GUID NewGuid() {
+  static std::mt19937_64 generator{std::random_device{}()};
+  const uint64_t high = generator(), low = generator();
+  GUID guid;
+  guid.data1 = static_cast<uint32_t>(high >> 32);
+  guid.data2 = static_cast<uint16_t>(high >> 16);
+  guid.data3 = static_cast<uint16_t>((high & 0x0FFFu) | 0x4000u);  // version 4
+  for (size_t i = 0; i < 8; ++i) guid.data4[i] = static_cast<uint8_t>(low >> (56 - 8 * i));
+  guid.data4[0] = static_cast<uint8_t>((guid.data4[0] & 0x3Fu) | 0x80u);  // the standard variant
+  return guid;
 }
 
 }  // namespace gd

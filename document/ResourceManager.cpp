@@ -156,15 +156,28 @@ const EmbeddedFile& DS_DocResManager::FirstRecord(const FileKey& link, FindResou
 
 ComPtr<ID3DXEffect> DS_DocResManager::GetEffect(const FileKey& link) {
   auto& effect = effects_[link];
-  if (effect) return effect;
+  if (effect || failedEffects_.count(link) != 0) return effect;
   IDirect3DDevice9* device = CurrentDevice();
   if (!device) return {};
+  const auto create = [device, &effect](const std::vector<uint8_t>& data) {
+    if (data.empty()) return false;
+    return SUCCEEDED(D3DXCreateEffect(device, data.data(), static_cast<UINT>(data.size()), nullptr, nullptr, 0,
+                                      nullptr, effect.Put(), nullptr));
+  };
   const EmbeddedFile& first = FirstRecord(link, [](const PeLibrary& library, uint32_t id) {
     return library.Find(kResourceTypeRawData, id);
   });
-  if (first.data.empty()) return {};
-  D3DXCreateEffect(device, first.data.data(), first.size(), nullptr, nullptr, 0, nullptr, effect.Put(), nullptr);
-  return effect;
+  if (create(first.data)) return effect;
+  // An effect the document embeds may be in a form we cannot read (compiled
+  // for another renderer); the library's effect of the same number stands in.
+  if (IsLibraryPath(link.path)) {
+    const PeLibrary* library = store_.Library(link.path);
+    const auto bytes = library ? library->Find(kResourceTypeRawData, static_cast<uint32_t>(link.key)) : std::nullopt;
+    if (bytes && create(std::vector<uint8_t>(bytes->begin(), bytes->end()))) return effect;
+  }
+  // Remembered, so a broken effect is not parsed again on every frame.
+  failedEffects_.insert(link);
+  return {};
 }
 
 const MeshEntry& DS_DocResManager::GetMesh(const FileKey& link, uint32_t vertexStride) {

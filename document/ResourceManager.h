@@ -9,6 +9,7 @@
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "document/Archive.h"
@@ -19,13 +20,6 @@
 #include "platform/renderer/D3DXEffect.h"
 
 namespace gd {
-
-struct GuidKey {
-  GUID guid;
-  ds_string name;
-  bool flag = true;
-  friend auto operator<=>(const GuidKey&, const GuidKey&) = default;
-};
 
 // What a picture link resolves to: one texture per frame, and for animated
 // pictures the seconds each frame shows.
@@ -76,8 +70,10 @@ class DS_DocResManager : public DS_IOF_Item {
   const ImageEntry& GetImage(const FileKey& link);
   // An animated picture stored, archive-encoded, as a library resource.
   const ImageEntry& GetLibraryImage(const FileKey& link);
-  // The effect (a reference for the caller), or null; a failure is retried
-  // at the next request.
+  // The effect (a reference for the caller), or null. An embedded effect
+  // that cannot be created gives way to the library's effect of the same
+  // number when the link names a library; an effect that cannot be made at
+  // all is remembered and not tried again.
   ComPtr<ID3DXEffect> GetEffect(const FileKey& link);
   const MeshEntry& GetMesh(const FileKey& link, uint32_t vertexStride);
   TextureRef GetGuidTexture(const GuidKey& key);
@@ -105,6 +101,7 @@ class DS_DocResManager : public DS_IOF_Item {
   std::map<FileKey, ImageEntry> images_;
   std::map<FileKey, MeshEntry> meshes_;
   std::map<FileKey, ComPtr<ID3DXEffect>> effects_;
+  std::set<FileKey> failedEffects_;
   std::map<FileKey, std::vector<EmbeddedFile>> runtimeFiles_;  // records added after loading
   std::map<GuidKey, TextureRef> guidTextures_;
 

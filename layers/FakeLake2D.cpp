@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <random>
 
 #include "platform/renderer/CurrentDevice.h"
 #include "platform/renderer/D3DXTexture.h"
@@ -16,20 +15,6 @@ namespace {
 
 constexpr DWORD kLakeFvf = D3DFVF_XYZ | D3DFVF_TEX2;
 constexpr DWORD kTintFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
-
-// A fresh random GUID (version 4), naming a new lake's bump map.
-GUID NewGuid() {
-  std::random_device device;
-  std::mt19937_64 random(static_cast<uint64_t>(device()) << 32 | device());
-  const uint64_t high = random(), low = random();
-  GUID guid;
-  guid.data1 = static_cast<uint32_t>(high >> 32);
-  guid.data2 = static_cast<uint16_t>(high >> 16);
-  guid.data3 = static_cast<uint16_t>((high & 0x0FFFu) | 0x4000u);
-  for (size_t i = 0; i < 8; ++i) guid.data4[i] = static_cast<uint8_t>(low >> (8 * i));
-  guid.data4[0] = static_cast<uint8_t>((guid.data4[0] & 0x3Fu) | 0x80u);
-  return guid;
-}
 
 // An opacity as an alpha byte, truncated.
 uint32_t AlphaByte(float opacity) {
@@ -80,6 +65,7 @@ FakeLake2D::FakeLake2D() {
   tintStrength_.Set(31);
   tintFade_.SetScaling(0.01f, 0);
   tintFade_.Set(58);
+  // A new lake names a bump map of its own.
   bumpKey_.guid = NewGuid();
   bumpKey_.flag = true;
 }

@@ -67,9 +67,7 @@ class FakeLake2D : public DS_2D_Light {
       f.Param("reflectionSize", reflectionSize_);
       f.Param("waterColour", waterColour_);
     }
-    f.Guid("bumpGuid", bumpKey_.guid);
-    f.String("bumpName", bumpKey_.name);
-    f.Bool("bumpFlag", bumpKey_.flag);
+    f.GuidTexture("bump", bumpKey_);
     f.template Section<DS_2D_Light>(*this);
   }
 

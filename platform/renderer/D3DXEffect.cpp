@@ -79,6 +79,7 @@ bool ID3DXEffect::Compile(std::string* log) {
         }
       }
       pass.pixelOffset = glGetUniformLocation(pass.program, "gd_PixelOffset");
+      pass.fixedTransform = glGetUniformLocation(pass.program, "gd_WorldViewProj");
       passes.push_back(pass);
     }
   }
@@ -170,6 +171,19 @@ void ID3DXEffect::Upload(const Pass& pass) {
   for (DWORD unit = 0; unit < pass.textureParameters.size(); ++unit) {
     device_->SetTexture(unit, values_[pass.textureParameters[unit]].texture);
   }
+  if (pass.fixedTransform >= 0) {
+    // The device's world × view × projection, for passes that place their
+    // geometry as the fixed-function pipeline would.
+    D3DMATRIX world, view, projection;
+    device_->GetTransform(D3DTS_WORLD, &world);
+    device_->GetTransform(D3DTS_VIEW, &view);
+    device_->GetTransform(D3DTS_PROJECTION, &projection);
+    D3DXMATRIX worldView, combined;
+    const D3DXMATRIX w(world), v(view), p(projection);
+    D3DXMatrixMultiply(&worldView, &w, &v);
+    D3DXMatrixMultiply(&combined, &worldView, &p);
+    glUniformMatrix4fv(pass.fixedTransform, 1, GL_FALSE, &combined.m[0][0]);
+  }
   if (pass.pixelOffset >= 0) {
     D3DVIEWPORT9 viewport;
     device_->GetViewport(&viewport);
@@ -237,6 +251,21 @@ HRESULT ID3DXEffect::SetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9* tex
   if (texture) texture->AddRef();
   if (value->texture) value->texture->Release();
   value->texture = texture;
+  return S_OK;
+}
+
+HRESULT ID3DXEffect::GetFloatArray(D3DXHANDLE parameter, float* values, UINT count) {
+  Value* value = Find(parameter);
+  if (!value || !values || value->floats.empty()) return D3DERR_INVALIDCALL;
+  std::copy_n(value->floats.begin(), std::min<size_t>(count, value->floats.size()), values);
+  return S_OK;
+}
+
+HRESULT ID3DXEffect::GetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9** texture) {
+  Value* value = Find(parameter);
+  if (!value || !texture || !value->floats.empty()) return D3DERR_INVALIDCALL;
+  *texture = value->texture;
+  if (*texture) (*texture)->AddRef();
   return S_OK;
 }
 

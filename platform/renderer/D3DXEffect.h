@@ -57,6 +57,10 @@ class ID3DXEffect : public IUnknown {
   HRESULT SetVector(D3DXHANDLE parameter, const D3DXVECTOR4* vector);
   HRESULT SetMatrix(D3DXHANDLE parameter, const D3DXMATRIX* matrix);
   HRESULT SetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9* texture);
+  // The values last set (or the defaults): up to `count` floats, or the
+  // texture with a reference added for the caller.
+  HRESULT GetFloatArray(D3DXHANDLE parameter, float* values, UINT count);
+  HRESULT GetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9** texture);
 
   HRESULT OnLostDevice();
   HRESULT OnResetDevice();
@@ -78,6 +82,7 @@ class ID3DXEffect : public IUnknown {
     std::vector<GLint> locations;          // per parameter, -1 when unused
     std::vector<size_t> textureParameters;  // parameters bound to units 0, 1, ...
     GLint pixelOffset = -1;
+    GLint fixedTransform = -1;
   };
   Value* Find(D3DXHANDLE name);
   void Upload(const Pass& pass);

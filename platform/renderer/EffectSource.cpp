@@ -262,7 +262,7 @@ std::string EffectPrelude(const EffectSource& source, bool vertex) {
          "layout(location = 2) in vec4 inDiffuse;\nlayout(location = 3) in vec4 inSpecular;\n"
          "layout(location = 4) in vec4 inTexCoord0;\nlayout(location = 5) in vec4 inTexCoord1;\n"
          "layout(location = 6) in vec4 inTexCoord2;\nlayout(location = 7) in vec4 inTexCoord3;\n"
-         "uniform vec2 gd_PixelOffset;\n"
+         "uniform vec2 gd_PixelOffset;\nuniform mat4 gd_WorldViewProj;\n"
          "vec4 ToScreen(vec4 clip) { clip.xy += gd_PixelOffset * clip.w; return clip; }\n";
   } else {
     s << "out vec4 fragColor;\n";

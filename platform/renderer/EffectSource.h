@@ -33,7 +33,10 @@
 //  - in vertex shaders the attributes inPosition, inNormal, inDiffuse,
 //    inSpecular and inTexCoord0..3 (vec4 each), and
 //    `vec4 ToScreen(vec4 clip)`, which moves a clip-space position so pixel
-//    centres sit where Direct3D puts them;
+//    centres sit where Direct3D puts them, and `mat4 gd_WorldViewProj`, the
+//    device's world × view × projection when the pass begins (a pass that
+//    places its geometry as the fixed-function pipeline would uses
+//    `ToScreen(gd_WorldViewProj * vec4(inPosition.xyz, 1.0))`);
 //  - in fragment shaders `out vec4 fragColor`.
 // Textures used by a pass take texture units in the order of their
 // parameters, at most four.

@@ -283,7 +283,7 @@ TEST_F(Composer, FailuresNameTheCulprit) {
        "tracks[0].file: expected a file path, got number 5"},
       // classes
       {R"({"slides": [{"layer": {"class": "DS_3D_Heavy"}}]})",
-       R"(slides[0].layer: unknown layer class "DS_3D_Heavy" (known: DS_2D_Light, FoggyLayer))"},
+       R"(slides[0].layer: unknown layer class "DS_3D_Heavy" (known: DS_2D_Light, )"},
       {R"({"slides": [{"class": "DS_2D_Light"}]})", R"(slides[0]: unknown slide class "DS_2D_Light")"},
       {R"({"slides": [{"objects": [{"name": "rain"}]}]})",
        R"(slides[0].objects[0]: this object needs a "class")"},

@@ -214,6 +214,34 @@ void JsonFieldReader::Guid(std::string_view name, GUID& guid) {
   guid = *parsed;
 }
 
+void JsonFieldReader::GuidTexture(std::string_view name, GuidKey& key) {
+  const json* value = Find(name);
+  if (value == nullptr) return;
+  if (!value->is_object()) WrongType(name, *value, "a GUID texture: {\"file\"} or {\"guid\", \"name\", \"flag\"}");
+  frames_.push_back(Frame{value, PathOf(name), {}, {}, false});
+  std::string file;
+  const bool hasFile = Text("file", file);
+  GUID guid;
+  const bool hasGuid = frames_.back().node->contains("guid");
+  Guid("guid", guid);
+  ds_string keyName;
+  String("name", keyName);
+  bool flag = true;
+  Bool("flag", flag);
+  CheckKeys(frames_.back());
+  if (hasFile) {
+    try {
+      key = files_.GuidTexture(file, hasGuid ? std::optional<GUID>(guid) : std::nullopt, std::move(keyName), flag);
+    } catch (const ComposeError& error) {
+      FailAt(PathOf("file"), error.what());
+    }
+  } else {
+    if (!hasGuid) Fail("a GUID texture needs \"file\" (to embed a picture) or \"guid\" (to name one)");
+    key = GuidKey{guid, std::move(keyName), flag};
+  }
+  frames_.pop_back();
+}
+
 // --- Parameters: always set, so derived values and controls follow ---------------
 
 void JsonFieldReader::Param(std::string_view name, MediaParamTB<int32_t>& param, Placement) {

@@ -72,6 +72,10 @@ class JsonFieldReader final : public FieldVisitor {
   void Rect(std::string_view name, MediaRectangle& rect) override;
   void Link(std::string_view name, DS_FileLink3& link) override;
   void Guid(std::string_view name, GUID& guid) override;
+  // {"file": "mask.png"} embeds the picture as a GUID texture under a new
+  // GUID; "guid", "name" and "flag" give the key's parts (with "file" they
+  // choose the stored key, without it they name a texture embedded elsewhere).
+  void GuidTexture(std::string_view name, GuidKey& key) override;
 
  protected:
   void EnterSection(std::u16string_view className) override;

@@ -74,4 +74,37 @@ FileKey ResourceCollector::AnimatedPicture(const std::vector<std::string>& frame
   return key;
 }
 
+namespace {
+
+// A GUID made from bytes (64-bit FNV-1a, twice with different seeds), in
+// the form of a random one: version 4, the standard variant.
+GUID GuidOfBytes(const std::vector<uint8_t>& bytes) {
+  auto hash = [&bytes](uint64_t h) {
+    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001B3ull;
+    return h;
+  };
+  const uint64_t high = hash(0xCBF29CE484222325ull), low = hash(0x84222325CBF29CE4ull);
+  GUID guid;
+  guid.data1 = static_cast<uint32_t>(high >> 32);
+  guid.data2 = static_cast<uint16_t>(high >> 16);
+  guid.data3 = static_cast<uint16_t>((high & 0x0FFFu) | 0x4000u);
+  for (size_t i = 0; i < 8; ++i) guid.data4[i] = static_cast<uint8_t>(low >> (56 - 8 * i));
+  guid.data4[0] = static_cast<uint8_t>((guid.data4[0] & 0x3Fu) | 0x80u);
+  return guid;
+}
+
+}  // namespace
+
+GuidKey ResourceCollector::GuidTexture(const std::string& written, std::optional<GUID> guid, ds_string name,
+                                       bool flag) {
+  const std::filesystem::path path = Resolve(written);
+  const GuidKey asked{guid.value_or(GUID{}), name, flag};
+  if (const auto found = guidTextures_.find({path, asked}); found != guidTextures_.end()) return found->second;
+  EmbeddedFile file = ReadFile(written);
+  const GuidKey key{guid ? *guid : GuidOfBytes(file.data), std::move(name), flag};
+  manager_.GuidFiles()[key] = std::move(file);
+  guidTextures_.emplace(std::pair{path, asked}, key);
+  return key;
+}
+
 }  // namespace gd

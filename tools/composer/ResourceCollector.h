@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,12 @@ class ResourceCollector {
   // first frame's. `times` has one entry per frame.
   FileKey AnimatedPicture(const std::vector<std::string>& frames, const std::vector<float>& times);
 
+  // The key of a picture file embedded as a GUID texture. Without a GUID of
+  // its own the key gets one made from the file's bytes, so composing the
+  // same scene twice writes the same document. The same file under the same
+  // GUID, name and flag is embedded once.
+  GuidKey GuidTexture(const std::string& written, std::optional<GUID> guid, ds_string name, bool flag);
+
  private:
   // Where the file is, normalised so that two spellings of one path compare equal.
   std::filesystem::path Resolve(const std::string& written) const;
@@ -45,6 +52,7 @@ class ResourceCollector {
   int64_t nextKey_ = 1;
   std::map<std::filesystem::path, FileKey> pictures_;
   std::map<std::pair<std::vector<std::filesystem::path>, std::vector<float>>, FileKey> animations_;
+  std::map<std::pair<std::filesystem::path, GuidKey>, GuidKey> guidTextures_;  // by file and asked key
 };
 
 }  // namespace gd
