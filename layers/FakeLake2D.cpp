@@ -271,6 +271,10 @@ void FakeLake2D::DrawBackground() {
   IDirect3DDevice9* device = CurrentDevice();
   if (!device) return;
   device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  // The picture is drawn through the first stage alone; the reset leaves the
+  // reflection set up on the second.
+  device->SetTexture(1, nullptr);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
   DS_2D_Light::DrawBackground();
   device->SetStreamSource(0, lake_.Get(), 0, sizeof(LakeVertex));
   SetupLakeStages();

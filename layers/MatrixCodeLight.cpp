@@ -137,6 +137,7 @@ D3DCOLOR DS_MatrixCodeLight::GlyphColour(int state, int column, int row) const {
 }
 
 void DS_MatrixCodeLight::FillBatch() {
+  if (!rain_) return;
   const SceneGeometry& geometry = Geometry();
   const QuadCorners& fitted = geometry.pictureQuad;
   const float left = fitted.corner[1].x, top = fitted.corner[1].y;
@@ -178,7 +179,7 @@ void DS_MatrixCodeLight::FillBatch() {
 
 void DS_MatrixCodeLight::DrawBackground() {
   DS_2D_Light::Update(clock_);
-  if (rain_) FillBatch();
+  FillBatch();
   IDirect3DDevice9* device = CurrentDevice();
   if (!device) return;
   switch (colourMode_.Value()) {

@@ -73,13 +73,14 @@ class DS_MatrixCodeLight : public DS_2D_Light {
   const std::vector<float>& LuminanceMap() const { return luminance_; }
   // The vertex colour of a glyph in `state` at (column, row) of the rain.
   D3DCOLOR GlyphColour(int state, int column, int row) const;
+  // Steps the rain and writes the batch for this frame (the first part of
+  // DrawBackground, on its own for measuring).
+  void FillBatch();
 
  private:
   void RebuildRain();
   void ResizeBatch();
   void BuildLuminanceMap();
-  // Steps the rain and writes the batch for this frame.
-  void FillBatch();
 
   MediaParamT<uint32_t> cellSize_{16};
   MediaParamT<uint32_t> density_{20};

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "tools/LayerSeeds.h"
 #include "tools/SampleDocument.h"
 
 namespace {
@@ -31,10 +32,9 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string_view(argv[1]) == "--seeds") {
     const std::filesystem::path dir = argv[2];
     std::filesystem::create_directories(dir);
-    return WriteFile(dir / "sample.kvr", gd::MakeSampleDocument()) &&
-                   WriteFile(dir / "empty.kvr", EmptyDocument())
-               ? 0
-               : 1;
+    bool written = WriteFile(dir / "sample.kvr", gd::MakeSampleDocument()) && WriteFile(dir / "empty.kvr", EmptyDocument());
+    for (const auto& [name, document] : gd::LayerSeedDocuments()) written = written && WriteFile(dir / name, document);
+    return written ? 0 : 1;
   }
   if (argc != 2) {
     std::cerr << "usage: glimmerdeck-sample OUTPUT | --seeds DIR\n";

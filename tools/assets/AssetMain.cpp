@@ -26,7 +26,8 @@ struct Asset {
   std::string_view name;
   std::string_view summary;
   Image (*paint)() = nullptr;        // a still picture, or
-  Animation (*animate)() = nullptr;  // a picture of several frames
+  Animation (*animate)() = nullptr;  // a picture of several frames, or
+  std::vector<uint8_t> (*file)() = nullptr;  // a file written as it comes (.dds)
 };
 
 // Every asset the generator knows; a new picture is one more row.
@@ -52,6 +53,7 @@ constexpr Asset kAssets[] = {
     {"ball-highlight", "glass ball gleam, 512x512 with alpha", gd::assets::PaintBallHighlight},
     {"ball-rim", "glass ball rim light, 512x512 with alpha", gd::assets::PaintBallRimLight},
     {"ball-stand", "brass stand of the glass ball, 512x208 with alpha", gd::assets::PaintBallStand},
+    {"ripples", "lake ripple map, signed du/dv, 256x256 (.dds)", nullptr, nullptr, gd::assets::PaintRipplesDds},
     {"candle", "burning candle in a dish, 8 frames of 64x128 with frame times (.frames)", nullptr,
      gd::assets::PaintCandle},
 };
@@ -68,7 +70,7 @@ constexpr int kJpegQuality = 90;
 int Usage() {
   std::fprintf(
       stderr,
-      "usage: glimmerdeck-assets NAME OUTPUT.{jpg,png,frames}\n       glimmerdeck-assets --list\n");
+      "usage: glimmerdeck-assets NAME OUTPUT.{jpg,png,frames,dds}\n       glimmerdeck-assets --list\n");
   return 2;
 }
 
@@ -94,6 +96,15 @@ int main(int argc, char** argv) {
   }
 
   const std::string extension = output.extension().string();
+  std::string error;
+  if (found->file) {
+    if (extension != ".dds") return Usage();
+    if (!WriteFile(output, found->file(), error)) {
+      std::fprintf(stderr, "glimmerdeck-assets: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
   const bool jpeg = extension == ".jpg" || extension == ".jpeg";
   const bool frames = extension == ".frames";
   if (!jpeg && !frames && extension != ".png") return Usage();
@@ -102,7 +113,6 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::string error;
   bool ok = false;
   if (found->animate) {
     const Animation animation = found->animate();

@@ -2,6 +2,7 @@
 // The pictures our generators paint, one function each. Each is deterministic:
 // the same program paints the same pixels on every run.
 
+#include <cstdint>
 #include <vector>
 
 #include "tools/assets/Canvas.h"
@@ -53,6 +54,9 @@ Animation PaintCandle();
 // The falling-code glyph sheet: 16 glyphs in one column, white on
 // transparency, 64×896 (rows of 64×56).
 Image PaintGlyphSheet();
+// The lake's ripple map: slopes of small waves as signed (du, dv), 256×256,
+// the bytes of a DDS file of V8U8 texels.
+std::vector<uint8_t> PaintRipplesDds();
 // The glass ball's gleam over its upper left, 512×512 on transparency.
 Image PaintBallHighlight();
 // The glass ball's rim light along its lower right, 512×512 on transparency.
