@@ -55,7 +55,9 @@ class DS_ButterflyConstructor : public DS_3D_Obj_Ctrl {
   std::unique_ptr<DS_3D_Obj_Ctrl> Clone() const override;
 
   DS_ImageFileLink& BodyPicture() { return bodyPicture_; }
+  const DS_ImageFileLink& BodyPicture() const { return bodyPicture_; }
   DS_MeshFile& BodyMesh() { return bodyMesh_; }
+  const DS_MeshFile& BodyMesh() const { return bodyMesh_; }
   UINTSclaleTo<float>& ReservedSpeed1() { return reservedSpeed1_; }
   UINTSclaleTo<float>& ReservedSpeed2() { return reservedSpeed2_; }
   float& WingScale() { return wingScale_; }

@@ -184,7 +184,8 @@ TEST(Objects3dLayoutTest, TheComposerBuildsThe3dClassesAndEmbedsTheLeavesFiles) 
   std::ofstream(dir / "leaf.x") << meshText;
   std::ofstream(dir / "leaf.png") << "png bytes";
   const nlohmann::json scene = nlohmann::json::parse(R"({"slides": [{"objects": [
-      {"class": "DS_ButterflyConstructor", "count": 6, "wingScale": 1.25, "picture": {"library": "brindle.dll", "id": 140}},
+      {"class": "DS_ButterflyConstructor", "count": 6, "wingScale": 1.25, "picture": {"library": "brindle.dll", "id": 140},
+       "bodyMesh": {"file": "leaf.x"}, "bodyPicture": {"file": "leaf.png"}},
       {"class": "DS_ClockConstructor", "size": 120, "placement": {"centreX": 300, "centreY": 200}},
       {"class": "DS_3D_in_2D_array_Constructor", "name": "Leaves", "count": 25, "size": 30, "direction": 270,
        "meshFile": "leaf.x", "textureFile": "leaf.png"}
@@ -196,6 +197,10 @@ TEST(Objects3dLayoutTest, TheComposerBuildsThe3dClassesAndEmbedsTheLeavesFiles) 
   EXPECT_EQ(butterfly.Count().Value(), 6u);
   EXPECT_EQ(butterfly.WingScale(), 1.25f);
   EXPECT_EQ(butterfly.Picture().Key(), (FileKey{u"brindle.dll", 140}));
+  // A mesh file named by a link travels with the other files, a picture with the pictures.
+  EXPECT_EQ(doc.manager->OtherFiles().count(butterfly.BodyMesh().Key()), 1u);
+  EXPECT_EQ(doc.manager->Pictures().count(butterfly.BodyMesh().Key()), 0u);
+  EXPECT_EQ(doc.manager->Pictures().count(butterfly.BodyPicture().Key()), 1u);
   const auto& clock = dynamic_cast<const DS_ClockConstructor&>(*objects[1]);
   EXPECT_EQ(clock.Size().Value(), 120u);
   EXPECT_EQ(clock.Placement().CentreX().Value(), 300);
