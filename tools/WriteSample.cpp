@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "tools/Objects3dSample.h"
 #include "tools/SampleDocument.h"
 
 namespace {
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = argv[2];
     std::filesystem::create_directories(dir);
     return WriteFile(dir / "sample.kvr", gd::MakeSampleDocument()) &&
-                   WriteFile(dir / "empty.kvr", EmptyDocument())
+                   WriteFile(dir / "empty.kvr", EmptyDocument()) &&
+                   WriteFile(dir / "objects3d.kvr", gd::MakeObjects3dDocument())
                ? 0
                : 1;
   }

@@ -15,6 +15,7 @@
 #include "objects3d/LeafFall.h"
 #include "runtime/SceneDocument.h"
 #include "tests/sprites/SpriteTestSupport.h"
+#include "tools/Objects3dSample.h"
 #include "tools/composer/Composer.h"
 
 namespace gd {
@@ -210,6 +211,15 @@ TEST(Objects3dLayoutTest, TheComposerBuildsThe3dClassesAndEmbedsTheLeavesFiles) 
   EXPECT_EQ(std::string(leaves.MeshFile().data.begin(), leaves.MeshFile().data.end()), meshText);
   EXPECT_EQ(leaves.TextureFile().data.size(), 9u);
   std::filesystem::remove_all(dir);
+}
+
+TEST(Objects3dLayoutTest, TheSampleDocumentWithEvery3dClassReadsBackByteForByte) {
+  RegisterSceneClasses();
+  const auto bytes = WriteDocument(MakeObjects3dDocument());
+  const SceneDocument doc = LoadDocument(bytes);
+  ASSERT_EQ(doc.root->Slides().size(), 1u);
+  EXPECT_EQ(doc.root->Slides()[0]->Descriptions().size(), 3u);
+  EXPECT_EQ(WriteDocument(doc), bytes);
 }
 
 }  // namespace
