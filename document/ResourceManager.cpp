@@ -182,26 +182,31 @@ ComPtr<ID3DXEffect> DS_DocResManager::GetEffect(const FileKey& link) {
 
 const MeshEntry& DS_DocResManager::GetMesh(const FileKey& link, uint32_t vertexStride) {
   MeshEntry& entry = meshes_[link];
-  IDirect3DDevice9* device = CurrentDevice();
-  if (entry.vertices || !device) return entry;
+  if (entry.vertices || !CurrentDevice()) return entry;
   const EmbeddedFile& first = FirstRecord(link, [](const PeLibrary& library, uint32_t id) {
     return library.Find(u"DDS", id);
   });
-  if (first.data.empty()) return entry;
+  entry = MeshFromBytes(first.data, vertexStride);
+  return entry;
+}
+
+MeshEntry MeshFromBytes(std::span<const uint8_t> bytes, uint32_t vertexStride) {
+  MeshEntry entry;
+  IDirect3DDevice9* device = CurrentDevice();
+  if (!device || bytes.empty() || vertexStride < 12) return entry;
   ComPtr<ID3DXMesh> loaded, mesh;
   ComPtr<ID3DXBuffer> adjacency;
-  if (FAILED(D3DXLoadMeshFromXInMemory(first.data.data(), first.size(), D3DXMESH_MANAGED, device, adjacency.Put(),
-                                       nullptr, nullptr, nullptr, loaded.Put())) ||
+  if (FAILED(D3DXLoadMeshFromXInMemory(bytes.data(), static_cast<DWORD>(bytes.size()), D3DXMESH_MANAGED, device,
+                                       adjacency.Put(), nullptr, nullptr, nullptr, loaded.Put())) ||
       FAILED(loaded->CloneMeshFVF(D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, device, mesh.Put()))) {
     return entry;
   }
   D3DXComputeNormals(mesh.Get(), nullptr);
   mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE,
-                        static_cast<const DWORD*>(adjacency->GetBufferPointer()), nullptr, nullptr, nullptr);
+                        adjacency ? static_cast<const DWORD*>(adjacency->GetBufferPointer()) : nullptr, nullptr,
+                        nullptr, nullptr);
   const uint32_t vertexCount = mesh->GetNumVertices(), faceCount = mesh->GetNumFaces();
   const uint32_t stride = mesh->GetNumBytesPerVertex();
-  void* source = nullptr;
-  void* target = nullptr;
   ComPtr<IDirect3DVertexBuffer9> vertices;
   ComPtr<IDirect3DIndexBuffer9> indices;
   if (FAILED(device->CreateVertexBuffer(vertexCount * vertexStride, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED,
@@ -210,8 +215,14 @@ const MeshEntry& DS_DocResManager::GetMesh(const FileKey& link, uint32_t vertexS
                                        indices.Put(), nullptr))) {
     return entry;
   }
-  mesh->LockVertexBuffer(D3DLOCK_READONLY, &source);
-  vertices->Lock(0, 0, &target, 0);
+  // A buffer that cannot be locked leaves the entry empty rather than half filled.
+  void* source = nullptr;
+  void* target = nullptr;
+  if (FAILED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &source)) || !source) return entry;
+  if (FAILED(vertices->Lock(0, 0, &target, 0)) || !target) {
+    mesh->UnlockVertexBuffer();
+    return entry;
+  }
   for (uint32_t v = 0; v < vertexCount; ++v) {
     std::memcpy(static_cast<uint8_t*>(target) + size_t{v} * vertexStride,
                 static_cast<const uint8_t*>(source) + size_t{v} * stride, std::min(stride, vertexStride));
@@ -220,8 +231,12 @@ const MeshEntry& DS_DocResManager::GetMesh(const FileKey& link, uint32_t vertexS
   D3DXComputeBoundingSphere(static_cast<const D3DXVECTOR3*>(source), vertexCount, stride, &centre, &entry.radius);
   vertices->Unlock();
   mesh->UnlockVertexBuffer();
-  mesh->LockIndexBuffer(D3DLOCK_READONLY, &source);
-  indices->Lock(0, 0, &target, 0);
+  source = target = nullptr;
+  if (FAILED(mesh->LockIndexBuffer(D3DLOCK_READONLY, &source)) || !source) return entry;
+  if (FAILED(indices->Lock(0, 0, &target, 0)) || !target) {
+    mesh->UnlockIndexBuffer();
+    return entry;
+  }
   std::memcpy(target, source, size_t{faceCount} * 6);
   indices->Unlock();
   mesh->UnlockIndexBuffer();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "document/Archive.h"
@@ -39,6 +40,12 @@ struct MeshEntry {
   float radius = 0;
   float centre[3] = {0, 0, 0};
 };
+
+// Builds a mesh entry from .x data with the current device: the mesh cloned
+// to position, normal and one texture coordinate, given normals, optimised,
+// its vertices copied `vertexStride` bytes apart. Damaged data, or no device,
+// gives an empty entry.
+MeshEntry MeshFromBytes(std::span<const uint8_t> bytes, uint32_t vertexStride);
 
 class DS_DocResManager : public DS_IOF_Item {
  public:

@@ -21,6 +21,7 @@
 #include "runtime/Camera.h"
 #include "runtime/Counted.h"
 #include "runtime/Frame.h"
+#include "runtime/MeshItem.h"
 #include "runtime/RenderContext.h"
 #include "runtime/RuntimeObject.h"
 
@@ -109,6 +110,12 @@ class DS_2D_Light : public DS_IOF_Item {
   // Draws a position-and-texture quad frame through every pass of an effect
   // whose technique and parameters the caller has set.
   virtual void DrawWithEffect(const DS_Frame& quad, ID3DXEffect* effect);
+  // Draws every instance of a mesh, culling by each instance's face flag;
+  // a two-sided mesh is alpha blended and drawn again with the other winding.
+  virtual void DrawMeshArray(const MeshItem& mesh);
+  // Draws every instance of a mesh alpha blended, by its texture alone, once
+  // with each winding culled.
+  virtual void DrawMeshTwoSided(const MeshItem& mesh);
   // The texture screen effects read as the image so far.
   virtual IDirect3DTexture9* SceneTextureSlot() const { return sceneTexture_.Get(); }
   virtual const DS_Frame& BackgroundQuad() const { return backgroundQuad_; }

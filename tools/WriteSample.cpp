@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "tools/LayerSeeds.h"
+#include "tools/Objects3dSample.h"
 #include "tools/SampleDocument.h"
 
 namespace {
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     bool written = WriteFile(dir / "sample.kvr", gd::MakeSampleDocument()) && WriteFile(dir / "empty.kvr", EmptyDocument());
     for (const auto& [name, document] : gd::LayerSeedDocuments()) written = written && WriteFile(dir / name, document);
+    written = written && WriteFile(dir / "objects3d.kvr", gd::MakeObjects3dDocument());
     return written ? 0 : 1;
   }
   if (argc != 2) {

@@ -2,7 +2,8 @@
 // OUTPUT, as JPEG when it ends in .jpg/.jpeg and as PNG (with alpha) when it
 // ends in .png. An animation is written as the library's animated picture
 // when OUTPUT ends in .frames, and as a PNG of its frames side by side when it
-// ends in .png. `glimmerdeck-assets --list` prints the names. The resource
+// ends in .png. A mesh is written as .x text when OUTPUT ends in .x.
+// `glimmerdeck-assets --list` prints the names. The resource
 // library's build runs this once per picture it carries.
 
 #include <cstdio>
@@ -16,6 +17,8 @@
 #include "tools/assets/AnimationFile.h"
 #include "tools/assets/Assets.h"
 #include "tools/assets/Encode.h"
+#include "tools/assets/Models.h"
+#include "tools/assets/Objects3dAssets.h"
 
 namespace {
 
@@ -28,6 +31,7 @@ struct Asset {
   Image (*paint)() = nullptr;        // a still picture, or
   Animation (*animate)() = nullptr;  // a picture of several frames, or
   std::vector<uint8_t> (*file)() = nullptr;  // a file written as it comes (.dds)
+  gd::assets::Model (*model)() = nullptr;  // a mesh, written as .x text
 };
 
 // Every asset the generator knows; a new picture is one more row.
@@ -56,6 +60,16 @@ constexpr Asset kAssets[] = {
     {"ripples", "lake ripple map, signed du/dv, 256x256 (.dds)", nullptr, nullptr, gd::assets::PaintRipplesDds},
     {"candle", "burning candle in a dish, 8 frames of 64x128 with frame times (.frames)", nullptr,
      gd::assets::PaintCandle},
+    {"butterfly-body-skin", "butterfly body skin, 64x128", gd::assets::PaintButterflyBody},
+    {"butterfly-wing", "monarch-like butterfly wing, 256x256 with alpha", gd::assets::PaintButterflyWing},
+    {"clock-face", "round clock face, 512x512 with alpha", gd::assets::PaintClockFace},
+    {"clock-hands", "clock hand needle, 32x256 with alpha", gd::assets::PaintClockHands},
+    {"leaf", "maple leaf in autumn colours, 128x128 with alpha", gd::assets::PaintLeaf},
+    {"autumn", "town square with a clock tower in autumn, 1024x768", gd::assets::PaintAutumn},
+    {"butterfly-body-mesh", "butterfly body mesh (.x)", nullptr, nullptr, nullptr, gd::assets::ButterflyBody},
+    {"butterfly-wing-mesh", "butterfly wing mesh (.x)", nullptr, nullptr, nullptr, gd::assets::ButterflyWing},
+    {"clock-mesh", "clock face and hands mesh, 100 units across (.x)", nullptr, nullptr, nullptr, gd::assets::ClockFace},
+    {"leaf-mesh", "bent leaf mesh (.x)", nullptr, nullptr, nullptr, gd::assets::Leaf},
 };
 
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
@@ -70,7 +84,7 @@ constexpr int kJpegQuality = 90;
 int Usage() {
   std::fprintf(
       stderr,
-      "usage: glimmerdeck-assets NAME OUTPUT.{jpg,png,frames,dds}\n       glimmerdeck-assets --list\n");
+      "usage: glimmerdeck-assets NAME OUTPUT.{jpg,png,frames,dds,x}\n       glimmerdeck-assets --list\n");
   return 2;
 }
 
@@ -107,6 +121,19 @@ int main(int argc, char** argv) {
   }
   const bool jpeg = extension == ".jpg" || extension == ".jpeg";
   const bool frames = extension == ".frames";
+  if (found->model || extension == ".x") {
+    if (!found->model || extension != ".x") {
+      std::fprintf(stderr, "glimmerdeck-assets: meshes are written as .x and only meshes are\n");
+      return 2;
+    }
+    const std::string text = gd::assets::ToXText(found->model(), std::string(name));
+    std::string error;
+    if (!WriteFile(output, std::vector<uint8_t>(text.begin(), text.end()), error)) {
+      std::fprintf(stderr, "glimmerdeck-assets: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
   if (!jpeg && !frames && extension != ".png") return Usage();
   if (frames && !found->animate) {
     std::fprintf(stderr, "glimmerdeck-assets: '%s' is a still picture, not an animation\n", argv[1]);

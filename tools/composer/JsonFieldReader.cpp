@@ -340,13 +340,14 @@ void JsonFieldReader::Link(std::string_view name, DS_FileLink3& link) {
   // Stored like a loaded link: what a link feeds (the loaded picture) is made
   // when the object is put on a device, and a notification now would load it
   // from whichever document the process is playing.
-  link.Store(LinkTarget());
+  // Meshes and effects travel in the other files' section, pictures in their own.
+  link.Store(LinkTarget(dynamic_cast<DS_ImageFileLink*>(&link) != nullptr));
   frames_.pop_back();
 }
 
 // The target of the link in the current frame: a library resource, an
 // embedded picture, or an embedded animated picture.
-FileKey JsonFieldReader::LinkTarget() {
+FileKey JsonFieldReader::LinkTarget(bool picture) {
   std::string library;
   int64_t id = 0;
   std::string file;
@@ -373,7 +374,7 @@ FileKey JsonFieldReader::LinkTarget() {
   }
   if (hasFile) {
     try {
-      return files_.Picture(file);
+      return picture ? files_.Picture(file) : files_.OtherFile(file);
     } catch (const ComposeError& error) {
       FailAt(PathOf("file"), error.what());
     }

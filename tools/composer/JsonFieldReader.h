@@ -119,7 +119,7 @@ class JsonFieldReader final : public FieldVisitor {
   bool Colour(std::string_view name, uint32_t& v);
   // A file to embed: a path, or a library resource {"library", "id"}.
   EmbeddedFile File(std::string_view name, const nlohmann::json& value, bool libraryAllowed);
-  FileKey LinkTarget();
+  FileKey LinkTarget(bool picture);
 
   ResourceCollector& files_;
   std::vector<Frame> frames_;

@@ -57,6 +57,16 @@ FileKey ResourceCollector::Picture(const std::string& written) {
   return key;
 }
 
+FileKey ResourceCollector::OtherFile(const std::string& written) {
+  const std::filesystem::path path = Resolve(written);
+  if (const auto found = otherFiles_.find(path); found != otherFiles_.end()) return found->second;
+  EmbeddedFile file = ReadFile(written);
+  const FileKey key = NextKey(written);
+  manager_.OtherFiles()[key] = {std::move(file)};
+  otherFiles_.emplace(path, key);
+  return key;
+}
+
 FileKey ResourceCollector::AnimatedPicture(const std::vector<std::string>& frames,
                                            const std::vector<float>& times) {
   std::pair<std::vector<std::filesystem::path>, std::vector<float>> identity;

@@ -1,8 +1,8 @@
 #pragma once
 // The files a scene description names, read and gathered into the document:
 // pictures and animated pictures go to the resource manager's pictures
-// section under fresh keys 1, 2, 3…, each file once however often it is
-// named; other files (sound tracks) are handed back to be embedded where
+// section, meshes and effects to its other files, under fresh keys 1, 2, 3…,
+// each file once however often it is named; other files (sound tracks) are handed back to be embedded where
 // they are named. Relative paths start at the scene description's directory;
 // absolute paths are used as they are.
 
@@ -31,6 +31,10 @@ class ResourceCollector {
   // The link to a picture file embedded as one record.
   FileKey Picture(const std::string& written);
 
+  // The link to a mesh or effect file embedded as one record in the other
+  // files' section.
+  FileKey OtherFile(const std::string& written);
+
   // The link to an animated picture: one record per frame, and the seconds
   // each frame shows in the frame-times section. The link's path is the
   // first frame's. `times` has one entry per frame.
@@ -51,6 +55,7 @@ class ResourceCollector {
   DS_DocResManager& manager_;
   int64_t nextKey_ = 1;
   std::map<std::filesystem::path, FileKey> pictures_;
+  std::map<std::filesystem::path, FileKey> otherFiles_;
   std::map<std::pair<std::vector<std::filesystem::path>, std::vector<float>>, FileKey> animations_;
   std::map<std::pair<std::filesystem::path, GuidKey>, GuidKey> guidTextures_;  // by file and asked key
 };
