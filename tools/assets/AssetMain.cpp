@@ -50,6 +50,13 @@ constexpr Asset kAssets[] = {
     {"grass", "tuft of grass blades, 64x128", gd::assets::PaintGrass},
     {"candle", "burning candle in a dish, 8 frames of 64x128 with frame times (.frames)", nullptr,
      gd::assets::PaintCandle},
+    {"flame-pattern", "fire effect's flame pattern, 256x256 data", gd::assets::PaintFlamePattern},
+    {"fire-noise", "fire effect's noise, 256x256 data, tiling", gd::assets::PaintFireNoise},
+    {"haze-bump", "heat haze bump map, 256x256 slopes, tiling", gd::assets::PaintHazeBump},
+    {"water-bump", "water effect's bump map, 256x256 slopes, tiling", gd::assets::PaintWaterBump},
+    {"lake-mask", "mask of the default background's lake, 256x192", gd::assets::PaintLakeMask},
+    {"fireplace", "fireplace in a dark room, 1024x768 (flame layer)", gd::assets::PaintFireplace},
+    {"underwater", "under the sea with sand, rocks and weed, 1024x768", gd::assets::PaintUnderwater},
 };
 
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
