@@ -51,6 +51,9 @@ void DS_FX_Constructor::RenderEffect(DS_2D_Light& layer) {
   effect->SetTexture("Mask", maskTexture_.Get());
   effect->SetTexture("Background", layer.SceneTextureSlot());
   layer.DrawWithEffect(layer.BackgroundQuad(), effect);
+  // The image so far is one of the layer's render targets: the effect lets
+  // it go, so that nothing holds it when the device is reset.
+  effect->SetTexture("Background", nullptr);
 }
 
 DS_BrushObj::DS_BrushObj(std::unique_ptr<DS_FX_Constructor> description) : description_(std::move(description)) {

@@ -85,8 +85,8 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
  protected:
   // Ends every variant's Render: the technique by ownPass, "Scale" from the
   // picture's aspect over effectScale, "Mask", "Background" (the layer's
-  // scene texture), then the layer's background quad through every pass.
-  // Without an effect nothing is drawn.
+  // scene texture), then the layer's background quad through every pass;
+  // "Background" is let go afterwards. Without an effect nothing is drawn.
   void RenderEffect(DS_2D_Light& layer);
 
  private:

@@ -111,6 +111,7 @@ void DS_FlameLight::FinishFrame() {
       effect->SetTexture("Bumpmap", distortion_.bumpTexture.Get());
       effect->SetTechnique("BumpmapDistortLow2");
       DrawWithEffect(distortion_.quad, effect);
+      effect->SetTexture("SceneTex", nullptr);  // a render target: not held across a reset
     }
   }
   if (device) device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);

@@ -69,6 +69,9 @@ bool ID3DXEffect::Compile(std::string* log) {
         const auto& p = source_.parameters[i];
         const GLint location = glGetUniformLocation(pass.program, p.name.c_str());
         pass.locations.push_back(location);
+        pass.hasLocations.push_back(p.type == gd::EffectType::Texture
+                                        ? glGetUniformLocation(pass.program, ("gd_Has" + p.name).c_str())
+                                        : -1);
         if (p.type == gd::EffectType::Texture && location >= 0) {
           if (pass.textureParameters.size() == gd::kStageCount) {
             *log = "technique " + technique.name + ": a pass may use at most four textures";
@@ -153,6 +156,7 @@ HRESULT ID3DXEffect::BeginPass(UINT index) {
 
 void ID3DXEffect::Upload(const Pass& pass) {
   for (size_t i = 0; i < source_.parameters.size(); ++i) {
+    if (pass.hasLocations[i] >= 0) glUniform1i(pass.hasLocations[i], values_[i].texture != nullptr ? 1 : 0);
     const GLint location = pass.locations[i];
     if (location < 0) continue;
     const auto& p = source_.parameters[i];

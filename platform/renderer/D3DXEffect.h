@@ -80,6 +80,7 @@ class ID3DXEffect : public IUnknown {
     const gd::EffectPass* source = nullptr;
     GLuint program = 0;
     std::vector<GLint> locations;          // per parameter, -1 when unused
+    std::vector<GLint> hasLocations;       // per parameter: gd_Has<name> of textures, -1 when unused
     std::vector<size_t> textureParameters;  // parameters bound to units 0, 1, ...
     GLint pixelOffset = -1;
     GLint fixedTransform = -1;

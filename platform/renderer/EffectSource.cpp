@@ -254,7 +254,9 @@ std::string EffectPrelude(const EffectSource& source, bool vertex) {
       case EffectType::Float4: s << "uniform vec4 " << p.name << ";\n"; break;
       case EffectType::Float4x4: s << "uniform mat4 " << p.name << ";\n"; break;
       case EffectType::FloatArray: s << "uniform float " << p.name << "[" << p.count << "];\n"; break;
-      case EffectType::Texture: s << "uniform sampler2D " << p.name << ";\n"; break;
+      case EffectType::Texture:
+        s << "uniform sampler2D " << p.name << ";\nuniform bool gd_Has" << p.name << ";\n";
+        break;
     }
   }
   if (vertex) {

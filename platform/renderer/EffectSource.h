@@ -29,7 +29,9 @@
 // Every shader is compiled after a prelude that declares:
 //  - each parameter as a uniform of the same name (float, vec2, vec3, vec4,
 //    mat4, float[N], sampler2D); matrices arrive as the caller set them, in
-//    row-vector form, so `M * v` in GLSL is v × M;
+//    row-vector form, so `M * v` in GLSL is v × M; each texture parameter T
+//    also gets `bool gd_HasT`, true while a texture is set for it (sampling
+//    a parameter without a texture gives black);
 //  - in vertex shaders the attributes inPosition, inNormal, inDiffuse,
 //    inSpecular and inTexCoord0..3 (vec4 each), and
 //    `vec4 ToScreen(vec4 clip)`, which moves a clip-space position so pixel

@@ -70,6 +70,13 @@ constexpr Asset kAssets[] = {
     {"butterfly-wing-mesh", "butterfly wing mesh (.x)", nullptr, nullptr, nullptr, gd::assets::ButterflyWing},
     {"clock-mesh", "clock face and hands mesh, 100 units across (.x)", nullptr, nullptr, nullptr, gd::assets::ClockFace},
     {"leaf-mesh", "bent leaf mesh (.x)", nullptr, nullptr, nullptr, gd::assets::Leaf},
+    {"flame-pattern", "fire effect's flame pattern, 256x256 data", gd::assets::PaintFlamePattern},
+    {"fire-noise", "fire effect's noise, 256x256 data, tiling", gd::assets::PaintFireNoise},
+    {"haze-bump", "heat haze bump map, 256x256 slopes, tiling", gd::assets::PaintHazeBump},
+    {"water-bump", "water effect's bump map, 256x256 slopes, tiling", gd::assets::PaintWaterBump},
+    {"lake-mask", "mask of the default background's lake, 256x192", gd::assets::PaintLakeMask},
+    {"fireplace", "fireplace in a dark room, 1024x768 (flame layer)", gd::assets::PaintFireplace},
+    {"underwater", "under the sea with sand, rocks and weed, 1024x768", gd::assets::PaintUnderwater},
 };
 
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error) {

@@ -63,5 +63,22 @@ Image PaintBallHighlight();
 Image PaintBallRimLight();
 // The brass stand the glass ball rests in, 512×208 on transparency.
 Image PaintBallStand();
+// Pictures the screen effects read (their channels hold data), 256×256,
+// tiling in both directions unless said otherwise.
+// The fire's flame pattern: flames standing across the middle of the band.
+Image PaintFlamePattern();
+// The fire's noise.
+Image PaintFireNoise();
+// The heat haze's bump map: slopes across (red) and down (green), 0.5 flat.
+Image PaintHazeBump();
+// The water's bump map, finer than the haze's.
+Image PaintWaterBump();
+// Where the default background's lake is (white), 256×192, not tiling.
+Image PaintLakeMask();
+// A fireplace in a dark room, its opening across the middle of the lower
+// part of the picture, 1024×768: the background of the flame layer.
+Image PaintFireplace();
+// Under the sea: light from above, sand, rocks and weed, 1024×768.
+Image PaintUnderwater();
 
 }  // namespace gd::assets
