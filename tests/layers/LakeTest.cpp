@@ -161,6 +161,25 @@ TEST_F(LakeDrawTest, HorizonAtEitherEnd) {
   }
 }
 
+TEST_F(LakeDrawTest, TheBumpMapIsTheDocumentsGuidTextureUnderTheBumpKey) {
+  auto lake = Lake(MakeBmp(64, 48, 0x808080));
+  lake->BumpKey() = GuidKey{kGuid, u"ripples", true};
+  EmbeddedFile ripples;
+  ripples.name = u"ripples.bmp";
+  ripples.data = MakeBmp(4, 4, 0x808080);
+  doc_.manager->GuidFiles()[GuidKey{kGuid, u"ripples", true}] = ripples;
+  doc_.manager->GuidFiles()[GuidKey{kGuid, u"other", true}] = ripples;
+  Start(lake);
+  EXPECT_NE(lake->BumpMap(), nullptr);
+  // The key must match in full: the same GUID under another name is not it.
+  doc_ = EmptyDocument();
+  auto other = Lake(MakeBmp(64, 48, 0x808080));
+  other->BumpKey() = GuidKey{kGuid, u"ripples", false};
+  doc_.manager->GuidFiles()[GuidKey{kGuid, u"ripples", true}] = ripples;
+  Start(other);
+  EXPECT_EQ(other->BumpMap(), nullptr);
+}
+
 TEST_F(LakeDrawTest, TintFade100LeavesTheHorizonClear) {
   auto lake = Lake(MakeBmp(64, 48, 0x808080));
   lake->TintFade().Set(100);
