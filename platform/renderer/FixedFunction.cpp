@@ -97,10 +97,12 @@ FixedFunctionKey MakeFixedFunctionKey(const DeviceState& state, std::array<bool,
   for (int i = 0; i < kStageCount; ++i) {
     const auto& t = state.stage[i];
     if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
-    // A stage that would read a texture it does not have ends the cascade.
+    // A stage that would read a texture it does not have ends the cascade;
+    // a bump stage without its map goes on, offsetting nothing.
+    const bool bumpStage = t[D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP || t[D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE;
     const bool needsTexture = ReadsTexture(t[D3DTSS_COLOROP], t[D3DTSS_COLORARG1], t[D3DTSS_COLORARG2]) ||
                               ReadsTexture(t[D3DTSS_ALPHAOP], t[D3DTSS_ALPHAARG1], t[D3DTSS_ALPHAARG2]);
-    if (needsTexture && !textured[i]) break;
+    if (needsTexture && !textured[i] && !bumpStage) break;
     StageKey& s = k.stages[i];
     s.colorOp = Byte(t[D3DTSS_COLOROP]);
     s.colorArg1 = Byte(t[D3DTSS_COLORARG1]);

@@ -5,11 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <utility>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include "layers/FakeLake2D.h"
 #include "platform/renderer/CurrentDevice.h"
 #include "tests/layers/LayerTestSupport.h"
+#include "tools/composer/Composer.h"
 
 namespace gd {
 namespace {
@@ -159,6 +167,68 @@ TEST_F(LakeDrawTest, HorizonAtEitherEnd) {
     const auto band = lake->BandVertices();
     EXPECT_NEAR(band[1].y - band[0].y, c.band, 1e-3);
   }
+}
+
+TEST_F(LakeDrawTest, TheBumpMapIsTheDocumentsGuidTextureUnderTheBumpKey) {
+  auto lake = Lake(MakeBmp(64, 48, 0x808080));
+  lake->BumpKey() = GuidKey{kGuid, u"ripples", true};
+  EmbeddedFile ripples;
+  ripples.name = u"ripples.bmp";
+  ripples.data = MakeBmp(4, 4, 0x808080);
+  doc_.manager->GuidFiles()[GuidKey{kGuid, u"ripples", true}] = ripples;
+  doc_.manager->GuidFiles()[GuidKey{kGuid, u"other", true}] = ripples;
+  Start(lake);
+  EXPECT_NE(lake->BumpMap(), nullptr);
+  // The key must match in full: the same GUID under another name is not it.
+  doc_ = EmptyDocument();
+  auto other = Lake(MakeBmp(64, 48, 0x808080));
+  other->BumpKey() = GuidKey{kGuid, u"ripples", false};
+  doc_.manager->GuidFiles()[GuidKey{kGuid, u"ripples", true}] = ripples;
+  Start(other);
+  EXPECT_EQ(other->BumpMap(), nullptr);
+}
+
+// A DDS file of 4 × 4 signed (du, dv) texels, as the ripple generator writes.
+std::vector<uint8_t> RippleDds() {
+  std::vector<uint8_t> out(128 + 4 * 4 * 2, 0);
+  auto put = [&out](size_t at, uint32_t v) {
+    for (size_t i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  std::memcpy(out.data(), "DDS ", 4);
+  put(4, 124);
+  put(8, 0x100F);
+  put(12, 4);
+  put(16, 4);
+  put(20, 8);
+  put(76, 32);
+  put(80, 0x80000);  // bump du/dv
+  put(88, 16);
+  put(92, 0x00FF);
+  put(96, 0xFF00);
+  put(108, 0x1000);
+  for (size_t i = 128; i < out.size(); i += 2) out[i] = 0x40, out[i + 1] = 0xC0;
+  return out;
+}
+
+TEST_F(LakeDrawTest, AComposedLakeEmbedsItsRippleFileAsItsBumpMap) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lake-compose-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto ripples = RippleDds();
+  std::ofstream(dir / "ripples.dds", std::ios::binary)
+      .write(reinterpret_cast<const char*>(ripples.data()), static_cast<std::streamsize>(ripples.size()));
+  SceneDocument doc = Compose(nlohmann::json::parse(R"({"slides": [{"show": 100, "fadeIn": 0, "layer":
+      {"class": "FakeLake2D", "horizon": 40, "bump": {"file": "ripples.dds"}}}]})"),
+                              dir);
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(doc.manager->GuidFiles().size(), 1u);
+  auto* lake = dynamic_cast<FakeLake2D*>(doc.root->Slides().at(0)->Layer().get());
+  ASSERT_NE(lake, nullptr);
+  EXPECT_EQ(lake->BumpKey(), doc.manager->GuidFiles().begin()->first);
+  Play(std::move(doc));
+  ASSERT_NE(lake->BumpMap(), nullptr);
+  D3DSURFACE_DESC desc;
+  lake->BumpMap()->GetLevelDesc(0, &desc);
+  EXPECT_EQ(desc.Format, D3DFMT_V8U8) << "signed offsets, as the bump stage reads them";
 }
 
 TEST_F(LakeDrawTest, TintFade100LeavesTheHorizonClear) {

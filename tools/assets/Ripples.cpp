@@ -40,7 +40,8 @@ std::vector<uint8_t> PaintRipplesDds() {
     for (int x = 0; x < kSide; ++x) {
       float sx = 0, sy = 0;
       for (const Wave& w : waves) {
-        const float slope = w.amplitude * std::cos(kTwoPi * (w.fx * x + w.fy * y) / kSide + w.phase);
+        const float at = w.fx * static_cast<float>(x) + w.fy * static_cast<float>(y);
+        const float slope = w.amplitude * std::cos(kTwoPi * at / kSide + w.phase);
         sx += slope * w.fx, sy += slope * w.fy;
       }
       du[static_cast<size_t>(y * kSide + x)] = sx, dv[static_cast<size_t>(y * kSide + x)] = sy;
