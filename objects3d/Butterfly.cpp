@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "objects3d/MeshFill.h"
 #include "runtime/Layer.h"
 #include "runtime/RenderContext.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/ResourceManager.h"
+#include "objects3d/MeshFill.h"
 #include "runtime/Layer.h"
 #include "runtime/RenderContext.h"
 #include "sprites/Sprite.h"
@@ -67,12 +67,7 @@ DS_3D_in_2D_array::DS_3D_in_2D_array(std::unique_ptr<DS_3D_in_2D_array_Construct
     item_.texture = manager->TextureFor(description_->TextureFile()).texture;
   }
   const MeshEntry mesh = LeafMesh(description_->MeshFile());
-  item_.vertices = mesh.vertices;
-  item_.indices = mesh.indices;
-  item_.vertexCount = mesh.vertexCount;
-  item_.faceCount = mesh.faceCount;
-  item_.bounds[0] = mesh.radius;
-  std::copy(mesh.centre, mesh.centre + 3, item_.bounds + 1);
+  FillMesh(item_, mesh);
 
   const uint32_t count = std::min(description_->Count().Value(), kMaxLeaves);
   for (uint32_t i = 0; i < count; ++i) {

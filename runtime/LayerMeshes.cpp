@@ -34,7 +34,7 @@ void RestoreMeshStates(IDirect3DDevice9& device) {
 
 void DS_2D_Light::DrawMeshArray(const MeshItem& mesh) {
   IDirect3DDevice9* device = CurrentDevice();
-  if (!device || !mesh.HasMesh() || mesh.instances.empty()) return;
+  if (!device || !mesh.Drawable() || mesh.instances.empty()) return;
   Context().ApplyTransforms();
   if (mesh.twoSided) device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   BindMesh(*device, mesh);
@@ -47,7 +47,7 @@ void DS_2D_Light::DrawMeshArray(const MeshItem& mesh) {
 
 void DS_2D_Light::DrawMeshTwoSided(const MeshItem& mesh) {
   IDirect3DDevice9* device = CurrentDevice();
-  if (!device || !mesh.HasMesh() || mesh.instances.empty()) return;
+  if (!device || !mesh.Drawable() || mesh.instances.empty()) return;
   Context().ApplyTransforms();
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);

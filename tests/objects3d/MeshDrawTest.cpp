@@ -10,6 +10,7 @@
 
 #include "objects3d/Clock.h"
 #include "objects3d/LeafFall.h"
+#include "objects3d/MeshFill.h"
 #include "objects3d/Object3dArray.h"
 #include "tests/runtime/PlaybackFixture.h"
 
@@ -200,6 +201,30 @@ TEST_F(MeshDrawTest, TheClockFaceStandsAtItsCentreAndSize) {
   EXPECT_TRUE(IsRgb(At(pixels, 45, 15), 0xE0C080));
   EXPECT_TRUE(IsRgb(At(pixels, 28, 20), kBackground));
   EXPECT_TRUE(IsRgb(At(pixels, 40, 33), kBackground));
+}
+
+TEST_F(MeshDrawTest, ANewFacePictureRefillsTheFaceAndAMissingPictureDrawsNothing) {
+  auto clock = std::make_unique<DS_ClockConstructor>();
+  clock->Mesh().Store(AddMesh(kClockMesh));
+  clock->Picture().Store(AddPicture(0xE0C080));
+  clock->HandsPicture().Store(AddPicture(0x000080));
+  clock->Placement().CentreX().Set(40);
+  clock->Placement().CentreY().Set(20);
+  clock->Size().Set(20);
+  const FileKey blue = AddPicture(0x2040C0);
+  slide_->Descriptions().push_back(std::move(clock));
+  Start();
+  EXPECT_TRUE(IsRgb(At(Frame(0.5), 35, 25), 0xE0C080));
+
+  const auto& objects = player_->Slideshow()->Current()->Objects();
+  ASSERT_EQ(objects.size(), 1u);
+  auto& array = dynamic_cast<DS_3DObjArray&>(*objects.front());
+  array.Description().Picture().Set(blue);
+  EXPECT_TRUE(IsRgb(At(Frame(0.6), 35, 25), 0x2040C0)) << "the face item follows its picture";
+
+  // A link that resolves to no picture: the faces are not drawn at all.
+  array.Description().Picture().Set({u"missing.bmp", 999});
+  EXPECT_TRUE(IsRgb(At(Frame(0.7), 35, 25), kBackground));
 }
 
 TEST_F(MeshDrawTest, LeavesDrawTheirEmbeddedMeshAndPicture) {
