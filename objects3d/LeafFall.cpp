@@ -16,8 +16,12 @@ namespace {
 
 constexpr float kRadiansPerDegree = 3.1415927f / 180.0f;
 
-float PictureWidth() { return static_cast<float>(Geometry().pictureWidth); }
-float PictureHeight() { return static_cast<float>(Geometry().pictureHeight); }
+float PictureWidth() {
+  return static_cast<float>(Geometry().pictureWidth);
+}
+float PictureHeight() {
+  return static_cast<float>(Geometry().pictureHeight);
+}
 
 // (1, 0, 0, 0) turned about z by `degrees`, with y pointing down the picture.
 D3DXVECTOR4 Turned(float degrees) {
@@ -55,7 +59,8 @@ void DS_3D_in_2D_array_Constructor::SetDirection(int32_t degrees) {
 }
 
 std::unique_ptr<DS_ABObj> DS_3D_in_2D_array_Constructor::CreateObject() {
-  return std::make_unique<DS_3D_in_2D_array>(std::make_unique<DS_3D_in_2D_array_Constructor>(*this));
+  return std::make_unique<DS_3D_in_2D_array>(
+      std::make_unique<DS_3D_in_2D_array_Constructor>(*this));
 }
 
 // ---------------------------------------------------------------------------
@@ -86,7 +91,9 @@ void DS_3D_in_2D_array::Update(float time) {
   UpdateFrame(leaves_);
 }
 
-void DS_3D_in_2D_array::Draw(DS_2D_Light& layer) { layer.DrawMeshTwoSided(item_); }
+void DS_3D_in_2D_array::Draw(DS_2D_Light& layer) {
+  layer.DrawMeshTwoSided(item_);
+}
 
 // ---------------------------------------------------------------------------
 // DS_SreamAnim
@@ -145,7 +152,8 @@ void DS_SreamAnim::Animate(DS_Frame&) {
 // ---------------------------------------------------------------------------
 // DS_LeafFallAnim
 
-DS_LeafFallAnim::DS_LeafFallAnim(const DS_3D_in_2D_array_Constructor& stream) : DS_SreamAnim(stream) {
+DS_LeafFallAnim::DS_LeafFallAnim(const DS_3D_in_2D_array_Constructor& stream)
+    : DS_SreamAnim(stream) {
   for (Turn* tumble : {&tumbleX, &tumbleY, &tumbleZ}) {
     const float sign = RandomSign();
     tumble->rate = tumble->angle = sign * RandomRange(7, 10);
@@ -165,12 +173,15 @@ void DS_LeafFallAnim::Animate(DS_Frame& frame) {
   const float fit = radius > 0 ? static_cast<float>(stream_.Size().Value()) * 0.5f / radius : 0.0f;
   const float spin = static_cast<float>(stream_.Spin().Value());
   const float sideways = static_cast<float>(stream_.Sideways().Value());
-  for (Turn* tumble : {&tumbleX, &tumbleY, &tumbleZ}) tumble->angle += step * tumble->rate * spin * 0.4f;
+  for (Turn* tumble : {&tumbleX, &tumbleY, &tumbleZ})
+    tumble->angle += step * tumble->rate * spin * 0.4f;
   for (Turn* swing : {&swingY, &swingX}) swing->angle += step * swing->rate * sideways * 0.4f;
 
   D3DXMATRIX m = UniformScaling(fit);
-  m = m * RotationXDegrees(tumbleX.angle) * RotationZDegrees(tumbleZ.angle) * RotationYDegrees(tumbleY.angle);
-  m = m * (TranslationOf({0, 0, 50}) * RotationYDegrees(swingY.angle)) * RotationXDegrees(swingX.angle) * position;
+  m = m * RotationXDegrees(tumbleX.angle) * RotationZDegrees(tumbleZ.angle) *
+      RotationYDegrees(tumbleY.angle);
+  m = m * (TranslationOf({0, 0, 50}) * RotationYDegrees(swingY.angle)) *
+      RotationXDegrees(swingX.angle) * position;
   frame.current = frame.base * m;
 }
 

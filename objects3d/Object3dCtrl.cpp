@@ -4,7 +4,9 @@
 
 namespace gd {
 
-std::unique_ptr<DS_ABObj> DS_3D_Obj_Ctrl::CreateObject() { return std::make_unique<DS_3DObjArray>(Clone()); }
+std::unique_ptr<DS_ABObj> DS_3D_Obj_Ctrl::CreateObject() {
+  return std::make_unique<DS_3DObjArray>(Clone());
+}
 
 void DS_3D_Obj_Ctrl::BindItems(Elements&, MeshItems&) {}
 
