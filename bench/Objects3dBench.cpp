@@ -122,11 +122,21 @@ void Run(benchmark::State& state, int which, bool background) {
   }
 }
 
-void Background(benchmark::State& state) { Run(state, 99, true); }
-void Butterflies(benchmark::State& state) { Run(state, 0, false); }
-void Clocks(benchmark::State& state) { Run(state, 1, false); }
-void Leaves(benchmark::State& state) { Run(state, 2, false); }
-void Frame(benchmark::State& state) { Run(state, -1, true); }
+void Background(benchmark::State& state) {
+  Run(state, 99, true);
+}
+void Butterflies(benchmark::State& state) {
+  Run(state, 0, false);
+}
+void Clocks(benchmark::State& state) {
+  Run(state, 1, false);
+}
+void Leaves(benchmark::State& state) {
+  Run(state, 2, false);
+}
+void Frame(benchmark::State& state) {
+  Run(state, -1, true);
+}
 BENCHMARK(Background)->Unit(benchmark::kMillisecond);
 BENCHMARK(Butterflies)->Unit(benchmark::kMillisecond);
 BENCHMARK(Clocks)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "objects3d/MeshFill.h"
 #include "runtime/Layer.h"
 #include "runtime/RenderContext.h"
 
@@ -95,7 +96,9 @@ AC_Butterfly::AC_Butterfly(DS_ButterflyConstructor& description) : description_(
   controls_.BindValue(description.Size(), &AC_Butterfly::OnSize);
 }
 
-void AC_Butterfly::OnSize(uint32_t size) { scale_ = UniformScaling(static_cast<float>(size) / 100.0f); }
+void AC_Butterfly::OnSize(uint32_t size) {
+  scale_ = UniformScaling(static_cast<float>(size) / 100.0f);
+}
 
 void AC_Butterfly::Animate(DS_Frame& frame) {
   const float s = description_.Step();

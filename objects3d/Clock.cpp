@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "objects3d/MeshFill.h"
 #include "runtime/Layer.h"
 #include "runtime/RenderContext.h"
 
@@ -24,7 +25,7 @@ D3DXMATRIX Scaling(float x, float y, float z) {
 int32_t Edge(int32_t centre, int64_t offset) {
   const int64_t edge = int64_t{centre} + offset;
   return static_cast<int32_t>(std::clamp<int64_t>(edge, std::numeric_limits<int32_t>::min(),
-                                                   std::numeric_limits<int32_t>::max()));
+                                                  std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace
@@ -50,8 +51,10 @@ DS_ClockConstructor::DS_ClockConstructor(const DS_ClockConstructor& other)
 }
 
 AreaRect DS_ClockConstructor::GetArea() const {
-  return {static_cast<float>(placement_.Left().Value()), static_cast<float>(placement_.Top().Value()),
-          static_cast<float>(placement_.Right().Value()), static_cast<float>(placement_.Bottom().Value())};
+  return {static_cast<float>(placement_.Left().Value()),
+          static_cast<float>(placement_.Top().Value()),
+          static_cast<float>(placement_.Right().Value()),
+          static_cast<float>(placement_.Bottom().Value())};
 }
 
 bool DS_ClockConstructor::HitTest(float x, float y) const {
@@ -62,8 +65,10 @@ bool DS_ClockConstructor::HitTest(float x, float y) const {
   const QuadCorner& bottomRight = geometry.pictureQuad.corner[2];
   const float width = bottomRight.x - topLeft.x, height = bottomRight.y - topLeft.y;
   if (width == 0 || height == 0) return false;
-  const float px = (x * geometry.scaleX - topLeft.x) * static_cast<float>(geometry.pictureWidth) / width;
-  const float py = (y * geometry.scaleY - topLeft.y) * static_cast<float>(geometry.pictureHeight) / height;
+  const float px =
+      (x * geometry.scaleX - topLeft.x) * static_cast<float>(geometry.pictureWidth) / width;
+  const float py =
+      (y * geometry.scaleY - topLeft.y) * static_cast<float>(geometry.pictureHeight) / height;
   const AreaRect area = GetArea();
   return area.left <= px && px <= area.right && area.top <= py && py <= area.bottom;
 }
@@ -149,18 +154,22 @@ void AC_Static::OnPlacement() {
                                 static_cast<float>(placement.CentreY().Value()), 0});
 }
 
-void AC_Static::Animate(DS_Frame& frame) { frame.current = scale_ * frame.base * translation_; }
+void AC_Static::Animate(DS_Frame& frame) {
+  frame.current = scale_ * frame.base * translation_;
+}
 
 // ---------------------------------------------------------------------------
 // AC_ClockArrow
 
 float AC_ClockArrow::HandAngle(const WallTime& time, bool hourHand) {
-  if (hourHand) return (static_cast<float>(time.minutes) / 60 + static_cast<float>(time.hours % 12)) * 30;
+  if (hourHand)
+    return (static_cast<float>(time.minutes) / 60 + static_cast<float>(time.hours % 12)) * 30;
   return (static_cast<float>(time.seconds) / 60 + static_cast<float>(time.minutes)) * 6;
 }
 
 void AC_ClockArrow::Animate(DS_Frame& frame) {
-  if (const std::optional<WallTime> time = description_.TimeOfDay()) angle_ = HandAngle(*time, hourHand_);
+  if (const std::optional<WallTime> time = description_.TimeOfDay())
+    angle_ = HandAngle(*time, hourHand_);
   frame.current = frame.base * RotationYDegrees(angle_);
 }
 

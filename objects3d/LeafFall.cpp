@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/ResourceManager.h"
+#include "objects3d/MeshFill.h"
 #include "runtime/Layer.h"
 #include "runtime/RenderContext.h"
 #include "sprites/Sprite.h"
@@ -16,8 +16,12 @@ namespace {
 
 constexpr float kRadiansPerDegree = 3.1415927f / 180.0f;
 
-float PictureWidth() { return static_cast<float>(Geometry().pictureWidth); }
-float PictureHeight() { return static_cast<float>(Geometry().pictureHeight); }
+float PictureWidth() {
+  return static_cast<float>(Geometry().pictureWidth);
+}
+float PictureHeight() {
+  return static_cast<float>(Geometry().pictureHeight);
+}
 
 // (1, 0, 0, 0) turned about z by `degrees`, with y pointing down the picture.
 D3DXVECTOR4 Turned(float degrees) {
@@ -55,7 +59,8 @@ void DS_3D_in_2D_array_Constructor::SetDirection(int32_t degrees) {
 }
 
 std::unique_ptr<DS_ABObj> DS_3D_in_2D_array_Constructor::CreateObject() {
-  return std::make_unique<DS_3D_in_2D_array>(std::make_unique<DS_3D_in_2D_array_Constructor>(*this));
+  return std::make_unique<DS_3D_in_2D_array>(
+      std::make_unique<DS_3D_in_2D_array_Constructor>(*this));
 }
 
 // ---------------------------------------------------------------------------
@@ -67,12 +72,7 @@ DS_3D_in_2D_array::DS_3D_in_2D_array(std::unique_ptr<DS_3D_in_2D_array_Construct
     item_.texture = manager->TextureFor(description_->TextureFile()).texture;
   }
   const MeshEntry mesh = LeafMesh(description_->MeshFile());
-  item_.vertices = mesh.vertices;
-  item_.indices = mesh.indices;
-  item_.vertexCount = mesh.vertexCount;
-  item_.faceCount = mesh.faceCount;
-  item_.bounds[0] = mesh.radius;
-  std::copy(mesh.centre, mesh.centre + 3, item_.bounds + 1);
+  FillMesh(item_, mesh);
 
   const uint32_t count = std::min(description_->Count().Value(), kMaxLeaves);
   for (uint32_t i = 0; i < count; ++i) {
@@ -91,7 +91,9 @@ void DS_3D_in_2D_array::Update(float time) {
   UpdateFrame(leaves_);
 }
 
-void DS_3D_in_2D_array::Draw(DS_2D_Light& layer) { layer.DrawMeshTwoSided(item_); }
+void DS_3D_in_2D_array::Draw(DS_2D_Light& layer) {
+  layer.DrawMeshTwoSided(item_);
+}
 
 // ---------------------------------------------------------------------------
 // DS_SreamAnim
@@ -150,7 +152,8 @@ void DS_SreamAnim::Animate(DS_Frame&) {
 // ---------------------------------------------------------------------------
 // DS_LeafFallAnim
 
-DS_LeafFallAnim::DS_LeafFallAnim(const DS_3D_in_2D_array_Constructor& stream) : DS_SreamAnim(stream) {
+DS_LeafFallAnim::DS_LeafFallAnim(const DS_3D_in_2D_array_Constructor& stream)
+    : DS_SreamAnim(stream) {
   for (Turn* tumble : {&tumbleX, &tumbleY, &tumbleZ}) {
     const float sign = RandomSign();
     tumble->rate = tumble->angle = sign * RandomRange(7, 10);
@@ -170,12 +173,15 @@ void DS_LeafFallAnim::Animate(DS_Frame& frame) {
   const float fit = radius > 0 ? static_cast<float>(stream_.Size().Value()) * 0.5f / radius : 0.0f;
   const float spin = static_cast<float>(stream_.Spin().Value());
   const float sideways = static_cast<float>(stream_.Sideways().Value());
-  for (Turn* tumble : {&tumbleX, &tumbleY, &tumbleZ}) tumble->angle += step * tumble->rate * spin * 0.4f;
+  for (Turn* tumble : {&tumbleX, &tumbleY, &tumbleZ})
+    tumble->angle += step * tumble->rate * spin * 0.4f;
   for (Turn* swing : {&swingY, &swingX}) swing->angle += step * swing->rate * sideways * 0.4f;
 
   D3DXMATRIX m = UniformScaling(fit);
-  m = m * RotationXDegrees(tumbleX.angle) * RotationZDegrees(tumbleZ.angle) * RotationYDegrees(tumbleY.angle);
-  m = m * (TranslationOf({0, 0, 50}) * RotationYDegrees(swingY.angle)) * RotationXDegrees(swingX.angle) * position;
+  m = m * RotationXDegrees(tumbleX.angle) * RotationZDegrees(tumbleZ.angle) *
+      RotationYDegrees(tumbleY.angle);
+  m = m * (TranslationOf({0, 0, 50}) * RotationYDegrees(swingY.angle)) *
+      RotationXDegrees(swingX.angle) * position;
   frame.current = frame.base * m;
 }
 

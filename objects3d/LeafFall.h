@@ -105,12 +105,12 @@ class DS_SreamAnim : public DS_AnimationBase {
   // One drift step; the frame's matrix is left to derived animations.
   void Animate(DS_Frame& frame) override;
 
-  D3DXMATRIX position;      // translation to the model's place in picture pixels
-  float random = 0;         // −1…1: how far the model wanders across the drift
-  float lastChange = 0;     // play time of the last change of `random`
-  float speedFactor = 0;    // 0.07…0.13: this model's share of the speed
+  D3DXMATRIX position;    // translation to the model's place in picture pixels
+  float random = 0;       // −1…1: how far the model wanders across the drift
+  float lastChange = 0;   // play time of the last change of `random`
+  float speedFactor = 0;  // 0.07…0.13: this model's share of the speed
   float lastTime = 0;
-  float step = 0;           // play seconds of the last step, at most 0.2
+  float step = 0;  // play seconds of the last step, at most 0.2
 
  protected:
   const DS_3D_in_2D_array_Constructor& stream_;

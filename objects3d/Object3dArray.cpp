@@ -6,7 +6,8 @@
 
 namespace gd {
 
-DS_3DObjArray::DS_3DObjArray(std::unique_ptr<DS_3D_Obj_Ctrl> description) : description_(std::move(description)) {
+DS_3DObjArray::DS_3DObjArray(std::unique_ptr<DS_3D_Obj_Ctrl> description)
+    : description_(std::move(description)) {
   description_->BuildItems(items_);
   // Builds the first elements now, and follows every later change of the count.
   controls_.BindValue(description_->Count(), &DS_3DObjArray::ResizeElements);
@@ -21,7 +22,8 @@ void DS_3DObjArray::ResizeElements(uint32_t count) {
   if (count > kMaxElements) count = kMaxElements;
   while (elements_.size() < count) elements_.push_back(description_->CreateElement());
   if (elements_.size() > count) {
-    elements_.erase(elements_.begin(), elements_.begin() + static_cast<std::ptrdiff_t>(elements_.size() - count));
+    elements_.erase(elements_.begin(),
+                    elements_.begin() + static_cast<std::ptrdiff_t>(elements_.size() - count));
   }
   description_->BindItems(elements_, items_);
 }

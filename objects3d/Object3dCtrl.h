@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "document/FileLink.h"
-#include "document/ResourceManager.h"
 #include "params/MediaParamT.h"
 #include "runtime/Frame.h"
 #include "runtime/MeshItem.h"
@@ -80,15 +79,5 @@ class DS_3D_Obj_Ctrl : public DS_ViewObjCtrl {
   DS_ImageFileLink picture_;
   DS_MeshFile mesh_;
 };
-
-// Fills a render item's mesh, buffers and bounds from a mesh link and its
-// texture from the first frame of a picture link, through the current
-// resource manager. Without one (or when a link does not resolve) the item
-// keeps no mesh or no texture and draws nothing.
-void FillItem(MeshItem& item, const DS_MeshFile& mesh, const DS_ImageFileLink& picture);
-// Sets only the texture, from the first frame of a picture link.
-void FillTexture(MeshItem& item, const DS_ImageFileLink& picture);
-// Sets the mesh, buffers and bounds from a resolved mesh.
-void FillMesh(MeshItem& item, const MeshEntry& mesh);
 
 }  // namespace gd

@@ -11,13 +11,16 @@ namespace {
 // Binds each class's stored name to its factory in the object registry.
 template <class... Classes>
 void RegisterObjectClasses() {
-  (Register(ObjectRegistry(), ds_string(Classes::kClassName), FactoryFor<Classes, DS_ABObj_Constructor>()), ...);
+  (Register(ObjectRegistry(), ds_string(Classes::kClassName),
+            FactoryFor<Classes, DS_ABObj_Constructor>()),
+   ...);
 }
 
 }  // namespace
 
 void RegisterObjects3dClasses() {
-  RegisterObjectClasses<DS_ButterflyConstructor, DS_ClockConstructor, DS_3D_in_2D_array_Constructor>();
+  RegisterObjectClasses<DS_ButterflyConstructor, DS_ClockConstructor,
+                        DS_3D_in_2D_array_Constructor>();
 }
 
 }  // namespace gd

@@ -7,8 +7,12 @@
 namespace gd {
 namespace {
 
-DWORD CullFor(bool faceFlag) { return faceFlag ? D3DCULL_CCW : D3DCULL_CW; }
-DWORD OppositeCull(bool faceFlag) { return faceFlag ? D3DCULL_CW : D3DCULL_CCW; }
+DWORD CullFor(bool faceFlag) {
+  return faceFlag ? D3DCULL_CCW : D3DCULL_CW;
+}
+DWORD OppositeCull(bool faceFlag) {
+  return faceFlag ? D3DCULL_CW : D3DCULL_CCW;
+}
 
 // Binds the item's texture, indices and vertex stream for fixed-function drawing.
 void BindMesh(IDirect3DDevice9& device, const MeshItem& mesh) {
@@ -19,7 +23,8 @@ void BindMesh(IDirect3DDevice9& device, const MeshItem& mesh) {
   device.SetStreamSource(0, mesh.vertices.Get(), 0, MeshItem::kStride);
 }
 
-void DrawInstance(IDirect3DDevice9& device, const MeshItem& mesh, const DS_Frame& frame, DWORD cull) {
+void DrawInstance(IDirect3DDevice9& device, const MeshItem& mesh, const DS_Frame& frame,
+                  DWORD cull) {
   Context().SetObjectWorld(frame.current);
   device.SetRenderState(D3DRS_CULLMODE, cull);
   device.DrawIndexedPrimitive(mesh.primitiveType, 0, 0, mesh.vertexCount, 0, mesh.faceCount);
@@ -34,20 +39,22 @@ void RestoreMeshStates(IDirect3DDevice9& device) {
 
 void DS_2D_Light::DrawMeshArray(const MeshItem& mesh) {
   IDirect3DDevice9* device = CurrentDevice();
-  if (!device || !mesh.HasMesh() || mesh.instances.empty()) return;
+  if (!device || !mesh.Drawable() || mesh.instances.empty()) return;
   Context().ApplyTransforms();
   if (mesh.twoSided) device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   BindMesh(*device, mesh);
-  for (const DS_Frame* frame : mesh.instances) DrawInstance(*device, mesh, *frame, CullFor(frame->faceFlag));
+  for (const DS_Frame* frame : mesh.instances)
+    DrawInstance(*device, mesh, *frame, CullFor(frame->faceFlag));
   if (mesh.twoSided) {
-    for (const DS_Frame* frame : mesh.instances) DrawInstance(*device, mesh, *frame, OppositeCull(frame->faceFlag));
+    for (const DS_Frame* frame : mesh.instances)
+      DrawInstance(*device, mesh, *frame, OppositeCull(frame->faceFlag));
   }
   RestoreMeshStates(*device);
 }
 
 void DS_2D_Light::DrawMeshTwoSided(const MeshItem& mesh) {
   IDirect3DDevice9* device = CurrentDevice();
-  if (!device || !mesh.HasMesh() || mesh.instances.empty()) return;
+  if (!device || !mesh.Drawable() || mesh.instances.empty()) return;
   Context().ApplyTransforms();
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);

@@ -6,7 +6,8 @@
 // winding is culled. A two-sided item is drawn alpha blended and twice per
 // instance, once with each winding culled.
 //
-// The item holds its buffers and texture; the instance frames belong to the
+// An item without a mesh or without a texture draws nothing. The item holds
+// its buffers and texture; the instance frames belong to the
 // objects that place them, which rebuild the instance list whenever frames
 // come or go.
 
@@ -32,7 +33,8 @@ struct MeshItem {
   bool twoSided = false;
   std::vector<DS_Frame*> instances;  // not owned
 
-  bool HasMesh() const { return vertices && indices && faceCount > 0; }
+  // Whether there is anything to draw: a mesh and its texture.
+  bool Drawable() const { return vertices && indices && faceCount > 0 && texture; }
 };
 
 }  // namespace gd

@@ -32,7 +32,9 @@ EmbeddedFile File(ds_string name, std::vector<uint8_t> data) {
   return file;
 }
 
-std::vector<uint8_t> MeshBytes() { return {kSquareMesh.begin(), kSquareMesh.end()}; }
+std::vector<uint8_t> MeshBytes() {
+  return {kSquareMesh.begin(), kSquareMesh.end()};
+}
 
 }  // namespace
 

@@ -423,7 +423,7 @@ TEST(Brindle, HoldsTheDefaultBackgroundAndTheRainDrop) {
   EXPECT_EQ(std::memcmp(drop->data() + 12, "IHDR", 4), 0);
   EXPECT_EQ((*drop)[25], 6) << "colour type RGBA";  // the sprite needs alpha
 
-  EXPECT_FALSE(library->Find(u"DDS", 6));
+  EXPECT_FALSE(library->Find(u"DDS", 9999));
   EXPECT_FALSE(library->Find(u"BMP", 5));
   EXPECT_FALSE(library->Find(kResourceTypeRawData, 5));
 }

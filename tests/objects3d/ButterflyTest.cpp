@@ -124,7 +124,8 @@ TEST_F(ButterflyTest, TheSizeScalesTheWholeButterfly) {
   const float at100 = D3DXMatrixDeterminant(&body->current);
   description_.Size().Set(200);
   UpdateFrame(*body);
-  EXPECT_NEAR(D3DXMatrixDeterminant(&body->current) / at100, 8.0f, 1e-3f) << "twice the size in each direction";
+  EXPECT_NEAR(D3DXMatrixDeterminant(&body->current) / at100, 8.0f, 1e-3f)
+      << "twice the size in each direction";
 }
 
 TEST_F(ButterflyTest, CountChangesAddAndRemoveElementsAndTheirFrames) {

@@ -50,7 +50,8 @@ TEST_F(ClockTest, HalfPastThreeShowsTheMinuteHandAt180AndTheHourHandAt105) {
   struct Case {
     WallTime time;
     float minute, hour;
-  } cases[] = {{{0, 0, 0}, 0, 0}, {{15, 0, 30}, 3, 90}, {{23, 45, 0}, 270, 352.5f}, {{12, 6, 0}, 36, 3}};
+  } cases[] = {
+      {{0, 0, 0}, 0, 0}, {{15, 0, 30}, 3, 90}, {{23, 45, 0}, 270, 352.5f}, {{12, 6, 0}, 36, 3}};
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(AC_ClockArrow::HandAngle(c.time, false), c.minute);
     EXPECT_FLOAT_EQ(AC_ClockArrow::HandAngle(c.time, true), c.hour);
@@ -120,7 +121,8 @@ TEST_F(ClockTest, AHugeSizeKeepsTheEdgesInRange) {
   auto face = description_->CreateElement();
   description_->Size().Set(4294967295u);
   EXPECT_EQ(description_->Placement().Left().Value(), 200 - 2147483647);
-  EXPECT_EQ(description_->Placement().Right().Value(), std::numeric_limits<int32_t>::max()) << "clamped, not wrapped";
+  EXPECT_EQ(description_->Placement().Right().Value(), std::numeric_limits<int32_t>::max())
+      << "clamped, not wrapped";
 }
 
 TEST_F(ClockTest, ReducingTheCountRemovesTheHandsOfTheRemovedClocks) {
@@ -136,7 +138,8 @@ TEST_F(ClockTest, ReducingTheCountRemovesTheHandsOfTheRemovedClocks) {
   ASSERT_EQ(array.Items()[1].instances.size(), 4u);
   for (const auto& face : array.ElementList()) {
     for (const auto& hand : face->children) {
-      EXPECT_NE(std::find(array.Items()[1].instances.begin(), array.Items()[1].instances.end(), hand.get()),
+      EXPECT_NE(std::find(array.Items()[1].instances.begin(), array.Items()[1].instances.end(),
+                          hand.get()),
                 array.Items()[1].instances.end());
     }
   }

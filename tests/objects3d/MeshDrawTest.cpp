@@ -10,6 +10,7 @@
 
 #include "objects3d/Clock.h"
 #include "objects3d/LeafFall.h"
+#include "objects3d/MeshFill.h"
 #include "objects3d/Object3dArray.h"
 #include "tests/runtime/PlaybackFixture.h"
 
@@ -47,7 +48,9 @@ Mesh Face {
 }
 )";
 
-std::vector<uint8_t> ToBytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> ToBytes(std::string_view text) {
+  return {text.begin(), text.end()};
+}
 
 // A model of one square per element, placed by a fixed matrix: 16 pixels
 // across at (x, 16), or mirrored (its right edge at x + 16).
@@ -81,22 +84,33 @@ class PlacedSquares : public DS_3D_Obj_Ctrl {
     x += 24;  // the next element stands to the right
     return frame;
   }
-  std::unique_ptr<DS_3D_Obj_Ctrl> Clone() const override { return std::make_unique<PlacedSquares>(*this); }
+  std::unique_ptr<DS_3D_Obj_Ctrl> Clone() const override {
+    return std::make_unique<PlacedSquares>(*this);
+  }
 
   float x = 8;
   bool mirrored = false, faceFlag = true, twoSided = false;
 };
 
-int Red(D3DCOLOR c) { return static_cast<int>((c >> 16) & 0xFF); }
-int Green(D3DCOLOR c) { return static_cast<int>((c >> 8) & 0xFF); }
-int Blue(D3DCOLOR c) { return static_cast<int>(c & 0xFF); }
+int Red(D3DCOLOR c) {
+  return static_cast<int>((c >> 16) & 0xFF);
+}
+int Green(D3DCOLOR c) {
+  return static_cast<int>((c >> 8) & 0xFF);
+}
+int Blue(D3DCOLOR c) {
+  return static_cast<int>(c & 0xFF);
+}
 
 testing::AssertionResult IsRgb(D3DCOLOR pixel, uint32_t rgb) {
-  const int r = static_cast<int>(rgb >> 16), g = static_cast<int>((rgb >> 8) & 0xFF), b = static_cast<int>(rgb & 0xFF);
-  if (std::abs(Red(pixel) - r) <= 3 && std::abs(Green(pixel) - g) <= 3 && std::abs(Blue(pixel) - b) <= 3) {
+  const int r = static_cast<int>(rgb >> 16), g = static_cast<int>((rgb >> 8) & 0xFF),
+            b = static_cast<int>(rgb & 0xFF);
+  if (std::abs(Red(pixel) - r) <= 3 && std::abs(Green(pixel) - g) <= 3 &&
+      std::abs(Blue(pixel) - b) <= 3) {
     return testing::AssertionSuccess();
   }
-  return testing::AssertionFailure() << "pixel is " << Red(pixel) << ", " << Green(pixel) << ", " << Blue(pixel);
+  return testing::AssertionFailure()
+         << "pixel is " << Red(pixel) << ", " << Green(pixel) << ", " << Blue(pixel);
 }
 
 // A grey 64 × 48 picture shown pixel for pixel.
@@ -202,6 +216,30 @@ TEST_F(MeshDrawTest, TheClockFaceStandsAtItsCentreAndSize) {
   EXPECT_TRUE(IsRgb(At(pixels, 40, 33), kBackground));
 }
 
+TEST_F(MeshDrawTest, ANewFacePictureRefillsTheFaceAndAMissingPictureDrawsNothing) {
+  auto clock = std::make_unique<DS_ClockConstructor>();
+  clock->Mesh().Store(AddMesh(kClockMesh));
+  clock->Picture().Store(AddPicture(0xE0C080));
+  clock->HandsPicture().Store(AddPicture(0x000080));
+  clock->Placement().CentreX().Set(40);
+  clock->Placement().CentreY().Set(20);
+  clock->Size().Set(20);
+  const FileKey blue = AddPicture(0x2040C0);
+  slide_->Descriptions().push_back(std::move(clock));
+  Start();
+  EXPECT_TRUE(IsRgb(At(Frame(0.5), 35, 25), 0xE0C080));
+
+  const auto& objects = player_->Slideshow()->Current()->Objects();
+  ASSERT_EQ(objects.size(), 1u);
+  auto& array = dynamic_cast<DS_3DObjArray&>(*objects.front());
+  array.Description().Picture().Set(blue);
+  EXPECT_TRUE(IsRgb(At(Frame(0.6), 35, 25), 0x2040C0)) << "the face item follows its picture";
+
+  // A link that resolves to no picture: the faces are not drawn at all.
+  array.Description().Picture().Set({u"missing.bmp", 999});
+  EXPECT_TRUE(IsRgb(At(Frame(0.7), 35, 25), kBackground));
+}
+
 TEST_F(MeshDrawTest, LeavesDrawTheirEmbeddedMeshAndPicture) {
   auto leaves = std::make_unique<DS_3D_in_2D_array_Constructor>();
   leaves->MeshFile().name = u"square.x";
@@ -221,8 +259,9 @@ TEST_F(MeshDrawTest, LeavesDrawTheirEmbeddedMeshAndPicture) {
 
 TEST_F(MeshDrawTest, DamagedMeshDataDrawsNothingAndBreaksNothing) {
   for (std::string_view damaged :
-       {std::string_view("xof 0303txt 0032\nMesh { 4; 0;0;0;, 1;0;0;; }"), std::string_view("xof 0303bin 0032\x01\x02"),
-        std::string_view("not a mesh"), kSquare.substr(0, kSquare.size() / 2)}) {
+       {std::string_view("xof 0303txt 0032\nMesh { 4; 0;0;0;, 1;0;0;; }"),
+        std::string_view("xof 0303bin 0032\x01\x02"), std::string_view("not a mesh"),
+        kSquare.substr(0, kSquare.size() / 2)}) {
     doc_ = EmptyDocument();
     slide_ = Slide(doc_, kBackground, kWidth, kHeight, 0, 100, 1);
     PlacedSquares& squares = AddSquares(1);

@@ -32,8 +32,8 @@ void WriteLink(ArchiveWriter& w, std::u16string_view path, int64_t key) {
 }
 
 // The DS_3D_Obj_Ctrl part up to (not including) its area part.
-void WriteObjCtrlPart(ArchiveWriter& w, int32_t count, int32_t size, std::u16string_view picture, int64_t pictureKey,
-                      std::u16string_view mesh, int64_t meshKey) {
+void WriteObjCtrlPart(ArchiveWriter& w, int32_t count, int32_t size, std::u16string_view picture,
+                      int64_t pictureKey, std::u16string_view mesh, int64_t meshKey) {
   WriteHeader(w, u"DS_3D_Obj_Ctrl", 1);
   w.WriteInt(count);
   w.WriteInt(size);
@@ -42,7 +42,9 @@ void WriteObjCtrlPart(ArchiveWriter& w, int32_t count, int32_t size, std::u16str
   WriteHeader(w, u"DS_ViewObjCtrl", 2);
 }
 
-Bytes Prefix(const Bytes& bytes, size_t n) { return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)); }
+Bytes Prefix(const Bytes& bytes, size_t n) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+}
 
 TEST(Objects3dLayoutTest, ButterflyStoresItsOwnFieldsThenTheObjectPart) {
   DS_ButterflyConstructor butterfly;
@@ -181,7 +183,8 @@ TEST(Objects3dLayoutTest, TheComposerBuildsThe3dClassesAndEmbedsTheLeavesFiles) 
   RegisterSceneClasses();
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "objects3d-compose";
   std::filesystem::create_directories(dir);
-  const std::string meshText = "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3; 0, 1, 2;; }\n";
+  const std::string meshText =
+      "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3; 0, 1, 2;; }\n";
   std::ofstream(dir / "leaf.x") << meshText;
   std::ofstream(dir / "leaf.png") << "png bytes";
   const nlohmann::json scene = nlohmann::json::parse(R"({"slides": [{"objects": [

@@ -31,12 +31,14 @@ float Canopy(float x, float y, float cx, float cy, float rx, float ry, uint32_t 
 Color Paint(float x, float y) {
   Color c = Sky(y);
   // Roofs of the far houses.
-  const float roofs = kGround - 120 - 40 * std::fabs(std::sin(x * 0.012f)) - 25 * Fbm(x * 0.01f, 0, 3, 2);
+  const float roofs =
+      kGround - 120 - 40 * std::fabs(std::sin(x * 0.012f)) - 25 * Fbm(x * 0.01f, 0, 3, 2);
   if (y > roofs) c = Mix(Srgb(0x3b2a3a), Srgb(0x2a1f2c), SmoothStep(roofs, kGround, y));
   // Lit windows in the houses.
   if (y > roofs + 20 && y < kGround - 10) {
     const float wx = std::fmod(x, 46.0f), wy = std::fmod(y - roofs, 38.0f);
-    if (wx > 18 && wx < 30 && wy > 12 && wy < 28 && Hash(int(x / 46), int((y - roofs) / 38), 5) > 0.55f) {
+    if (wx > 18 && wx < 30 && wy > 12 && wy < 28 &&
+        Hash(int(x / 46), int((y - roofs) / 38), 5) > 0.55f) {
       c = Srgb(0xf7c46a);
     }
   }
@@ -47,7 +49,8 @@ Color Paint(float x, float y) {
     c = Mix(Srgb(0x5a4a44), Srgb(0x8a7262), 0.3f + 0.5f * cobble);
     c = c * (0.6f + 0.5f * depth);
     const float leaves = Fbm(x * 0.05f, y * 0.09f, 21, 3);
-    if (leaves > 0.62f) c = Mix(c, Mix(Srgb(0xd8761e), Srgb(0xa8301a), ValueNoise(x * 0.2f, y * 0.3f, 9)), 0.85f);
+    if (leaves > 0.62f)
+      c = Mix(c, Mix(Srgb(0xd8761e), Srgb(0xa8301a), ValueNoise(x * 0.2f, y * 0.3f, 9)), 0.85f);
   }
   // The tower: stone blocks, a pointed roof and the clock recess.
   const bool inTower = x > kTowerLeft && x < kTowerRight && y > kTowerTop && y < kGround + 10;
@@ -60,7 +63,8 @@ Color Paint(float x, float y) {
     if (mortar < 2) c = c * 0.7f;
     c = c * (0.75f + 0.35f * SmoothStep(kTowerLeft, kTowerRight, x));  // lit from the right
     const float r = std::hypot(x - kTowerX, y - kClockY);
-    if (r < kClockRadius + 10) c = Mix(Srgb(0x4a3c32), Srgb(0x6a5646), SmoothStep(kClockRadius, kClockRadius + 10, r));
+    if (r < kClockRadius + 10)
+      c = Mix(Srgb(0x4a3c32), Srgb(0x6a5646), SmoothStep(kClockRadius, kClockRadius + 10, r));
     // An arched door at the foot.
     if (std::fabs(x - kTowerX) < 22 && y > kGround - 50 &&
         std::hypot(x - kTowerX, std::max(0.0f, kGround - 28 - y)) < 22) {
@@ -74,14 +78,18 @@ Color Paint(float x, float y) {
     float x, y, rx, ry;
     uint32_t seed;
   };
-  constexpr Tree kTrees[] = {{150, 330, 190, 170, 41}, {420, 380, 150, 140, 42}, {930, 340, 170, 180, 43}};
+  constexpr Tree kTrees[] = {
+      {150, 330, 190, 170, 41}, {420, 380, 150, 140, 42}, {930, 340, 170, 180, 43}};
   for (const Tree& t : kTrees) {
     const float trunk = std::fabs(x - t.x) - 14 + (y - t.y) * 0.02f;
-    if (trunk < 0 && y > t.y && y < kGround + 20) c = Mix(Srgb(0x2a1a12), Srgb(0x4a3020), ValueNoise(x * 0.3f, y * 0.02f, 3));
+    if (trunk < 0 && y > t.y && y < kGround + 20)
+      c = Mix(Srgb(0x2a1a12), Srgb(0x4a3020), ValueNoise(x * 0.3f, y * 0.02f, 3));
     const float d = Canopy(x, y, t.x, t.y, t.rx, t.ry, t.seed);
     if (d < 0) {
-      const float light = SmoothStep(t.y + t.ry, t.y - t.ry, y) * 0.6f + 0.4f * Fbm(x * 0.06f, y * 0.06f, t.seed + 9, 3);
-      c = Mix(Mix(Srgb(0x8a2e10), Srgb(0xd0741c), light), Srgb(0xf6c044), SmoothStep(0.6f, 0.95f, light));
+      const float light = SmoothStep(t.y + t.ry, t.y - t.ry, y) * 0.6f +
+                          0.4f * Fbm(x * 0.06f, y * 0.06f, t.seed + 9, 3);
+      c = Mix(Mix(Srgb(0x8a2e10), Srgb(0xd0741c), light), Srgb(0xf6c044),
+              SmoothStep(0.6f, 0.95f, light));
     }
   }
   return c;

@@ -31,13 +31,14 @@ Image PaintButterflyBody() {
 Image PaintButterflyWing() {
   constexpr int kSize = 256;
   SpriteCanvas canvas(kSize, kSize, 3);
-  const Color orange = Srgb(0xf08a1c), deep = Srgb(0xc8500e), black = Srgb(0x140d0a), white = Srgb(0xfff6e6);
+  const Color orange = Srgb(0xf08a1c), deep = Srgb(0xc8500e), black = Srgb(0x140d0a),
+              white = Srgb(0xfff6e6);
   // The forewing reaches from the root (left, near the top) to a rounded tip
   // at the upper right; the hindwing is a rounder lobe below it.
-  const std::vector<Point> fore = {{4, 118}, {10, 60}, {60, 22}, {150, 8}, {232, 14}, {250, 40},
-                                   {236, 86}, {180, 124}, {110, 140}, {40, 140}};
-  const std::vector<Point> hind = {{6, 130}, {60, 126}, {140, 138}, {196, 168}, {210, 204},
-                                   {178, 238}, {120, 250}, {60, 236}, {20, 196}};
+  const std::vector<Point> fore = {{4, 118},  {10, 60},  {60, 22},   {150, 8},   {232, 14},
+                                   {250, 40}, {236, 86}, {180, 124}, {110, 140}, {40, 140}};
+  const std::vector<Point> hind = {{6, 130},   {60, 126},  {140, 138}, {196, 168}, {210, 204},
+                                   {178, 238}, {120, 250}, {60, 236},  {20, 196}};
   canvas.Draw([&](float x, float y) {
     const float foreD = PolygonDistance(x, y, fore);
     const float hindD = PolygonDistance(x, y, hind);
@@ -56,8 +57,9 @@ Image PaintButterflyWing() {
     // White spots in the border and near the forewing tip.
     const float spots = std::pow(std::fabs(std::sin(x * 0.18f) * std::sin(y * 0.18f)), 6.0f);
     c = Mix(c, white, spots * border * SmoothStep(-5, -9, wing));
-    c = Mix(c, white, Cover(std::hypot(x - 214, y - 38) - 6) + Cover(std::hypot(x - 196, y - 58) - 5) +
-                          Cover(std::hypot(x - 224, y - 62) - 4));
+    c = Mix(c, white,
+            Cover(std::hypot(x - 214, y - 38) - 6) + Cover(std::hypot(x - 196, y - 58) - 5) +
+                Cover(std::hypot(x - 224, y - 62) - 4));
     return Paint{c, a};
   });
   return canvas.Finish();

@@ -12,8 +12,8 @@ Image PaintClockFace() {
   constexpr float kCentre = kSize / 2.0f, kRadius = kSize / 2.0f - 2;
   constexpr float kPi = 3.14159265f;
   SpriteCanvas canvas(kSize, kSize, 2);
-  const Color ivory = Srgb(0xf4ead2), shade = Srgb(0xd8c7a0), brass = Srgb(0xb8862e), brassLight = Srgb(0xf2d27a),
-              ink = Srgb(0x1c1812);
+  const Color ivory = Srgb(0xf4ead2), shade = Srgb(0xd8c7a0), brass = Srgb(0xb8862e),
+              brassLight = Srgb(0xf2d27a), ink = Srgb(0x1c1812);
   canvas.Draw([&](float x, float y) {
     const float dx = x - kCentre, dy = y - kCentre;
     const float r = std::hypot(dx, dy);
@@ -30,7 +30,8 @@ Image PaintClockFace() {
     const float turn = std::atan2(dx, -dy);  // clockwise from twelve
     const float minute = turn / (2 * kPi) * 60;
     const float nearest = std::round(minute);
-    const float across = std::fabs(minute - nearest) * 2 * kPi / 60 * r;  // pixels from the tick's centre line
+    const float across =
+        std::fabs(minute - nearest) * 2 * kPi / 60 * r;  // pixels from the tick's centre line
     const int m = (int(nearest) % 60 + 60) % 60;
     const bool hour = m % 5 == 0, quarter = m % 15 == 0;
     const float inner = hour ? (quarter ? 160 : 170) : 196;

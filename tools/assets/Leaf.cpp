@@ -13,7 +13,8 @@ Image PaintLeaf() {
   constexpr float kPi = 3.14159265f;
   constexpr float kCx = 64, kCy = 74;
   SpriteCanvas canvas(kSize, kSize, 3);
-  const Color gold = Srgb(0xf2b632), orange = Srgb(0xe4701e), red = Srgb(0xb8281a), vein = Srgb(0xf7d57a);
+  const Color gold = Srgb(0xf2b632), orange = Srgb(0xe4701e), red = Srgb(0xb8281a),
+              vein = Srgb(0xf7d57a);
   canvas.Draw([&](float x, float y) {
     const float dx = x - kCx, dy = y - kCy;
     const float r = std::hypot(dx, dy);
@@ -21,7 +22,8 @@ Image PaintLeaf() {
     // Five pointed lobes (up, two sides, two lower), the bottom cut away for the stem.
     const float lobes = std::pow(std::fabs(std::cos(angle * 2.5f)), 0.6f);
     const float serration = 0.05f * std::fabs(std::sin(angle * 14.0f));
-    const float reach = 58 * (0.45f + 0.55f * lobes - serration) * (1 - 0.55f * SmoothStep(2.3f, 3.0f, std::fabs(angle)));
+    const float reach = 58 * (0.45f + 0.55f * lobes - serration) *
+                        (1 - 0.55f * SmoothStep(2.3f, 3.0f, std::fabs(angle)));
     const float leaf = Cover(r - reach, 1.2f);
     const float stem = Cover(SegmentDistance(x, y, kCx, kCy, kCx + 3, 126) - 1.6f);
     const float a = std::max(leaf, stem);

@@ -3,11 +3,11 @@
 // facing the viewer runs clockwise on screen, the body being drawn with back
 // faces culled. The flat models are seen from both sides and are drawn so.
 
+#include "tools/assets/Models.h"
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
-
-#include "tools/assets/Models.h"
 
 namespace gd::assets {
 namespace {
@@ -29,7 +29,8 @@ float BodyRadius(float z) {
 }
 
 // A thin strip from `from` to `to`, seen from both sides.
-void Strip(Model& model, const std::array<float, 3>& from, const std::array<float, 3>& to, float halfWidth) {
+void Strip(Model& model, const std::array<float, 3>& from, const std::array<float, 3>& to,
+           float halfWidth) {
   const int a = model.Add({from[0] - halfWidth, from[1], from[2], 0.5f, 0.02f});
   const int b = model.Add({from[0] + halfWidth, from[1], from[2], 0.5f, 0.02f});
   const int c = model.Add({to[0] + halfWidth * 1.8f, to[1], to[2], 0.5f, 0.01f});
@@ -67,21 +68,24 @@ std::string ToXText(const Model& model, const std::string& name) {
   std::ostringstream out;
   out.setf(std::ios::fixed);
   out.precision(5);
-  out << "xof 0303txt 0032\n// Written by glimmerdeck-assets.\nMesh " << name << " {\n  " << model.vertices.size()
-      << ";\n";
+  out << "xof 0303txt 0032\n// Written by glimmerdeck-assets.\nMesh " << name << " {\n  "
+      << model.vertices.size() << ";\n";
   for (size_t i = 0; i < model.vertices.size(); ++i) {
     const ModelVertex& v = model.vertices[i];
-    out << "  " << v.x << ";" << v.y << ";" << v.z << ";" << (i + 1 < model.vertices.size() ? "," : ";") << "\n";
+    out << "  " << v.x << ";" << v.y << ";" << v.z << ";"
+        << (i + 1 < model.vertices.size() ? "," : ";") << "\n";
   }
   out << "  " << model.faces.size() << ";\n";
   for (size_t i = 0; i < model.faces.size(); ++i) {
     const auto& f = model.faces[i];
-    out << "  3;" << f[0] << "," << f[1] << "," << f[2] << ";" << (i + 1 < model.faces.size() ? "," : ";") << "\n";
+    out << "  3;" << f[0] << "," << f[1] << "," << f[2] << ";"
+        << (i + 1 < model.faces.size() ? "," : ";") << "\n";
   }
   out << "  MeshTextureCoords {\n    " << model.vertices.size() << ";\n";
   for (size_t i = 0; i < model.vertices.size(); ++i) {
     const ModelVertex& v = model.vertices[i];
-    out << "    " << v.u << ";" << v.v << ";" << (i + 1 < model.vertices.size() ? "," : ";") << "\n";
+    out << "    " << v.u << ";" << v.v << ";" << (i + 1 < model.vertices.size() ? "," : ";")
+        << "\n";
   }
   out << "  }\n}\n";
   return out.str();
