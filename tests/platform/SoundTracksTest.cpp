@@ -129,8 +129,12 @@ TEST_F(SoundTracksTest, WhenNoTrackCanPlayThePlayerRunsOnSilent) {
   while (std::chrono::steady_clock::now() < end && Readable(show_->SoundEventFd(), 1000)) show_->HandleSoundEvents();
   // Every track failed once: the graph has stopped and has no more news.
   EXPECT_FALSE(Readable(show_->SoundEventFd(), 300));
+  // Nothing plays, and turning the sound up later starts nothing either.
+  EXPECT_EQ(Playing(), -1);
   show_->SetSoundVolume(100, false);
   show_->HandleSoundEvents();
+  EXPECT_EQ(Playing(), -1);
+  EXPECT_FALSE(Readable(show_->SoundEventFd(), 300));
 }
 
 TEST_F(SoundTracksTest, WithoutAGraphNothingPlaysAndNothingFails) {
