@@ -11,6 +11,9 @@ namespace gd {
 
 inline constexpr const char* kPlayerClass = "QMWManager";
 inline constexpr const char* kOlderPlayerClass = "QMWManager_prv";
+// A player in an ordinary window (`--window`) is a preview: of a class of
+// its own, so it neither closes nor answers the desktop player's messages.
+inline constexpr const char* kPreviewClass = "QMWPreview";
 
 // The private messages, carried in the first item of a client message of
 // type kPlayerMessageType.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "tests/host/PlayerProcess.h"
@@ -32,11 +33,12 @@ constexpr uint32_t kDesktopColour = 0xFF00FF;  // the stand-in desktop's own bac
 constexpr auto kStartTime = 60s;
 constexpr auto kWaitTime = 30s;
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds poll = 50ms) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!condition()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(poll);
   }
   return true;
 }
@@ -126,6 +128,36 @@ class PlayerEndToEndTest : public testing::Test {
     const ScreenPixels before = ReadScreen(display_, x, y, width, height);
     return WaitUntil([&] { return ReadScreen(display_, x, y, width, height).ShareChangedFrom(before) > 0.05; },
                      kWaitTime);
+  }
+
+  // Writes the player's settings file before it starts.
+  void WriteSettings(const std::string& json) {
+    const auto folder = environment_.configHome / "Quillmere" / "Glimmerdeck Maker";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "settings.json") << json;
+  }
+
+  // The time the rectangle takes to show `count` new frames after the next
+  // one; none when it stops changing. The screen is read far more often than
+  // the player draws, so every frame is seen.
+  std::optional<std::chrono::duration<double>> TimeForFrames(int x, int y, int width, int height, int count) {
+    ScreenPixels last = ReadScreen(display_, x, y, width, height);
+    const auto nextFrame = [&] {
+      return WaitUntil(
+          [&] {
+            ScreenPixels now = ReadScreen(display_, x, y, width, height);
+            if (now.ShareChangedFrom(last) == 0.0) return false;
+            last = std::move(now);
+            return true;
+          },
+          kWaitTime, 5ms);
+    };
+    if (!nextFrame()) return std::nullopt;
+    const auto first = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+      if (!nextFrame()) return std::nullopt;
+    }
+    return std::chrono::steady_clock::now() - first;
   }
 
   void Screenshot(const char* name) {
@@ -254,23 +286,27 @@ TEST_F(PlayerEndToEndTest, PausesNestAndEachNeedsItsResume) {
 }
 
 TEST_F(PlayerEndToEndTest, ThePaceComesFromTheSleepTimeSetting) {
-  // Sleep time 40: a frame every 5 × (40 × 43 + 2) ms = 8.61 s, the first one
-  // that long after the start.
-  const auto settings = environment_.configHome / "Quillmere" / "Glimmerdeck Maker";
-  std::filesystem::create_directories(settings);
-  std::ofstream(settings / "settings.json") << R"({"\"Sleep time\"": 40})";
+  // Two players one after the other, with Sleep times 10 and 16: a frame
+  // every 5 × (10 × 13 + 2) = 660 ms, then every 5 × (16 × 19 + 2) = 1530 ms.
+  // The time four frames take is compared as a ratio, so a slow machine
+  // stretches both alike.
   CreateStandInDesktop(display_, 0, 0, 320, 240, kDesktopColour);
-  PlayerProcess& player = Start();
-  ASSERT_NE(WaitForPlayerWindow(player), 0u) << player.Output();
-  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
-  const auto shown = std::chrono::steady_clock::now();
-  ASSERT_TRUE(WaitForScene(0, 0, 320, 240, kStartTime)) << player.Output();
-  EXPECT_GT(std::chrono::steady_clock::now() - shown, 5s);
-  // And nothing moves between two frames.
-  const ScreenPixels frame = ReadScreen(display_, 0, 0, 320, 240);
-  std::this_thread::sleep_for(2s);
-  EXPECT_EQ(ReadScreen(display_, 0, 0, 320, 240).ShareChangedFrom(frame), 0.0);
-  QuitAndCheckClean(player);
+  std::vector<double> seconds;
+  for (const int sleepTime : {10, 16}) {
+    SCOPED_TRACE(sleepTime);
+    WriteSettings("{\"\\\"Sleep time\\\"\": " + std::to_string(sleepTime) + "}");
+    PlayerProcess& player = Start();
+    ASSERT_NE(WaitForPlayerWindow(player), 0u) << player.Output();
+    ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
+    ASSERT_TRUE(WaitForScene(0, 0, 320, 240)) << player.Output();
+    const auto time = TimeForFrames(0, 0, 320, 240, 4);
+    ASSERT_TRUE(time) << "the scene stopped changing\n" << player.Output();
+    seconds.push_back(time->count());
+    QuitAndCheckClean(player);
+  }
+  const double ratio = seconds[1] / seconds[0];
+  EXPECT_GT(ratio, 1.6) << seconds[0] << " s against " << seconds[1] << " s";
+  EXPECT_LT(ratio, 3.2) << seconds[0] << " s against " << seconds[1] << " s";
 }
 
 TEST_F(PlayerEndToEndTest, ASecondStartClosesTheFirst) {
