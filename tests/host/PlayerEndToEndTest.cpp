@@ -4,6 +4,7 @@
 // commands.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -32,6 +33,8 @@ constexpr uint32_t kDesktopColour = 0xFF00FF;  // the stand-in desktop's own bac
 // wait polls and ends as soon as its condition holds.
 constexpr auto kStartTime = 60s;
 constexpr auto kWaitTime = 30s;
+constexpr const char* kPlayerClass = "QMWManager";
+constexpr const char* kPreviewClass = "QMWPreview";
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
                std::chrono::milliseconds poll = 50ms) {
@@ -81,19 +84,39 @@ class PlayerEndToEndTest : public testing::Test {
     return RunPlayerCommand(environment_, arguments, root_ / "command.log");
   }
 
-  std::vector<XId> Players() { return WindowsOfClass(display_, "QMWManager"); }
+  std::vector<XId> Players() { return WindowsOfClass(display_, kPlayerClass); }
 
-  // Waits for exactly one player window and returns it.
-  XId WaitForPlayerWindow(PlayerProcess& player) {
+  // Waits for exactly one window of `className` (a desktop player's by
+  // default) and returns it.
+  XId WaitForPlayerWindow(PlayerProcess& player, const char* className = kPlayerClass) {
     XId window = 0;
     WaitUntil(
         [&] {
-          const auto players = Players();
+          const auto players = WindowsOfClass(display_, className);
           window = players.size() == 1 ? players[0] : 0;
           return window != 0 || !player.Running();
         },
         kStartTime);
     return window;
+  }
+
+  // Waits until the one desktop player window sits in `parent`; answers it.
+  XId WaitForPlayerIn(XId parent) {
+    XId window = 0;
+    WaitUntil(
+        [&] {
+          const auto players = Players();
+          window = players.size() == 1 && ParentOf(display_, players[0]) == parent ? players[0] : 0;
+          return window != 0 && GeometryOf(display_, window).mapped;
+        },
+        kWaitTime);
+    return window;
+  }
+
+  // Closes a top-level window as a user would, with its close button.
+  void CloseWindow(XId window) {
+    SendClientMessage(display_, window, "WM_PROTOCOLS",
+                      static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False)));
   }
 
   // Without a tray to put its icon in, the player shows its settings dialog
@@ -111,8 +134,7 @@ class PlayerEndToEndTest : public testing::Test {
         kStartTime);
     if (dialog == 0) return false;
     Screenshot("player-starting-with-its-dialog.png");
-    SendClientMessage(display_, dialog, "WM_PROTOCOLS",
-                      static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False)));
+    CloseWindow(dialog);
     return WaitUntil([&] { return !GeometryOf(display_, dialog).mapped; }, kWaitTime);
   }
 
@@ -181,6 +203,25 @@ class PlayerEndToEndTest : public testing::Test {
       }
     }
     EXPECT_TRUE(left.empty()) << "left in the temporary directory: " << testing::PrintToString(left);
+  }
+
+  // Starts the player on a damaged document and waits for its message box.
+  XId StartDamaged(PlayerProcess*& player) {
+    const auto damaged = root_ / "damaged.kvr";
+    std::ofstream(damaged, std::ios::binary) << "KVR v 4.0.0 and then nothing that reads";
+    player = &Start({"--document", damaged.string()});
+    XId box = 0;
+    WaitUntil(
+        [&] {
+          for (const XId window : ChildrenOf(display_, DefaultRootWindow(display_))) {
+            if (NameOf(display_, window) == "Glimmerdeck Manager" && GeometryOf(display_, window).mapped) {
+              box = window;
+            }
+          }
+          return box != 0 || !player->Running();
+        },
+        kStartTime);
+    return box;
   }
 
   std::unique_ptr<XvfbServer> server_;
@@ -334,26 +375,54 @@ TEST_F(PlayerEndToEndTest, ASecondStartClosesTheFirst) {
 }
 
 TEST_F(PlayerEndToEndTest, ADamagedDocumentShowsTheMessageAndExitsWithOne) {
-  const auto damaged = root_ / "damaged.kvr";
-  std::ofstream(damaged, std::ios::binary) << "KVR v 4.0.0 and then nothing that reads";
-  PlayerProcess& player = Start({"--document", damaged.string()});
-
-  // The message box, closed as a user would close it.
-  XId box = 0;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        for (const XId window : ChildrenOf(display_, DefaultRootWindow(display_))) {
-          if (NameOf(display_, window) == "Glimmerdeck Manager" && GeometryOf(display_, window).mapped) box = window;
-        }
-        return box != 0 || !player.Running();
-      },
-      kStartTime));
-  ASSERT_NE(box, 0u) << player.Output();
-  SendClientMessage(display_, box, "WM_PROTOCOLS",
-                    static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False)));
-  EXPECT_EQ(player.Wait(30s), 1);
-  EXPECT_NE(player.Output().find("Cannot open file: Wrong file format."), std::string::npos) << player.Output();
+  CreateStandInDesktop(display_, 0, 0, kScreenWidth, kScreenHeight, kDesktopColour);
+  PlayerProcess* player = nullptr;
+  const XId box = StartDamaged(player);
+  ASSERT_NE(box, 0u) << player->Output();
+  // Over the desktop as it was: no player window shows, nothing of a scene.
+  for (const XId window : Players()) EXPECT_FALSE(GeometryOf(display_, window).mapped);
+  EXPECT_EQ(ReadScreen(display_, 0, 0, 10, 10).ShareUnlike(kDesktopColour), 0.0);
+  Screenshot("player-start-failure.png");
+  // Closed as a user would close it.
+  CloseWindow(box);
+  EXPECT_EQ(player->Wait(30s), 1);
+  EXPECT_NE(player->Output().find("Cannot open file: Wrong file format."), std::string::npos) << player->Output();
   EXPECT_TRUE(Players().empty());
+}
+
+TEST_F(PlayerEndToEndTest, SignalsEndThePlayerWhileItsStartFailureIsShown) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    PlayerProcess* player = nullptr;
+    ASSERT_NE(StartDamaged(player), 0u) << player->Output();
+    // A logout or a kill does not wait for someone to click OK.
+    player->Signal(signal);
+    EXPECT_EQ(player->Wait(30s), 1) << player->Output();
+  }
+}
+
+TEST_F(PlayerEndToEndTest, AnExposedPlayerDrawsAtOnceNotAtItsNextTick) {
+  // Sleep time 200: a tick every minute, the longest period there is.
+  WriteSettings(R"({"\"Sleep time\"": 200})");
+  PlayerProcess& player = Start();
+  const XId window = WaitForPlayerWindow(player);
+  ASSERT_NE(window, 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
+  // The first frame comes when the window is first exposed.
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitForScene(0, 0, kScreenWidth, kScreenHeight)) << player.Output();
+  // A window over it comes and goes; what it covered is drawn again long
+  // before the next tick.
+  const XId cover = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 100, 100, 200, 150, 0, 0, kDesktopColour);
+  XMapRaised(display_, cover);
+  XSync(display_, False);
+  ASSERT_TRUE(WaitUntil([&] { return ReadScreen(display_, 150, 150, 50, 50).ShareUnlike(kDesktopColour) == 0.0; },
+                        kWaitTime));
+  XUnmapWindow(display_, cover);
+  XSync(display_, False);
+  EXPECT_TRUE(WaitForScene(100, 100, 200, 150, 10s)) << player.Output();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 55s) << "no frame came before the next tick";
+  QuitAndCheckClean(player);
 }
 
 // Sends a click of the first button at (x, y) of `window`, stamped with the
@@ -425,7 +494,7 @@ TEST_F(PlayerEndToEndTest, TheDesktopFoldersIconsShowOverTheSceneAndOpenOnDouble
 
 TEST_F(PlayerEndToEndTest, InAnOrdinaryWindowItPlaysAsAResizableTopLevelWindow) {
   PlayerProcess& player = Start({"--window"});
-  const XId window = WaitForPlayerWindow(player);
+  const XId window = WaitForPlayerWindow(player, kPreviewClass);
   ASSERT_NE(window, 0u) << player.Output();
   ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
   EXPECT_EQ(ParentOf(display_, window), DefaultRootWindow(display_));
@@ -434,6 +503,79 @@ TEST_F(PlayerEndToEndTest, InAnOrdinaryWindowItPlaysAsAResizableTopLevelWindow) 
   XResizeWindow(display_, window, 600, 440);
   XSync(display_, False);
   EXPECT_TRUE(WaitForScene(420, 300, 150, 100, kWaitTime)) << player.Output();
+  // A preview is closed with its window, not with --quit.
+  CloseWindow(window);
+  EXPECT_EQ(player.Wait(30s), 0) << player.Output();
+}
+
+TEST_F(PlayerEndToEndTest, APreviewLeavesTheDesktopPlayerAloneAndIsLeftAlone) {
+  PlayerProcess& desktopPlayer = Start();
+  const XId desktopWindow = WaitForPlayerWindow(desktopPlayer);
+  ASSERT_NE(desktopWindow, 0u) << desktopPlayer.Output();
+  ASSERT_TRUE(CloseSettingsDialog(desktopPlayer)) << desktopPlayer.Output();
+
+  PlayerProcess& preview = Start({"--window"});
+  const XId previewWindow = WaitForPlayerWindow(preview, kPreviewClass);
+  ASSERT_NE(previewWindow, 0u) << preview.Output();
+  ASSERT_TRUE(CloseSettingsDialog(preview)) << preview.Output();
+  EXPECT_TRUE(desktopPlayer.Running()) << desktopPlayer.Output();
+  EXPECT_EQ(Players(), std::vector<XId>{desktopWindow});
+
+  // Pause, resume and quit reach the desktop player only.
+  ASSERT_EQ(Command({"--pause"}), 0);
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(display_, desktopWindow).mapped; }, kWaitTime));
+  EXPECT_TRUE(GeometryOf(display_, previewWindow).mapped);
+  ASSERT_EQ(Command({"--resume"}), 0);
+  EXPECT_TRUE(WaitUntil([&] { return GeometryOf(display_, desktopWindow).mapped; }, kWaitTime));
+
+  // A new desktop player closes the old one, never the preview.
+  PlayerProcess& second = Start();
+  EXPECT_EQ(desktopPlayer.Wait(kStartTime), 0) << desktopPlayer.Output();
+  ASSERT_TRUE(CloseSettingsDialog(second)) << second.Output();
+  ASSERT_EQ(Players().size(), 1u);
+  QuitAndCheckClean(second);
+  EXPECT_TRUE(preview.Running()) << preview.Output();
+  EXPECT_TRUE(GeometryOf(display_, previewWindow).mapped);
+  CloseWindow(previewWindow);
+  EXPECT_EQ(preview.Wait(30s), 0) << preview.Output();
+}
+
+TEST_F(PlayerEndToEndTest, TheDesktopWindowsOfFileManagersComingAndGoingTakeThePlayerIn) {
+  // The player starts before any file manager, on a desktop window of its own.
+  PlayerProcess& player = Start();
+  const XId own = WaitForPlayerWindow(player);
+  ASSERT_NE(own, 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
+  ASSERT_EQ(ParentOf(display_, own), DefaultRootWindow(display_));
+  ASSERT_TRUE(WaitForScene(0, 0, kScreenWidth, kScreenHeight)) << player.Output();
+
+  // A file manager starts a moment later: the player moves into its desktop.
+  auto fileManager = std::make_unique<StandInFileManager>(server_->Display());
+  ASSERT_TRUE(fileManager->Connected());
+  const XId desktop = fileManager->AddDesktop(20, 30, 400, 300, kDesktopColour);
+  const XId inside = WaitForPlayerIn(desktop);
+  ASSERT_NE(inside, 0u) << player.Output();
+  EXPECT_EQ(GeometryOf(display_, inside).width, 400);
+  EXPECT_TRUE(WaitForScene(20, 30, 400, 300, kWaitTime)) << player.Output();
+  EXPECT_TRUE(SceneMoves(20, 30, 400, 300));
+  Screenshot("player-moved-into-a-later-desktop.png");
+
+  // The file manager quits (its windows go with its connection): the player
+  // goes on at once on a desktop window of its own, covering the screen.
+  fileManager->Quit();
+  const XId fallback = WaitForPlayerIn(DefaultRootWindow(display_));
+  ASSERT_NE(fallback, 0u) << player.Output();
+  EXPECT_TRUE(player.Running()) << player.Output();
+  EXPECT_EQ(AtomListOf(display_, fallback, "_NET_WM_WINDOW_TYPE"),
+            std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DESKTOP"});
+  EXPECT_TRUE(WaitForScene(0, 0, kScreenWidth, kScreenHeight, kWaitTime)) << player.Output();
+  EXPECT_TRUE(SceneMoves(0, 0, kScreenWidth, kScreenHeight));
+
+  // It restarts: the player moves into the new desktop window again.
+  fileManager = std::make_unique<StandInFileManager>(server_->Display());
+  const XId restarted = fileManager->AddDesktop(0, 0, 320, 240, kDesktopColour);
+  ASSERT_NE(WaitForPlayerIn(restarted), 0u) << player.Output();
+  EXPECT_TRUE(WaitForScene(0, 0, 320, 240, kWaitTime)) << player.Output();
   QuitAndCheckClean(player);
 }
 
