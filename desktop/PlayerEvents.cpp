@@ -20,6 +20,7 @@ PlayerEvent TranslatePlayerEvent(_XDisplay* display, const PlayerWindow& window,
       if (message.message_type == InternAtom(display, kPlayerMessageType)) {
         if (message.data.l[0] == kPauseMessage) return {PlayerEvent::Pause};
         if (message.data.l[0] == kResumeMessage) return {PlayerEvent::Resume};
+        if (message.data.l[0] == kShowSettingsMessage) return {PlayerEvent::ShowSettings};
       }
       break;
     }

@@ -20,6 +20,7 @@ struct PlayerEvent {
     Close,
     Pause,
     Resume,
+    ShowSettings,
     DesktopResized,
     DesktopsChanged,
     WindowGone,

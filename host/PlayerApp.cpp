@@ -158,10 +158,11 @@ bool PlayerApp::StartPlayer() {
 
   if (makeUi_) {
     ui_ = makeUi_(*this);
-    // Without a tray the dialog is the only way to reach the player: show it.
-    const bool trayAvailable = ui_ && ui_->TrayAvailable();
-    if (ui_ && !ui_->CreateSettingsDialog(!trayAvailable)) return false;
-    if (trayAvailable && !ui_->AddTrayIcon()) return false;
+    if (ui_ && !ui_->CreateSettingsDialog(false)) return false;
+    // Added even when the session has no tray yet: a tray that starts later
+    // (or a panel that restarts) takes the icon in then. Without a tray,
+    // `glimmerdeck --settings` reaches the player.
+    if (ui_ && !ui_->AddTrayIcon()) return false;
   }
   return true;
 }
@@ -207,6 +208,9 @@ void PlayerApp::ServeX() {
         break;
       case PlayerEvent::Resume:
         Resume();
+        break;
+      case PlayerEvent::ShowSettings:
+        if (ui_) ui_->CreateSettingsDialog(true);
         break;
       case PlayerEvent::DesktopResized:
         window_->FollowDesktop(event.width, event.height);
@@ -268,7 +272,7 @@ void PlayerApp::Resume() {
   // Pauses nest: the player comes back only when every pause has its resume.
   if (DXUTIsRenderingPaused()) return;
   desktop_->SetRegionalIcons(window_->Id(), true);
-  if (ui_ && ui_->TrayAvailable()) ui_->AddTrayIcon();
+  if (ui_) ui_->AddTrayIcon();
   window_->Show();
 }
 

@@ -45,8 +45,11 @@ bool TrayUi::AddTrayIcon() {
   connect(icon_.get(), &QSystemTrayIcon::activated, this,
           [this](QSystemTrayIcon::ActivationReason reason) { OnTrayActivated(reason); });
   icon_->show();
-  icon_->showMessage(Utf8(languages_.LocalizedString(kBalloonTitleString)).left(63),
-                     Utf8(languages_.LocalizedString(kBalloonTextString)).left(255), QSystemTrayIcon::NoIcon);
+  // The balloon needs a tray to point from.
+  if (TrayAvailable()) {
+    icon_->showMessage(Utf8(languages_.LocalizedString(kBalloonTitleString)).left(63),
+                       Utf8(languages_.LocalizedString(kBalloonTextString)).left(255), QSystemTrayIcon::NoIcon);
+  }
   return true;
 }
 

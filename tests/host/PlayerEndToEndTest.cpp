@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "tests/host/PlayerProcess.h"
+#include "tests/support/XEmbedTray.h"
 #include "tests/support/XScreen.h"
 #include "tests/support/XvfbServer.h"
 
@@ -123,19 +124,30 @@ class PlayerEndToEndTest : public testing::Test {
   // at start so it can still be reached. Closes it as a user would (the
   // dialog only hides) and answers whether it was there.
   bool CloseSettingsDialog(PlayerProcess& player) {
-    XId dialog = 0;
-    WaitUntil(
-        [&] {
-          for (const XId window : WindowsOfClass(display_, "glimmerdeck")) {
-            if (GeometryOf(display_, window).mapped) dialog = window;
-          }
-          return dialog != 0 || !player.Running();
-        },
-        kStartTime);
+    const XId dialog = WaitForSettingsDialog(player);
     if (dialog == 0) return false;
     Screenshot("player-starting-with-its-dialog.png");
     CloseWindow(dialog);
     return WaitUntil([&] { return !GeometryOf(display_, dialog).mapped; }, kWaitTime);
+  }
+
+  // The player's settings dialog once it shows; 0 when it does not.
+
+  XId WaitForSettingsDialog(PlayerProcess& player, std::chrono::milliseconds timeout = kStartTime) {
+    XId dialog = 0;
+    WaitUntil(
+        [&] {
+          // A top-level window of the player's interface (its tray icon, when
+          // docked, sits in the tray).
+          for (const XId window : WindowsOfClass(display_, "glimmerdeck")) {
+            if (GeometryOf(display_, window).mapped && ParentOf(display_, window) == DefaultRootWindow(display_)) {
+              dialog = window;
+            }
+          }
+          return dialog != 0 || !player.Running();
+        },
+        timeout);
+    return dialog;
   }
 
   // Waits until most of the rectangle shows the scene: neither black (the
@@ -579,6 +591,45 @@ TEST_F(PlayerEndToEndTest, TheDesktopWindowsOfFileManagersComingAndGoingTakeTheP
   QuitAndCheckClean(player);
 }
 
+TEST_F(PlayerEndToEndTest, ATrayThatComesLaterGetsTheIconAndARestartedOneGetsItAgain) {
+  PlayerProcess& player = Start();
+  ASSERT_NE(WaitForPlayerWindow(player), 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
+
+  auto tray = std::make_unique<XEmbedTray>(server_->Display());
+  ASSERT_TRUE(tray->Running());
+  XId icon = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        icon = tray->Docked().empty() ? 0 : tray->Docked().back();
+        return icon != 0;
+      },
+      kWaitTime))
+      << player.Output();
+  EXPECT_EQ(ParentOf(display_, icon), tray->Panel());
+  EXPECT_TRUE(WaitUntil([&] { return GeometryOf(display_, icon).mapped; }, kWaitTime));
+
+  // The panel restarts: the new tray gets the icon too.
+  tray = std::make_unique<XEmbedTray>(server_->Display());
+  ASSERT_TRUE(tray->Running());
+  EXPECT_TRUE(WaitUntil([&] { return !tray->Docked().empty(); }, kWaitTime)) << player.Output();
+  EXPECT_TRUE(player.Running());
+  QuitAndCheckClean(player);
+}
+
+TEST_F(PlayerEndToEndTest, WithoutATrayTheSettingsCommandOpensTheDialog) {
+  // "Don't show this at startup" is honoured without a tray too.
+  WriteSettings(R"({"Show dialog": 0})");
+  PlayerProcess& player = Start();
+  ASSERT_NE(WaitForPlayerWindow(player), 0u) << player.Output();
+  ASSERT_TRUE(WaitForScene(0, 0, kScreenWidth, kScreenHeight)) << player.Output();
+  EXPECT_EQ(WaitForSettingsDialog(player, 2s), 0u);
+  ASSERT_EQ(Command({"--settings"}), 0);
+  ASSERT_NE(WaitForSettingsDialog(player), 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player));
+  QuitAndCheckClean(player);
+}
+
 // A short tone as a WAV file: 8 kHz, 16-bit mono.
 void WriteTone(const std::filesystem::path& path) {
   const uint32_t samples = 4000, bytes = samples * 2;
@@ -644,7 +695,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Unreachable{"PauseWithoutDisplay", false, {"--pause"}, "there is no X display"},
                     Unreachable{"PauseWithoutPlayer", true, {"--pause"}, "no player is running"},
                     Unreachable{"ResumeWithoutPlayer", true, {"--resume"}, "no player is running"},
-                    Unreachable{"QuitWithoutPlayer", true, {"--quit"}, "no player is running"}),
+                    Unreachable{"QuitWithoutPlayer", true, {"--quit"}, "no player is running"},
+                    Unreachable{"SettingsWithoutPlayer", true, {"--settings"}, "no player is running"}),
     [](const testing::TestParamInfo<Unreachable>& info) { return info.param.name; });
 
 }  // namespace
