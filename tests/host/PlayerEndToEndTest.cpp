@@ -326,8 +326,10 @@ TEST_F(PlayerEndToEndTest, PausesNestAndEachNeedsItsResume) {
   EXPECT_EQ(ReadScreen(display_, 0, 0, 320, 240).ShareUnlike(kDesktopColour), 0.0);
 
   ASSERT_EQ(Command({"--resume"}), 0);
-  // One resume for two pauses: still hidden a while later.
-  std::this_thread::sleep_for(500ms);
+  // One resume for two pauses: still hidden once the player has handled it
+  // (the dialog asked for after it shows only when the resume came first).
+  ASSERT_EQ(Command({"--settings"}), 0);
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
   EXPECT_FALSE(GeometryOf(display_, window).mapped);
   EXPECT_EQ(ReadScreen(display_, 0, 0, 320, 240).ShareUnlike(kDesktopColour), 0.0);
 
