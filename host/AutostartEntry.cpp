@@ -16,11 +16,20 @@ std::string EscapeStringValue(std::string_view text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -35,13 +44,24 @@ std::optional<std::string> UnescapeStringValue(std::string_view text) {
     }
     if (++i == text.size()) return std::nullopt;
     switch (text[i]) {
-      case '\\': out += '\\'; break;
-      case 's': out += ' '; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
+      case '\\':
+        out += '\\';
+        break;
+      case 's':
+        out += ' ';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
       // Other escapes are left for the command-line level (\" \` \$ in quotes).
-      default: out += '\\', out += text[i];
+      default:
+        out += '\\', out += text[i];
     }
   }
   return out;
@@ -79,8 +99,10 @@ std::string AutostartExecValue(const std::filesystem::path& executable) {
 
 std::string AutostartEntryText(const std::filesystem::path& executable) {
   std::ostringstream entry;
-  entry << "[Desktop Entry]\nType=Application\nName=Glimmerdeck\nComment=Animated desktop wallpaper\n"
-        << "Exec=" << AutostartExecValue(executable) << "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+  entry
+      << "[Desktop Entry]\nType=Application\nName=Glimmerdeck\nComment=Animated desktop wallpaper\n"
+      << "Exec=" << AutostartExecValue(executable)
+      << "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
   return entry.str();
 }
 
@@ -96,7 +118,8 @@ std::optional<std::vector<std::string>> ParseExecValue(std::string_view value) {
       if (c == '"') {
         quoted = false;
       } else if (c == '\\') {
-        if (i + 1 == line->size() || kEscapedInQuotes.find((*line)[i + 1]) == std::string_view::npos) {
+        if (i + 1 == line->size() ||
+            kEscapedInQuotes.find((*line)[i + 1]) == std::string_view::npos) {
           return std::nullopt;
         }
         current += (*line)[++i];

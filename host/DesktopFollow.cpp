@@ -7,7 +7,8 @@
 namespace gd {
 
 std::unique_ptr<PlayerWindow> FollowDesktop(_XDisplay* display, DesktopWindows& desktops,
-                                            const PlayerWindow& current, bool currentGone, bool hidden) {
+                                            const PlayerWindow& current, bool currentGone,
+                                            bool hidden) {
   if (current.Placement() == PlayerPlacement::Ordinary) return nullptr;
   XWindow desktop = desktops.FindDesktopView();
   if (!currentGone && desktop == current.Desktop()) return nullptr;

@@ -18,6 +18,7 @@ namespace gd {
 // moves the device to it. Null when the player stays where it is. The old
 // window is the caller's to drop once the new one is in place.
 std::unique_ptr<PlayerWindow> FollowDesktop(_XDisplay* display, DesktopWindows& desktops,
-                                            const PlayerWindow& current, bool currentGone, bool hidden);
+                                            const PlayerWindow& current, bool currentGone,
+                                            bool hidden);
 
 }  // namespace gd

@@ -28,7 +28,8 @@ class PlayerResizeTest : public testing::Test {
     if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
     display_ = XOpenDisplay(server_->Display().c_str());
     ASSERT_NE(display_, nullptr);
-    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, kWidth, kHeight, 0, 0, 0);
+    window_ =
+        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, kWidth, kHeight, 0, 0, 0);
     XMapWindow(display_, window_);
     XSync(display_, False);
     RegisterRuntimeClasses();
@@ -37,7 +38,8 @@ class PlayerResizeTest : public testing::Test {
     player_->SetIconMode(true);
     player_->SetIconsInvalidated([this] { ++invalidations_; });
     std::string error;
-    ASSERT_TRUE(player_->CreateDevice(DeviceTarget{display_, window_, kWidth, kHeight}, &error)) << error;
+    ASSERT_TRUE(player_->CreateDevice(DeviceTarget{display_, window_, kWidth, kHeight}, &error))
+        << error;
   }
   void TearDown() override {
     player_.reset();
@@ -85,7 +87,10 @@ class PlayerResizeTest : public testing::Test {
   }
 
   static int Level(const IconBitmap& frame, int x, int y) {
-    return frame.pixels[(static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x)) * 4 + 1];
+    return frame.pixels[(static_cast<size_t>(y) * static_cast<size_t>(frame.width) +
+                         static_cast<size_t>(x)) *
+                            4 +
+                        1];
   }
 
   std::unique_ptr<XvfbServer> server_;
@@ -128,10 +133,13 @@ TEST_F(PlayerResizeTest, BarsFadeAndIconsFollowTheNewSize) {
   IconBitmap icons;
   icons.width = kWiderWidth, icons.height = kHeight;
   icons.pixels.assign(static_cast<size_t>(kWiderWidth) * kHeight * 4, 1);
-  for (size_t i = 3; i < icons.pixels.size(); i += 4) icons.pixels[i] = 0;  // the transparent background
+  for (size_t i = 3; i < icons.pixels.size(); i += 4)
+    icons.pixels[i] = 0;  // the transparent background
   for (int y = 40; y < kHeight; ++y) {
     for (int x = 88; x < kWiderWidth; ++x) {
-      std::memset(&icons.pixels[(static_cast<size_t>(y) * kWiderWidth + static_cast<size_t>(x)) * 4], 255, 4);
+      std::memset(
+          &icons.pixels[(static_cast<size_t>(y) * kWiderWidth + static_cast<size_t>(x)) * 4], 255,
+          4);
     }
   }
   player_->UpdateIcons(icons, IconArea{88, 40, kWiderWidth - 1, kHeight - 1});

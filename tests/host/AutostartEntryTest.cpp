@@ -1,9 +1,9 @@
 // The autostart entry's Exec value: both levels of quoting and the percent
 // sign, read back the way a session reads it; entries switched off.
 
-#include "host/AutostartEntry.h"
-
 #include <gtest/gtest.h>
+
+#include "host/AutostartEntry.h"
 
 namespace gd {
 namespace {
@@ -14,7 +14,9 @@ struct ExecCase {
   const char* exec;  // as it stands in the file
 };
 
-void PrintTo(const ExecCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExecCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AutostartExecTest : public testing::TestWithParam<ExecCase> {};
 
@@ -31,7 +33,8 @@ TEST_P(AutostartExecTest, IsEscapedAndReadsBackAsThePath) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, AutostartExecTest,
     testing::Values(ExecCase{"Plain", "/usr/bin/glimmerdeck", "/usr/bin/glimmerdeck"},
-                    ExecCase{"Space", "/opt/glimmer deck/glimmerdeck", R"("/opt/glimmer deck/glimmerdeck")"},
+                    ExecCase{"Space", "/opt/glimmer deck/glimmerdeck",
+                             R"("/opt/glimmer deck/glimmerdeck")"},
                     ExecCase{"DoubleQuote", R"(/home/a"b/gd)", R"("/home/a\\"b/gd")"},
                     ExecCase{"SingleQuote", "/home/it's/gd", R"("/home/it's/gd")"},
                     ExecCase{"Dollar", "/x/$HOME/gd", R"("/x/\\$HOME/gd")"},
@@ -44,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ExecCase>& info) { return info.param.name; });
 
 TEST(AutostartEntryTest, MalformedExecValuesStartNothing) {
-  for (const char* value : {R"("/open/quote)", "/a b;c", "/x/%f", "/x/100%", R"("/x/\q")", "trailing\\"}) {
+  for (const char* value :
+       {R"("/open/quote)", "/a b;c", "/x/%f", "/x/100%", R"("/x/\q")", "trailing\\"}) {
     EXPECT_EQ(ParseExecValue(value), std::nullopt) << value;
   }
 }
@@ -56,12 +60,15 @@ TEST(AutostartEntryTest, AnEntrySwitchedOffOrStartingSomethingElseDoesNotCount) 
   EXPECT_FALSE(AutostartEntryStarts(on + "Hidden=true\n", player));
   EXPECT_TRUE(AutostartEntryStarts(on + "Hidden=false\n", player));
   std::string disabled = on;
-  disabled.replace(disabled.find("X-GNOME-Autostart-enabled=true"), 30, "X-GNOME-Autostart-enabled=false");
+  disabled.replace(disabled.find("X-GNOME-Autostart-enabled=true"), 30,
+                   "X-GNOME-Autostart-enabled=false");
   EXPECT_FALSE(AutostartEntryStarts(disabled, player));
   // Arguments make it another command; an Exec line in another group is not the entry's.
-  EXPECT_FALSE(AutostartEntryStarts("[Desktop Entry]\nExec=/opt/gd/glimmerdeck --window\n", player));
+  EXPECT_FALSE(
+      AutostartEntryStarts("[Desktop Entry]\nExec=/opt/gd/glimmerdeck --window\n", player));
   EXPECT_FALSE(AutostartEntryStarts("[Desktop Action x]\nExec=/opt/gd/glimmerdeck\n", player));
-  EXPECT_TRUE(AutostartEntryStarts("# written by hand\n[Desktop Entry]\nExec = /opt/gd/glimmerdeck \n", player));
+  EXPECT_TRUE(AutostartEntryStarts(
+      "# written by hand\n[Desktop Entry]\nExec = /opt/gd/glimmerdeck \n", player));
   EXPECT_FALSE(AutostartEntryStarts("", player));
 }
 

@@ -14,14 +14,16 @@ constexpr int kPanelWidth = 120, kPanelHeight = 24;
 XEmbedTray::XEmbedTray(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
   if (!display_) return;
   const Window root = DefaultRootWindow(display_);
-  const Window panel = XCreateSimpleWindow(display_, root, 0, 0, kPanelWidth, kPanelHeight, 0, 0, 0x404040);
+  const Window panel =
+      XCreateSimpleWindow(display_, root, 0, 0, kPanelWidth, kPanelHeight, 0, 0, 0x404040);
   XMapWindow(display_, panel);
   const Atom selection = XInternAtom(display_, "_NET_SYSTEM_TRAY_S0", False);
   XSetSelectionOwner(display_, selection, panel, CurrentTime);
   if (XGetSelectionOwner(display_, selection) != panel) return;
   long horizontal = 0;
-  XChangeProperty(display_, panel, XInternAtom(display_, "_NET_SYSTEM_TRAY_ORIENTATION", False), XA_CARDINAL, 32,
-                  PropModeReplace, reinterpret_cast<unsigned char*>(&horizontal), 1);
+  XChangeProperty(display_, panel, XInternAtom(display_, "_NET_SYSTEM_TRAY_ORIENTATION", False),
+                  XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&horizontal),
+                  1);
   // The announcement clients wait for: MANAGER, with the selection and its owner.
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -36,7 +38,9 @@ XEmbedTray::XEmbedTray(const std::string& display) : display_(XOpenDisplay(displ
   panel_ = panel;
 }
 
-XEmbedTray::~XEmbedTray() { Quit(); }
+XEmbedTray::~XEmbedTray() {
+  Quit();
+}
 
 const std::vector<unsigned long>& XEmbedTray::Docked() {
   if (!display_) return docked_;

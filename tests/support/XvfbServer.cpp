@@ -22,7 +22,8 @@ std::string ReadDisplayNumber(int fd) {
   std::string text;
   const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
   while (text.find('\n') == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return {};
     pollfd watched{fd, POLLIN, 0};
     const int ready = poll(&watched, 1, static_cast<int>(left.count()));
@@ -54,8 +55,8 @@ XvfbServer::XvfbServer(int width, int height) {
     const int announce = dup(pipeFds[1]);
     if (announce < 0) _exit(127);
     const std::string fd = std::to_string(announce);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-           "-noreset", static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+           "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipeFds[1]);
@@ -72,7 +73,9 @@ XvfbServer::XvfbServer(int width, int height) {
   display_ = ":" + number;
 }
 
-XvfbServer::~XvfbServer() { Stop(); }
+XvfbServer::~XvfbServer() {
+  Stop();
+}
 
 void XvfbServer::Stop() {
   if (pid_ <= 0) return;
