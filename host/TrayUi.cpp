@@ -33,7 +33,10 @@ TrayUi::TrayUi(PlayerControls& controls, std::filesystem::path executable, Proce
     : controls_(controls),
       executable_(std::move(executable)),
       languages_(tables),
-      site_(controls.PlayerSettings(), languages_, std::move(launch)) {
+      site_(controls.PlayerSettings(), languages_, std::move(launch)),
+      trayWatcher_(QDBusConnection::sessionBus(), [this] {
+        if (icon_) AddTrayIcon();
+      }) {
   languages_.SelectLanguage(controls_.PlayerSettings().ChooseLanguage());
 }
 
