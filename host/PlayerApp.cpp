@@ -241,7 +241,14 @@ void PlayerApp::ServeX() {
 void PlayerApp::MoveWithDesktop(bool windowGone) {
   if (closing_) return;
   if (windowGone) window_->Forget();
-  auto moved = FollowDesktop(display_.get(), *desktop_, *window_, windowGone, DXUTIsRenderingPaused());
+  std::unique_ptr<PlayerWindow> moved;
+  try {
+    moved = FollowDesktop(display_.get(), *desktop_, *window_, windowGone, DXUTIsRenderingPaused());
+  } catch (const std::runtime_error& e) {
+    err_ << "glimmerdeck: " << e.what() << "; the player ends.\n";
+    Close();
+    return;
+  }
   if (!moved) return;
   window_ = std::move(moved);
   if (icons_) icons_->Resize(window_->Width(), window_->Height());
