@@ -13,9 +13,11 @@ namespace gd {
 XWindow DesktopWindows::Root() const { return DefaultRootWindow(display_); }
 
 XWindow DesktopWindows::FindDesktopView() {
-  if (cached_ == 0 || !WindowExists(display_, cached_)) cached_ = Search();
+  if (cached_ == 0 || cached_ == Root() || !WindowExists(display_, cached_)) cached_ = Search();
   return cached_;
 }
+
+void DesktopWindows::Watch() { AddEventMask(display_, Root(), PropertyChangeMask); }
 
 XWindow DesktopWindows::Search() {
   const unsigned long desktopType = InternAtom(display_, "_NET_WM_WINDOW_TYPE_DESKTOP");

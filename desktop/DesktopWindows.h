@@ -14,10 +14,15 @@ class DesktopWindows {
   explicit DesktopWindows(_XDisplay* display) : display_(display) {}
 
   // The desktop window: the first client of type DESKTOP (other than a
-  // player's own window), else the root. The answer is cached and looked for
-  // again once the cached window is gone, so a restarted file manager is
-  // found at the next call.
+  // player's own window), else the root. A desktop window found is kept
+  // until it is gone, so a restarted file manager is found at the next call;
+  // while the answer is the root, every call looks again, so a file manager
+  // that starts later is found too.
   XWindow FindDesktopView();
+  // Selects the root's property changes, so that the events that may change
+  // the answer arrive: _NET_CLIENT_LIST (windows managed or gone) and
+  // _NET_SUPPORTING_WM_CHECK (a window manager started or ended).
+  void Watch();
   bool DesktopIsRoot() { return FindDesktopView() == Root(); }
   // There is no icon list view of the session to read on this platform: the
   // player draws its own icons.

@@ -20,6 +20,7 @@ PlayerEvent TranslatePlayerEvent(_XDisplay* display, const PlayerWindow& window,
       if (message.message_type == InternAtom(display, kPlayerMessageType)) {
         if (message.data.l[0] == kPauseMessage) return {PlayerEvent::Pause};
         if (message.data.l[0] == kResumeMessage) return {PlayerEvent::Resume};
+        if (message.data.l[0] == kShowSettingsMessage) return {PlayerEvent::ShowSettings};
       }
       break;
     }
@@ -54,6 +55,20 @@ PlayerEvent TranslatePlayerEvent(_XDisplay* display, const PlayerWindow& window,
     }
     case DestroyNotify:
       if (event.xdestroywindow.window == window.Id()) return {PlayerEvent::WindowGone};
+      if (event.xdestroywindow.window == window.Desktop() && event.xdestroywindow.event == window.Desktop()) {
+        return {PlayerEvent::DesktopsChanged};
+      }
+      break;
+    case PropertyNotify:
+      if (event.xproperty.window == DefaultRootWindow(display) &&
+          (event.xproperty.atom == InternAtom(display, "_NET_CLIENT_LIST") ||
+           event.xproperty.atom == InternAtom(display, "_NET_SUPPORTING_WM_CHECK"))) {
+        return {PlayerEvent::DesktopsChanged};
+      }
+      break;
+    case Expose:
+      // The last of a series of exposures asks for one frame.
+      if (event.xexpose.window == window.Id() && event.xexpose.count == 0) return {PlayerEvent::Exposed};
       break;
     default:
       break;

@@ -1,8 +1,9 @@
 #pragma once
 // What an X event means to the player: a request to close, a pause or a
-// resume from another process, a new desktop size, the loss of the player
-// window with its desktop, or the user's mouse and keyboard on the window
-// (for the desktop icons drawn over the scene).
+// resume from another process, a new desktop size, desktop windows coming
+// and going, the loss of the player window with its desktop, a part of the
+// window to draw again, or the user's mouse and keyboard on the window (for
+// the desktop icons drawn over the scene).
 
 #include <vector>
 
@@ -11,7 +12,24 @@
 namespace gd {
 
 struct PlayerEvent {
-  enum Kind { Other, Close, Pause, Resume, DesktopResized, WindowGone, MouseDown, MouseUp, MouseMove, KeyDown };
+  // DesktopsChanged: the root's client list or window manager changed, or
+  // the desktop window went away; which window is the desktop may differ.
+  // Exposed: part of the player window must be drawn again.
+  enum Kind {
+    Other,
+    Close,
+    Pause,
+    Resume,
+    ShowSettings,
+    DesktopResized,
+    DesktopsChanged,
+    WindowGone,
+    Exposed,
+    MouseDown,
+    MouseUp,
+    MouseMove,
+    KeyDown
+  };
   Kind kind = Other;
   int width = 0, height = 0;  // DesktopResized
   // Input: the pointer in window coordinates, X's button number and modifier

@@ -42,7 +42,9 @@ PlayerWindow::PlayerWindow(_XDisplay* display, XWindow desktop, bool ordinary)
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
   // Size changes of its own, and the mouse and keyboard for the desktop icons.
-  attributes.event_mask = StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
+  // Exposures are drawn at once.
+  attributes.event_mask =
+      StructureNotifyMask | ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
   {
     XErrorTrap trap(display_);
     window_ = XCreateWindow(display_, parent, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
@@ -54,9 +56,10 @@ PlayerWindow::PlayerWindow(_XDisplay* display, XWindow desktop, bool ordinary)
     }
   }
 
+  const char* className = placement_ == PlayerPlacement::Ordinary ? kPreviewClass : kPlayerClass;
   XClassHint hint{};
-  hint.res_name = const_cast<char*>(kPlayerClass);
-  hint.res_class = const_cast<char*>(kPlayerClass);
+  hint.res_name = const_cast<char*>(className);
+  hint.res_class = const_cast<char*>(className);
   XSetClassHint(display_, window_, &hint);
   const char* title = placement_ == PlayerPlacement::Ordinary ? "Glimmerdeck" : kPlayerClass;
   XStoreName(display_, window_, title);
@@ -65,7 +68,7 @@ PlayerWindow::PlayerWindow(_XDisplay* display, XWindow desktop, bool ordinary)
   if (placement_ == PlayerPlacement::DesktopTopLevel) SetDesktopHints();
   // The desktop's size changes (resolution, monitors) reach us as its
   // ConfigureNotify; the root reports screen size changes the same way.
-  if (placement_ != PlayerPlacement::Ordinary) XSelectInput(display_, desktop_, StructureNotifyMask);
+  if (placement_ != PlayerPlacement::Ordinary) AddEventMask(display_, desktop_, StructureNotifyMask);
   XFlush(display_);
 }
 

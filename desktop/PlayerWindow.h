@@ -4,8 +4,8 @@
 // - on the bare root (no desktop window): a top-level window of type
 //   _NET_WM_WINDOW_TYPE_DESKTOP covering the screen, below all others, on
 //   every workspace, skipped by taskbars and pagers;
-// - an ordinary resizable top-level window (previews, desktops the player
-//   cannot attach to).
+// - an ordinary resizable top-level window, of class "QMWPreview": a
+//   preview, which other players neither close nor send messages to.
 // The window follows the desktop window's size; the device notices the new
 // size at its next frame and goes through loss and reset.
 

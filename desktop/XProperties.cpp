@@ -56,6 +56,13 @@ std::optional<std::string> WindowClass(_XDisplay* display, XWindow window) {
   return name;
 }
 
+void AddEventMask(_XDisplay* display, XWindow window, long mask) {
+  XErrorTrap trap(display);
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, window, &attributes)) return;
+  XSelectInput(display, window, attributes.your_event_mask | mask);
+}
+
 bool WindowExists(_XDisplay* display, XWindow window) {
   if (window == 0) return false;
   XErrorTrap trap(display);

@@ -24,6 +24,9 @@ void WriteAtomsProperty(_XDisplay* display, XWindow window, const char* property
 
 // The class part of WM_CLASS; none when the window or the hint is missing.
 std::optional<std::string> WindowClass(_XDisplay* display, XWindow window);
+// Adds `mask` to the events this connection selects on `window`, keeping
+// those it selected before (a window's selection is one mask per client).
+void AddEventMask(_XDisplay* display, XWindow window, long mask);
 // Whether `window` still exists.
 bool WindowExists(_XDisplay* display, XWindow window);
 

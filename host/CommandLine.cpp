@@ -52,12 +52,14 @@ int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
   std::string playDocument;
   app.add_flag("--window", play.ordinaryWindow, "Play in an ordinary window instead of on the desktop");
   app.add_option("--document", playDocument, "Scene document to play (default: the one carried)");
-  bool pause = false, resume = false, quit = false;
+  bool pause = false, resume = false, quit = false, showSettings = false;
   auto* pauseFlag = app.add_flag("--pause", pause, "Pause the running player and hide it");
   auto* resumeFlag = app.add_flag("--resume", resume, "Resume the running player after --pause");
   auto* quitFlag = app.add_flag("--quit", quit, "End the running player");
-  pauseFlag->excludes(resumeFlag)->excludes(quitFlag);
-  resumeFlag->excludes(quitFlag);
+  auto* settingsFlag = app.add_flag("--settings", showSettings, "Open the running player's settings dialog");
+  pauseFlag->excludes(resumeFlag)->excludes(quitFlag)->excludes(settingsFlag);
+  resumeFlag->excludes(quitFlag)->excludes(settingsFlag);
+  quitFlag->excludes(settingsFlag);
 
   std::string inspectFile;
   auto* inspect = app.add_subcommand("inspect", "Print the tree of a scene document");
@@ -103,6 +105,7 @@ int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
   if (pause) return SendToRunningPlayer(RemoteCommand::Pause, std::cout, std::cerr);
   if (resume) return SendToRunningPlayer(RemoteCommand::Resume, std::cout, std::cerr);
   if (quit) return SendToRunningPlayer(RemoteCommand::Quit, std::cout, std::cerr);
+  if (showSettings) return SendToRunningPlayer(RemoteCommand::ShowSettings, std::cout, std::cerr);
   if (!playDocument.empty()) play.document = playDocument;
   return RunPlayer(play, makeUi, std::cerr);
 }

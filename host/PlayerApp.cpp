@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "desktop/icons/DesktopFolder.h"
 #include "desktop/icons/IconPlaces.h"
 #include "document/DocumentError.h"
+#include "host/DesktopFollow.h"
 #include "host/DocumentSource.h"
 #include "host/SceneClasses.h"
 #include "platform/files/UserDirectories.h"
@@ -42,7 +44,7 @@ PlayerApp::PlayerApp(PlayerOptions options, PlayerUiFactory makeUi, std::ostream
     : options_(std::move(options)),
       makeUi_(std::move(makeUi)),
       err_(err),
-      argv_{const_cast<char*>("glimmerdeck"), nullptr},
+      argv_{const_cast<char*>("glimmerdeck"), nullptr, nullptr, nullptr},
       settings_(UserConfigHome()) {}
 
 PlayerApp::~PlayerApp() { Shutdown(); }
@@ -55,13 +57,20 @@ int PlayerApp::Run() {
          << ").\nRun it inside an X11 session, or play the scene headless with 'glimmerdeck render'.\n";
     return 1;
   }
-  // Qt gets its own connection to the same display, for the tray and the dialog.
+  // Qt gets its own connection to the same display, for the tray and the
+  // dialog: through X as well, unless the user chose another platform.
+  if (!std::getenv("QT_QPA_PLATFORM")) {
+    argv_[argc_++] = const_cast<char*>("-platform");
+    argv_[argc_++] = const_cast<char*>("xcb");
+  }
   app_ = std::make_unique<QApplication>(argc_, argv_);
   app_->setQuitOnLastWindowClosed(false);  // hiding the settings dialog never ends the player
   InstallQuietXErrorHandler();
 
-  CloseRunningPlayers();
+  // A preview in an ordinary window leaves the desktop player alone.
+  if (!options_.ordinaryWindow) CloseRunningPlayers();
   desktop_.emplace(display_.get());
+  if (!options_.ordinaryWindow) desktop_->Watch();
   try {
     window_ = std::make_unique<PlayerWindow>(display_.get(), desktop_->FindDesktopView(), options_.ordinaryWindow);
   } catch (const std::runtime_error& e) {
@@ -123,7 +132,6 @@ bool PlayerApp::StartPlayer() {
   // interface language chosen on the first start.
   if (!options_.ordinaryWindow && !settings_.IsAutostartSelf(OwnExecutable())) desktop_->ShowDesktop();
   settings_.ChooseLanguage();
-  window_->Show();
 
   // The device on the player window, at the window's size.
   std::string error;
@@ -144,14 +152,17 @@ bool PlayerApp::StartPlayer() {
   icons_ = std::make_unique<DS_Desktop>(UserDesktopFolder(), IconPlaces::UserFile());
   if (!icons_->Attach(&player_, window_->Width(), window_->Height())) icons_.reset();
   StartSound();
+  // Shown once the scene is there: a start that fails leaves the desktop as it was.
+  window_->Show();
   if (!desktop_->SetRegionalIcons(window_->Id(), true)) return false;
 
   if (makeUi_) {
     ui_ = makeUi_(*this);
-    // Without a tray the dialog is the only way to reach the player: show it.
-    const bool trayAvailable = ui_ && ui_->TrayAvailable();
-    if (ui_ && !ui_->CreateSettingsDialog(!trayAvailable)) return false;
-    if (trayAvailable && !ui_->AddTrayIcon()) return false;
+    if (ui_ && !ui_->CreateSettingsDialog(false)) return false;
+    // Added even when the session has no tray yet: a tray that starts later
+    // (or a panel that restarts) takes the icon in then. Without a tray,
+    // `glimmerdeck --settings` reaches the player.
+    if (ui_ && !ui_->AddTrayIcon()) return false;
   }
   return true;
 }
@@ -173,6 +184,15 @@ void PlayerApp::StartSound() {
 void PlayerApp::ShowStartFailure(const std::string& reason) {
   err_ << kWrongFormatMessage << '\n' << reason << '\n' << std::flush;
   QMessageBox box(QMessageBox::Critical, kStartFailureTitle, kWrongFormatMessage, QMessageBox::Ok);
+  // A session that ends, or a kill, does not wait for someone to click OK.
+  std::unique_ptr<QSocketNotifier> signalNotifier;
+  if (signals_.Fd() >= 0) {
+    signalNotifier = std::make_unique<QSocketNotifier>(signals_.Fd(), QSocketNotifier::Read);
+    QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &box, [this, &box] {
+      signals_.Drain();
+      box.reject();
+    });
+  }
   box.exec();
 }
 
@@ -189,12 +209,19 @@ void PlayerApp::ServeX() {
       case PlayerEvent::Resume:
         Resume();
         break;
+      case PlayerEvent::ShowSettings:
+        if (ui_) ui_->CreateSettingsDialog(true);
+        break;
       case PlayerEvent::DesktopResized:
         window_->FollowDesktop(event.width, event.height);
-        if (icons_) {
-          icons_->Resize(window_->Width(), window_->Height());
-          icons_->Invalidate();  // the icon texture is made anew with the device
-        }
+        // The icon texture is made anew with the device at its next frame.
+        if (icons_) icons_->Resize(window_->Width(), window_->Height());
+        break;
+      case PlayerEvent::DesktopsChanged:
+        MoveWithDesktop(false);
+        break;
+      case PlayerEvent::Exposed:
+        if (!closing_) DXUTRender3DEnvironment();
         break;
       case PlayerEvent::MouseDown:
       case PlayerEvent::MouseUp:
@@ -203,14 +230,30 @@ void PlayerApp::ServeX() {
         OnInput(event);
         break;
       case PlayerEvent::WindowGone:
-        err_ << "glimmerdeck: the desktop window went away; the player ends.\n";
-        window_->Forget();
-        Close();
+        MoveWithDesktop(true);
         break;
       case PlayerEvent::Other:
         break;
     }
   }
+}
+
+void PlayerApp::MoveWithDesktop(bool windowGone) {
+  if (closing_) return;
+  if (windowGone) window_->Forget();
+  std::unique_ptr<PlayerWindow> moved;
+  try {
+    moved = FollowDesktop(display_.get(), *desktop_, *window_, windowGone, DXUTIsRenderingPaused());
+  } catch (const std::runtime_error& e) {
+    err_ << "glimmerdeck: " << e.what() << "; the player ends.\n";
+    Close();
+    return;
+  }
+  if (!moved) return;
+  window_ = std::move(moved);
+  if (icons_) icons_->Resize(window_->Width(), window_->Height());
+  // No tick goes by without a frame in the new place.
+  DXUTRender3DEnvironment();
 }
 
 void PlayerApp::Tick() {
@@ -236,7 +279,7 @@ void PlayerApp::Resume() {
   // Pauses nest: the player comes back only when every pause has its resume.
   if (DXUTIsRenderingPaused()) return;
   desktop_->SetRegionalIcons(window_->Id(), true);
-  if (ui_ && ui_->TrayAvailable()) ui_->AddTrayIcon();
+  if (ui_) ui_->AddTrayIcon();
   window_->Show();
 }
 

@@ -66,6 +66,8 @@ class PlayerApp final : public PlayerControls {
   void StartSound();
   void ShowStartFailure(const std::string& reason);
   void ServeX();
+  // Follows the desktop window when it changed or took the player window with it.
+  void MoveWithDesktop(bool windowGone);
   // Mouse and keyboard on the player window go to the desktop icons.
   void OnInput(const PlayerEvent& event);
   void ShowIconMenu(int x, int y);
@@ -78,7 +80,7 @@ class PlayerApp final : public PlayerControls {
   PlayerUiFactory makeUi_;
   std::ostream& err_;
   int argc_ = 1;
-  char* argv_[2];
+  char* argv_[4];
   // Members go in reverse order: the display last, after every window and
   // the device on it.
   DisplayPtr display_;

@@ -27,11 +27,15 @@ int SendToRunningPlayer(RemoteCommand command, std::ostream& out, std::ostream& 
       case RemoteCommand::Quit:
         SendDeleteWindow(display.get(), window);
         break;
+      case RemoteCommand::ShowSettings:
+        SendPlayerMessage(display.get(), window, kShowSettingsMessage);
+        break;
     }
   }
   const char* what = command == RemoteCommand::Pause    ? "pause"
                      : command == RemoteCommand::Resume ? "resume"
-                                                        : "quit";
+                     : command == RemoteCommand::Quit   ? "quit"
+                                                        : "settings";
   out << "Sent " << what << " to the player on display " << DisplayName() << ".\n";
   return 0;
 }

@@ -10,15 +10,14 @@ class PlayerUi {
  public:
   virtual ~PlayerUi() = default;
 
-  // Adds the tray icon (with its tip and the one-time balloon); answers true.
+  // Adds the tray icon (with its tip and, when there is a tray, the balloon);
+  // answers true. Without a tray the icon waits for one to appear.
   virtual bool AddTrayIcon() = 0;
   virtual void RemoveTrayIcon() = 0;
   // Creates the settings dialog once; shows it when the "Show dialog" setting
   // or `forceShow` says so.
   virtual bool CreateSettingsDialog(bool forceShow) = 0;
-  // Whether the session has a tray to put the icon in. Without one the
-  // application shows the dialog at start, so the player can still be
-  // controlled and ended.
+  // Whether the session has a tray to put the icon in now.
   virtual bool TrayAvailable() const = 0;
 };
 

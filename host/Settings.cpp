@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "host/AutostartEntry.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/UserDirectories.h"
 
@@ -22,19 +23,6 @@ std::optional<nlohmann::json> ReadObject(const std::filesystem::path& file) {
   } catch (const nlohmann::json::exception&) {
   }
   return std::nullopt;
-}
-
-// The Exec value of a desktop entry for one program path: quoted when it
-// holds characters the entry format reserves, with its escapes.
-std::string ExecLine(const std::filesystem::path& executable) {
-  const std::string path = executable.string();
-  if (path.find_first_of(" \t\"'\\$`<>~|&;*?#()") == std::string::npos) return path;
-  std::string quoted = "\"";
-  for (char c : path) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "\"";
 }
 
 }  // namespace
@@ -85,7 +73,8 @@ bool Settings::WriteValue(const char* name, int32_t v) {
 int Settings::TimerPeriod(int32_t sleepTime) {
   const int64_t s = sleepTime;
   const int64_t period = 5 * (s * (s + 3) + 2);
-  return static_cast<int>(std::clamp<int64_t>(period, 1, 60'000));
+  // Never faster than the fastest pace the setting offers, whatever is stored.
+  return static_cast<int>(std::clamp<int64_t>(period, 10, 60'000));
 }
 
 int32_t Settings::LanguageFromLocale() {
@@ -113,10 +102,10 @@ std::filesystem::path Settings::AutostartFile() const { return configHome_ / "au
 
 bool Settings::IsAutostartSelf(const std::filesystem::path& executable) const {
   std::ifstream in(AutostartFile());
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("Exec=", 0) == 0) return line.substr(5) == ExecLine(executable);
-  }
-  return false;
+  if (!in) return false;
+  std::stringstream text;
+  text << in.rdbuf();
+  return AutostartEntryStarts(text.str(), executable);
 }
 
 bool Settings::SetAutostart(bool on, const std::filesystem::path& executable) const {
@@ -125,10 +114,7 @@ bool Settings::SetAutostart(bool on, const std::filesystem::path& executable) co
     std::filesystem::remove(AutostartFile(), ec);
     return !ec;
   }
-  std::ostringstream entry;
-  entry << "[Desktop Entry]\nType=Application\nName=Glimmerdeck\nComment=Animated desktop wallpaper\n"
-        << "Exec=" << ExecLine(executable) << "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
-  return WriteUserFile(AutostartFile(), entry.str());
+  return WriteUserFile(AutostartFile(), AutostartEntryText(executable));
 }
 
 }  // namespace gd

@@ -12,7 +12,7 @@
 // defaults in force; the first write moves it aside as settings.json.damaged.
 //
 // Autostart is the XDG autostart entry $XDG_CONFIG_HOME/autostart/Glimmerdeck.desktop
-// whose Exec line is the player's absolute path.
+// whose Exec line starts the player's absolute path (see AutostartEntry.h).
 
 #include <cstdint>
 #include <filesystem>

@@ -33,7 +33,10 @@ TrayUi::TrayUi(PlayerControls& controls, std::filesystem::path executable, Proce
     : controls_(controls),
       executable_(std::move(executable)),
       languages_(tables),
-      site_(controls.PlayerSettings(), languages_, std::move(launch)) {
+      site_(controls.PlayerSettings(), languages_, std::move(launch)),
+      trayWatcher_(QDBusConnection::sessionBus(), [this] {
+        if (icon_) AddTrayIcon();
+      }) {
   languages_.SelectLanguage(controls_.PlayerSettings().ChooseLanguage());
 }
 
@@ -45,8 +48,11 @@ bool TrayUi::AddTrayIcon() {
   connect(icon_.get(), &QSystemTrayIcon::activated, this,
           [this](QSystemTrayIcon::ActivationReason reason) { OnTrayActivated(reason); });
   icon_->show();
-  icon_->showMessage(Utf8(languages_.LocalizedString(kBalloonTitleString)).left(63),
-                     Utf8(languages_.LocalizedString(kBalloonTextString)).left(255), QSystemTrayIcon::NoIcon);
+  // The balloon needs a tray to point from.
+  if (TrayAvailable()) {
+    icon_->showMessage(Utf8(languages_.LocalizedString(kBalloonTitleString)).left(63),
+                       Utf8(languages_.LocalizedString(kBalloonTextString)).left(255), QSystemTrayIcon::NoIcon);
+  }
   return true;
 }
 

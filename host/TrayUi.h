@@ -13,6 +13,7 @@
 #include "host/Languages.h"
 #include "host/PlayerUi.h"
 #include "host/SitePage.h"
+#include "host/TrayWatcher.h"
 
 class QMenu;
 
@@ -60,6 +61,8 @@ class TrayUi final : public QObject, public PlayerUi {
   std::unique_ptr<QSystemTrayIcon> icon_;
   std::unique_ptr<QMenu> menu_;
   std::unique_ptr<SettingsDialog> dialog_;
+  // A D-Bus tray that starts later gets an icon made anew.
+  TrayWatcher trayWatcher_;
 };
 
 // The user interface the player application drives, for the running executable.

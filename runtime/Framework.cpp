@@ -84,6 +84,15 @@ bool DXUTCreateDevice(const DeviceTarget& target, std::string* error) {
 
 IDirect3DDevice9* DXUTGetD3D9Device() { return State().device.Get(); }
 
+bool DXUTSetDeviceWindow(unsigned long window) {
+  Framework& f = State();
+  if (!f.device || !f.parameters.hDeviceWindow || window == 0) return false;
+  if (window == f.parameters.hDeviceWindow) return true;
+  f.parameters.hDeviceWindow = window;
+  f.device->MarkLost();
+  return Recover(f);
+}
+
 void DXUTRender3DEnvironment() {
   Framework& f = State();
   if (!f.device || f.renderPauses > 0) return;

@@ -32,6 +32,10 @@ void DXUTSetCallbacks(FrameworkCallbacks callbacks);
 // Creates the device; false (with the reason in `error`) when none can be made.
 bool DXUTCreateDevice(const DeviceTarget& target, std::string* error);
 IDirect3DDevice9* DXUTGetD3D9Device();
+// Moves a windowed device to another window (of the same X connection) at
+// once: the device goes through loss and reset, taking the new window's
+// size. False when the device stays lost (it is tried again each frame).
+bool DXUTSetDeviceWindow(unsigned long window);
 void DXUTRender3DEnvironment();
 // Pausing time freezes the clock frames see; pausing rendering skips frames.
 void DXUTPause(bool pauseTime, bool pauseRendering);

@@ -66,7 +66,14 @@ void DS_SlideShow_Light::LoseDevice() {
 }
 
 void DS_SlideShow_Light::ResetDevice() {
-  if (current_ && current_->Layer()) current_->Layer()->ResetDeviceObjects();
+  // A reset may bring a new back-buffer size: the fade quad and the layer's
+  // placement of its picture (the fit bars) follow it.
+  if (fadeQuad_.buffer) MoveColourQuad(fadeQuad_, BackBufferQuad());
+  if (!current_ || !current_->Layer()) return;
+  DS_2D_Light& layer = *current_->Layer();
+  const D3DSURFACE_DESC desc = GetBackBufferDesc();
+  if (desc.Width != 0) layer.SetScreenSize(static_cast<int32_t>(desc.Width), static_cast<int32_t>(desc.Height));
+  layer.ResetDeviceObjects();
 }
 
 bool DS_SlideShow_Light::CreateSoundGraph(const std::string& sink) {

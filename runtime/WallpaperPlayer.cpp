@@ -58,14 +58,22 @@ bool WallpaperPlayer::CreateDevice(const DeviceTarget& target, std::string* erro
 
 void WallpaperPlayer::CreateIconObjects() {
   IDirect3DDevice9* device = CurrentDevice();
-  const D3DSURFACE_DESC desc = GetBackBufferDesc();
-  iconWidth_ = desc.Width, iconHeight_ = desc.Height;
-  device->CreateTexture(iconWidth_, iconHeight_, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                        iconQuad_.texture.Put(), nullptr);
+  CreateIconTexture();
   if (FAILED(device->CreateVertexBuffer(4 * sizeof(IconVertex), D3DUSAGE_WRITEONLY, kIconFvf, D3DPOOL_MANAGED,
                                         iconQuad_.buffer.Put(), nullptr))) {
     return;
   }
+  PlaceIconQuad();
+}
+
+void WallpaperPlayer::CreateIconTexture() {
+  const D3DSURFACE_DESC desc = GetBackBufferDesc();
+  iconWidth_ = desc.Width, iconHeight_ = desc.Height;
+  CurrentDevice()->CreateTexture(iconWidth_, iconHeight_, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                 iconQuad_.texture.Put(), nullptr);
+}
+
+void WallpaperPlayer::PlaceIconQuad() {
   const QuadCorners corners = BackBufferQuad();
   IconVertex* v = nullptr;
   if (SUCCEEDED(iconQuad_.buffer->Lock(0, 0, reinterpret_cast<void**>(&v), 0))) {
@@ -163,13 +171,13 @@ void WallpaperPlayer::OnLost() {
 
 void WallpaperPlayer::OnReset() {
   IDirect3DDevice9* device = CurrentDevice();
-  if (iconQuad_.buffer && !iconQuad_.texture && device) {
-    // Recreated at the new size; the icon view refills it when it repaints.
-    const D3DSURFACE_DESC desc = GetBackBufferDesc();
-    iconWidth_ = desc.Width, iconHeight_ = desc.Height;
-    device->CreateTexture(iconWidth_, iconHeight_, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                          iconQuad_.texture.Put(), nullptr);
+  if (iconQuad_.buffer && device) {
+    // The texture and the quad at the back buffer's size, which a reset may
+    // have changed; the icon view refills the texture when it repaints.
+    if (!iconQuad_.texture) CreateIconTexture();
+    PlaceIconQuad();
   }
+  if (iconsInvalidated_) iconsInvalidated_();
   if (auto* slideshow = Slideshow()) slideshow->ResetDevice();
   if (device) device->SetRenderState(D3DRS_COLORWRITEENABLE, 7);
 }

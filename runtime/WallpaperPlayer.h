@@ -6,6 +6,7 @@
 // image over everything.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ class WallpaperPlayer {
   void SetIconFilter(int32_t filter) { iconFilter_ = filter; }
   // Repairs the icon image's alpha and copies it into the icon texture.
   void UpdateIcons(IconBitmap& bitmap, const IconArea& area);
+  // Called at every device reset, once the icon texture is made anew, so
+  // the icon view hands its picture over again; empty for none.
+  void SetIconsInvalidated(std::function<void()> invalidate) { iconsInvalidated_ = std::move(invalidate); }
 
   // The last frame, read back from the back buffer: rows top to bottom, 4
   // bytes a pixel (blue, green, red, alpha).
@@ -73,6 +77,9 @@ class WallpaperPlayer {
 
  private:
   void CreateIconObjects();
+  void CreateIconTexture();
+  // Writes the icon quad's corners at the back buffer's size.
+  void PlaceIconQuad();
 
   SceneDocument document_;
   ScreenQuad iconQuad_;
@@ -82,6 +89,7 @@ class WallpaperPlayer {
   int32_t iconFilter_ = 1;
   bool soundWanted_ = false;
   UINT iconWidth_ = 0, iconHeight_ = 0;
+  std::function<void()> iconsInvalidated_;
 };
 
 }  // namespace gd

@@ -33,4 +33,11 @@ if command -v clang++ >/dev/null; then
 fi
 
 echo "== Final unit test summary"
-ctest --preset ci -j "$jobs" | tail -n 3
+# A test that fails here shows its own output, not only its name.
+summary=build/ci/final-summary.log
+if ctest --preset ci -j "$jobs" --output-on-failure > "$summary" 2>&1; then
+  tail -n 3 "$summary"
+else
+  grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$summary"
+  exit 1
+fi

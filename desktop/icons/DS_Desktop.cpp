@@ -11,8 +11,16 @@ bool DS_Desktop::Attach(WallpaperPlayer* player, int width, int height) {
   view_.Resize(width, height);
   view_.Invalidate();
   attached_ = true;
-  if (player_) player_->SetIconShown(visible_);
+  if (player_) {
+    player_->SetIconShown(visible_);
+    // A device reset makes the icon texture anew: the picture is handed over again.
+    player_->SetIconsInvalidated([this] { Invalidate(); });
+  }
   return true;
+}
+
+DS_Desktop::~DS_Desktop() {
+  if (player_) player_->SetIconsInvalidated({});
 }
 
 void DS_Desktop::Resize(int width, int height) { view_.Resize(width, height); }

@@ -11,7 +11,8 @@
 //                       View().TakeError() says why an item did not open
 //   - right click:      a menu of View().ContextMenu(), then View().Trigger()
 //   - window resized:   Resize(width, height)
-//   - device reset:     Invalidate(), so the new icon texture is filled again
+//   - device reset:     the player calls Invalidate() itself, so the new icon
+//                       texture is filled again
 //   - tray command:     ToggleIcons(); the check mark shows IconsVisible()
 // Icon smoothing is the player's alone: WallpaperPlayer::SetIconFilter(2)
 // when the setting is on, (1) when it is off.
@@ -28,6 +29,9 @@ class DS_Desktop {
   // The view of `folder` (UserDesktopFolder() for the player), with icon
   // places kept in `placesFile` (IconPlaces::UserFile()).
   DS_Desktop(std::filesystem::path folder, std::filesystem::path placesFile, Opener opener = {});
+  ~DS_Desktop();
+  DS_Desktop(const DS_Desktop&) = delete;
+  DS_Desktop& operator=(const DS_Desktop&) = delete;
 
   // Starts the view for a player window of the given size; its picture goes
   // to `player` (none: only painted, for whoever reads Bitmap()). The first

@@ -220,6 +220,12 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters) {
   Replace<IDirect3DVertexBuffer9>(stream_, nullptr);
   Replace<IDirect3DIndexBuffer9>(indices_, nullptr);
   if (defaultPoolResources_ > 0) return D3DERR_INVALIDCALL;  // the caller still holds default-pool resources
+  // A windowed device may be given another window to present to.
+  if (context_->HasWindow() && parameters->hDeviceWindow != 0 &&
+      parameters->hDeviceWindow != parameters_.hDeviceWindow &&
+      !context_->ReplaceWindow(parameters->hDeviceWindow, nullptr)) {
+    return D3DERR_INVALIDCALL;
+  }
   ReleaseBackBuffer();
   parameters_ = *parameters;
   CreateBackBuffer();

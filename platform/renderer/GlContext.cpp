@@ -4,6 +4,8 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <utility>
+
 namespace gd {
 namespace {
 
@@ -68,6 +70,7 @@ bool GlContext::Initialise(void* platformDisplay, int platform, const unsigned l
   EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
   if (context == EGL_NO_CONTEXT) return fail(EglErrorText("eglCreateContext"));
   context_ = context;
+  config_ = config;
 
   if (window) {
     auto nativeWindow = static_cast<Window>(*window);
@@ -107,6 +110,23 @@ std::pair<int, int> GlContext::WindowSize() const {
   eglQuerySurface(display_, surface_, EGL_WIDTH, &width);
   eglQuerySurface(display_, surface_, EGL_HEIGHT, &height);
   return {width, height};
+}
+
+bool GlContext::ReplaceWindow(unsigned long window, std::string* error) {
+  if (!surface_) {
+    if (error) *error = "a headless context has no window";
+    return false;
+  }
+  auto nativeWindow = static_cast<Window>(window);
+  EGLSurface surface = eglCreatePlatformWindowSurfaceEXT(display_, config_, &nativeWindow, nullptr);
+  if (surface == EGL_NO_SURFACE) {
+    if (error) *error = EglErrorText("eglCreatePlatformWindowSurfaceEXT");
+    return false;
+  }
+  eglMakeCurrent(display_, surface, surface, context_);
+  // The old window may already be gone with its parent; its surface goes all the same.
+  eglDestroySurface(display_, std::exchange(surface_, surface));
+  return true;
 }
 
 bool GlContext::SwapBuffers() { return surface_ && eglSwapBuffers(display_, surface_); }

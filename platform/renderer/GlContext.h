@@ -23,6 +23,10 @@ class GlContext {
   // The window surface's current size in pixels; (0, 0) when headless.
   std::pair<int, int> WindowSize() const;
   bool SwapBuffers();
+  // Presents to another window of the same X connection from now on; the
+  // context and everything made on it stay. False (the old window kept)
+  // when no surface can be made on `window`.
+  bool ReplaceWindow(unsigned long window, std::string* error);
 
  private:
   GlContext() = default;
@@ -31,6 +35,7 @@ class GlContext {
   void* display_ = nullptr;  // EGLDisplay
   void* context_ = nullptr;  // EGLContext
   void* surface_ = nullptr;  // EGLSurface, null when headless
+  void* config_ = nullptr;   // EGLConfig of the context and its surfaces
   void* ownX11Display_ = nullptr;
 };
 

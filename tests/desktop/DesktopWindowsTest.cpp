@@ -104,14 +104,21 @@ TEST_F(DesktopWindowsTest, TheAnswerIsCachedUntilTheWindowIsGone) {
   EXPECT_EQ(desktop.FindDesktopView(), Root());
 }
 
-TEST_F(DesktopWindowsTest, NoListViewAndNoOlderMode) {
-  Client("_NET_WM_WINDOW_TYPE_DESKTOP");
+TEST_F(DesktopWindowsTest, RegionalIconsLeaveThePlayerWindowOnTopOfItsSiblings) {
+  // The player window draws the icons itself, so it stays above the desktop's
+  // other children; only the older mode would move it under the shell's icons.
+  const Window desktopWindow = Client("_NET_WM_WINDOW_TYPE_DESKTOP");
+  const Window sibling = XCreateSimpleWindow(display_, desktopWindow, 0, 0, 10, 10, 0, 0, 0);
+  const Window player = XCreateSimpleWindow(display_, desktopWindow, 0, 0, 10, 10, 0, 0, 0);
+  XSync(display_, False);
+  const std::vector<test::XId> before{sibling, player};
+  ASSERT_EQ(test::ChildrenOf(display_, desktopWindow), before);
   DesktopWindows desktop(display_);
-  EXPECT_EQ(desktop.FindDesktopListView(), 0u);
-  EXPECT_FALSE(DesktopWindows::IsOlderDesktop());
-  // Outside the older mode the call does nothing and answers true.
-  EXPECT_TRUE(desktop.SetRegionalIcons(desktop.FindDesktopView(), true));
-  EXPECT_TRUE(desktop.SetRegionalIcons(desktop.FindDesktopView(), false));
+  for (const bool on : {true, false, true}) {
+    EXPECT_TRUE(desktop.SetRegionalIcons(player, on));
+    XSync(display_, False);
+    EXPECT_EQ(test::ChildrenOf(display_, desktopWindow), before) << on;
+  }
 }
 
 TEST_F(DesktopWindowsTest, PlayerWindowsAreFoundAnywhereInTheTree) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "desktop/DesktopWindows.h"
 #include "desktop/PlayerEvents.h"
 #include "desktop/PlayerMessages.h"
 #include "desktop/PlayerWindow.h"
@@ -14,6 +15,7 @@
 #include "tests/support/XvfbServer.h"
 
 // Xlib's macros come after the test framework.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace gd {
@@ -117,7 +119,9 @@ TEST_F(PlayerWindowTest, AnOrdinaryWindowIsATopLevelWindowOfItsOwn) {
   EXPECT_EQ(window.Placement(), PlayerPlacement::Ordinary);
   EXPECT_EQ(test::ParentOf(display_, window.Id()), Root());
   EXPECT_TRUE(test::AtomListOf(display_, window.Id(), "_NET_WM_WINDOW_TYPE").empty());
-  EXPECT_EQ(FindPlayerWindows(other_, kPlayerClass), std::vector<XWindow>{window.Id()});
+  // A preview: not a desktop player that others close or talk to.
+  EXPECT_TRUE(FindPlayerWindows(other_, kPlayerClass).empty());
+  EXPECT_EQ(FindPlayerWindows(other_, kPreviewClass), std::vector<XWindow>{window.Id()});
 }
 
 TEST_F(PlayerWindowTest, ItFollowsTheDesktopsSize) {
@@ -125,6 +129,7 @@ TEST_F(PlayerWindowTest, ItFollowsTheDesktopsSize) {
   PlayerWindow window(display_, desktop, false);
   window.Show();
   XSync(display_, False);  // our interest in the desktop's size is registered before it changes
+  EventsFor(window);       // what the set-up itself caused
   XResizeWindow(other_, desktop, 300, 220);
   XSync(other_, False);
   std::vector<PlayerEvent> events = EventsFor(window);
@@ -173,15 +178,54 @@ TEST_F(PlayerWindowTest, TheWindowGoesWithItsDesktop) {
     EventsFor(window);
     XDestroyWindow(other_, desktop);
     XSync(other_, False);
-    const std::vector<PlayerEvent> events = EventsFor(window);
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back().kind, PlayerEvent::WindowGone);
+    // The player window goes first, then its desktop.
+    std::vector<PlayerEvent::Kind> kinds;
+    for (const PlayerEvent& event : EventsFor(window)) kinds.push_back(event.kind);
+    EXPECT_EQ(kinds, (std::vector<PlayerEvent::Kind>{PlayerEvent::WindowGone, PlayerEvent::DesktopsChanged}));
     window.Forget();
   }  // destroying a forgotten window sends nothing
   XErrorTrap trap(display_);
   EXPECT_FALSE(trap.Failed());
   // A gone desktop cannot take a player window.
   EXPECT_THROW(PlayerWindow(display_, desktop, false), std::runtime_error);
+}
+
+TEST_F(PlayerWindowTest, DesktopWindowsComingLaterAreNoticedAndFound) {
+  DesktopWindows desktops(display_);
+  desktops.Watch();
+  PlayerWindow window(display_, desktops.FindDesktopView(), false);
+  ASSERT_EQ(window.Placement(), PlayerPlacement::DesktopTopLevel);
+  window.Show();
+  XSync(display_, False);
+  EventsFor(window);
+  // Another client that changes an unrelated root property says nothing.
+  XChangeProperty(other_, Root(), XInternAtom(other_, "SOMETHING_ELSE", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&kPauseMessage), 1);
+  XSync(other_, False);
+  EXPECT_TRUE(EventsFor(window).empty());
+
+  // A file manager maps its desktop window and the client list changes.
+  const Window desktop = test::CreateStandInDesktop(other_, 0, 0, 200, 150, 0);
+  std::vector<PlayerEvent::Kind> kinds;
+  for (const PlayerEvent& event : EventsFor(window)) kinds.push_back(event.kind);
+  EXPECT_EQ(kinds, std::vector<PlayerEvent::Kind>{PlayerEvent::DesktopsChanged});
+  EXPECT_EQ(desktops.FindDesktopView(), desktop);
+}
+
+TEST_F(PlayerWindowTest, AnExposedWindowAsksForAFrame) {
+  PlayerWindow window(display_, Root(), false);
+  window.Show();
+  XSync(display_, False);
+  EventsFor(window);
+  // A window over it goes away: what it covered is to be drawn again.
+  const Window cover = XCreateSimpleWindow(other_, Root(), 10, 10, 50, 50, 0, 0, 0);
+  XMapRaised(other_, cover);
+  XSync(other_, False);
+  XUnmapWindow(other_, cover);
+  XSync(other_, False);
+  std::vector<PlayerEvent::Kind> kinds;
+  for (const PlayerEvent& event : EventsFor(window)) kinds.push_back(event.kind);
+  EXPECT_EQ(kinds, std::vector<PlayerEvent::Kind>{PlayerEvent::Exposed});
 }
 
 }  // namespace

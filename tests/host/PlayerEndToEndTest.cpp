@@ -4,6 +4,7 @@
 // commands.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -11,9 +12,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "tests/host/PlayerProcess.h"
+#include "tests/support/XEmbedTray.h"
 #include "tests/support/XScreen.h"
 #include "tests/support/XvfbServer.h"
 
@@ -31,12 +34,15 @@ constexpr uint32_t kDesktopColour = 0xFF00FF;  // the stand-in desktop's own bac
 // wait polls and ends as soon as its condition holds.
 constexpr auto kStartTime = 60s;
 constexpr auto kWaitTime = 30s;
+constexpr const char* kPlayerClass = "QMWManager";
+constexpr const char* kPreviewClass = "QMWPreview";
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds poll = 50ms) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!condition()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(poll);
   }
   return true;
 }
@@ -79,14 +85,15 @@ class PlayerEndToEndTest : public testing::Test {
     return RunPlayerCommand(environment_, arguments, root_ / "command.log");
   }
 
-  std::vector<XId> Players() { return WindowsOfClass(display_, "QMWManager"); }
+  std::vector<XId> Players() { return WindowsOfClass(display_, kPlayerClass); }
 
-  // Waits for exactly one player window and returns it.
-  XId WaitForPlayerWindow(PlayerProcess& player) {
+  // Waits for exactly one window of `className` (a desktop player's by
+  // default) and returns it.
+  XId WaitForPlayerWindow(PlayerProcess& player, const char* className = kPlayerClass) {
     XId window = 0;
     WaitUntil(
         [&] {
-          const auto players = Players();
+          const auto players = WindowsOfClass(display_, className);
           window = players.size() == 1 ? players[0] : 0;
           return window != 0 || !player.Running();
         },
@@ -94,24 +101,53 @@ class PlayerEndToEndTest : public testing::Test {
     return window;
   }
 
+  // Waits until the one desktop player window sits in `parent`; answers it.
+  XId WaitForPlayerIn(XId parent) {
+    XId window = 0;
+    WaitUntil(
+        [&] {
+          const auto players = Players();
+          window = players.size() == 1 && ParentOf(display_, players[0]) == parent ? players[0] : 0;
+          return window != 0 && GeometryOf(display_, window).mapped;
+        },
+        kWaitTime);
+    return window;
+  }
+
+  // Closes a top-level window as a user would, with its close button.
+  void CloseWindow(XId window) {
+    SendClientMessage(display_, window, "WM_PROTOCOLS",
+                      static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False)));
+  }
+
   // Without a tray to put its icon in, the player shows its settings dialog
   // at start so it can still be reached. Closes it as a user would (the
   // dialog only hides) and answers whether it was there.
   bool CloseSettingsDialog(PlayerProcess& player) {
+    const XId dialog = WaitForSettingsDialog(player);
+    if (dialog == 0) return false;
+    Screenshot("player-starting-with-its-dialog.png");
+    CloseWindow(dialog);
+    return WaitUntil([&] { return !GeometryOf(display_, dialog).mapped; }, kWaitTime);
+  }
+
+  // The player's settings dialog once it shows; 0 when it does not.
+
+  XId WaitForSettingsDialog(PlayerProcess& player, std::chrono::milliseconds timeout = kStartTime) {
     XId dialog = 0;
     WaitUntil(
         [&] {
+          // A top-level window of the player's interface (its tray icon, when
+          // docked, sits in the tray).
           for (const XId window : WindowsOfClass(display_, "glimmerdeck")) {
-            if (GeometryOf(display_, window).mapped) dialog = window;
+            if (GeometryOf(display_, window).mapped && ParentOf(display_, window) == DefaultRootWindow(display_)) {
+              dialog = window;
+            }
           }
           return dialog != 0 || !player.Running();
         },
-        kStartTime);
-    if (dialog == 0) return false;
-    Screenshot("player-starting-with-its-dialog.png");
-    SendClientMessage(display_, dialog, "WM_PROTOCOLS",
-                      static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False)));
-    return WaitUntil([&] { return !GeometryOf(display_, dialog).mapped; }, kWaitTime);
+        timeout);
+    return dialog;
   }
 
   // Waits until most of the rectangle shows the scene: neither black (the
@@ -126,6 +162,36 @@ class PlayerEndToEndTest : public testing::Test {
     const ScreenPixels before = ReadScreen(display_, x, y, width, height);
     return WaitUntil([&] { return ReadScreen(display_, x, y, width, height).ShareChangedFrom(before) > 0.05; },
                      kWaitTime);
+  }
+
+  // Writes the player's settings file before it starts.
+  void WriteSettings(const std::string& json) {
+    const auto folder = environment_.configHome / "Quillmere" / "Glimmerdeck Maker";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "settings.json") << json;
+  }
+
+  // The time the rectangle takes to show `count` new frames after the next
+  // one; none when it stops changing. The screen is read far more often than
+  // the player draws, so every frame is seen.
+  std::optional<std::chrono::duration<double>> TimeForFrames(int x, int y, int width, int height, int count) {
+    ScreenPixels last = ReadScreen(display_, x, y, width, height);
+    const auto nextFrame = [&] {
+      return WaitUntil(
+          [&] {
+            ScreenPixels now = ReadScreen(display_, x, y, width, height);
+            if (now.ShareChangedFrom(last) == 0.0) return false;
+            last = std::move(now);
+            return true;
+          },
+          kWaitTime, 5ms);
+    };
+    if (!nextFrame()) return std::nullopt;
+    const auto first = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+      if (!nextFrame()) return std::nullopt;
+    }
+    return std::chrono::steady_clock::now() - first;
   }
 
   void Screenshot(const char* name) {
@@ -149,6 +215,25 @@ class PlayerEndToEndTest : public testing::Test {
       }
     }
     EXPECT_TRUE(left.empty()) << "left in the temporary directory: " << testing::PrintToString(left);
+  }
+
+  // Starts the player on a damaged document and waits for its message box.
+  XId StartDamaged(PlayerProcess*& player) {
+    const auto damaged = root_ / "damaged.kvr";
+    std::ofstream(damaged, std::ios::binary) << "KVR v 4.0.0 and then nothing that reads";
+    player = &Start({"--document", damaged.string()});
+    XId box = 0;
+    WaitUntil(
+        [&] {
+          for (const XId window : ChildrenOf(display_, DefaultRootWindow(display_))) {
+            if (NameOf(display_, window) == "Glimmerdeck Manager" && GeometryOf(display_, window).mapped) {
+              box = window;
+            }
+          }
+          return box != 0 || !player->Running();
+        },
+        kStartTime);
+    return box;
   }
 
   std::unique_ptr<XvfbServer> server_;
@@ -241,8 +326,10 @@ TEST_F(PlayerEndToEndTest, PausesNestAndEachNeedsItsResume) {
   EXPECT_EQ(ReadScreen(display_, 0, 0, 320, 240).ShareUnlike(kDesktopColour), 0.0);
 
   ASSERT_EQ(Command({"--resume"}), 0);
-  // One resume for two pauses: still hidden a while later.
-  std::this_thread::sleep_for(500ms);
+  // One resume for two pauses: still hidden once the player has handled it
+  // (the dialog asked for after it shows only when the resume came first).
+  ASSERT_EQ(Command({"--settings"}), 0);
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
   EXPECT_FALSE(GeometryOf(display_, window).mapped);
   EXPECT_EQ(ReadScreen(display_, 0, 0, 320, 240).ShareUnlike(kDesktopColour), 0.0);
 
@@ -254,23 +341,27 @@ TEST_F(PlayerEndToEndTest, PausesNestAndEachNeedsItsResume) {
 }
 
 TEST_F(PlayerEndToEndTest, ThePaceComesFromTheSleepTimeSetting) {
-  // Sleep time 40: a frame every 5 × (40 × 43 + 2) ms = 8.61 s, the first one
-  // that long after the start.
-  const auto settings = environment_.configHome / "Quillmere" / "Glimmerdeck Maker";
-  std::filesystem::create_directories(settings);
-  std::ofstream(settings / "settings.json") << R"({"\"Sleep time\"": 40})";
+  // Two players one after the other, with Sleep times 10 and 16: a frame
+  // every 5 × (10 × 13 + 2) = 660 ms, then every 5 × (16 × 19 + 2) = 1530 ms.
+  // The time four frames take is compared as a ratio, so a slow machine
+  // stretches both alike.
   CreateStandInDesktop(display_, 0, 0, 320, 240, kDesktopColour);
-  PlayerProcess& player = Start();
-  ASSERT_NE(WaitForPlayerWindow(player), 0u) << player.Output();
-  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
-  const auto shown = std::chrono::steady_clock::now();
-  ASSERT_TRUE(WaitForScene(0, 0, 320, 240, kStartTime)) << player.Output();
-  EXPECT_GT(std::chrono::steady_clock::now() - shown, 5s);
-  // And nothing moves between two frames.
-  const ScreenPixels frame = ReadScreen(display_, 0, 0, 320, 240);
-  std::this_thread::sleep_for(2s);
-  EXPECT_EQ(ReadScreen(display_, 0, 0, 320, 240).ShareChangedFrom(frame), 0.0);
-  QuitAndCheckClean(player);
+  std::vector<double> seconds;
+  for (const int sleepTime : {10, 16}) {
+    SCOPED_TRACE(sleepTime);
+    WriteSettings("{\"\\\"Sleep time\\\"\": " + std::to_string(sleepTime) + "}");
+    PlayerProcess& player = Start();
+    ASSERT_NE(WaitForPlayerWindow(player), 0u) << player.Output();
+    ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
+    ASSERT_TRUE(WaitForScene(0, 0, 320, 240)) << player.Output();
+    const auto time = TimeForFrames(0, 0, 320, 240, 4);
+    ASSERT_TRUE(time) << "the scene stopped changing\n" << player.Output();
+    seconds.push_back(time->count());
+    QuitAndCheckClean(player);
+  }
+  const double ratio = seconds[1] / seconds[0];
+  EXPECT_GT(ratio, 1.6) << seconds[0] << " s against " << seconds[1] << " s";
+  EXPECT_LT(ratio, 3.2) << seconds[0] << " s against " << seconds[1] << " s";
 }
 
 TEST_F(PlayerEndToEndTest, ASecondStartClosesTheFirst) {
@@ -298,26 +389,54 @@ TEST_F(PlayerEndToEndTest, ASecondStartClosesTheFirst) {
 }
 
 TEST_F(PlayerEndToEndTest, ADamagedDocumentShowsTheMessageAndExitsWithOne) {
-  const auto damaged = root_ / "damaged.kvr";
-  std::ofstream(damaged, std::ios::binary) << "KVR v 4.0.0 and then nothing that reads";
-  PlayerProcess& player = Start({"--document", damaged.string()});
-
-  // The message box, closed as a user would close it.
-  XId box = 0;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        for (const XId window : ChildrenOf(display_, DefaultRootWindow(display_))) {
-          if (NameOf(display_, window) == "Glimmerdeck Manager" && GeometryOf(display_, window).mapped) box = window;
-        }
-        return box != 0 || !player.Running();
-      },
-      kStartTime));
-  ASSERT_NE(box, 0u) << player.Output();
-  SendClientMessage(display_, box, "WM_PROTOCOLS",
-                    static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False)));
-  EXPECT_EQ(player.Wait(30s), 1);
-  EXPECT_NE(player.Output().find("Cannot open file: Wrong file format."), std::string::npos) << player.Output();
+  CreateStandInDesktop(display_, 0, 0, kScreenWidth, kScreenHeight, kDesktopColour);
+  PlayerProcess* player = nullptr;
+  const XId box = StartDamaged(player);
+  ASSERT_NE(box, 0u) << player->Output();
+  // Over the desktop as it was: no player window shows, nothing of a scene.
+  for (const XId window : Players()) EXPECT_FALSE(GeometryOf(display_, window).mapped);
+  EXPECT_EQ(ReadScreen(display_, 0, 0, 10, 10).ShareUnlike(kDesktopColour), 0.0);
+  Screenshot("player-start-failure.png");
+  // Closed as a user would close it.
+  CloseWindow(box);
+  EXPECT_EQ(player->Wait(30s), 1);
+  EXPECT_NE(player->Output().find("Cannot open file: Wrong file format."), std::string::npos) << player->Output();
   EXPECT_TRUE(Players().empty());
+}
+
+TEST_F(PlayerEndToEndTest, SignalsEndThePlayerWhileItsStartFailureIsShown) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    PlayerProcess* player = nullptr;
+    ASSERT_NE(StartDamaged(player), 0u) << player->Output();
+    // A logout or a kill does not wait for someone to click OK.
+    player->Signal(signal);
+    EXPECT_EQ(player->Wait(30s), 1) << player->Output();
+  }
+}
+
+TEST_F(PlayerEndToEndTest, AnExposedPlayerDrawsAtOnceNotAtItsNextTick) {
+  // Sleep time 200: a tick every minute, the longest period there is.
+  WriteSettings(R"({"\"Sleep time\"": 200})");
+  PlayerProcess& player = Start();
+  const XId window = WaitForPlayerWindow(player);
+  ASSERT_NE(window, 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
+  // The first frame comes when the window is first exposed.
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitForScene(0, 0, kScreenWidth, kScreenHeight)) << player.Output();
+  // A window over it comes and goes; what it covered is drawn again long
+  // before the next tick.
+  const XId cover = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 100, 100, 200, 150, 0, 0, kDesktopColour);
+  XMapRaised(display_, cover);
+  XSync(display_, False);
+  ASSERT_TRUE(WaitUntil([&] { return ReadScreen(display_, 150, 150, 50, 50).ShareUnlike(kDesktopColour) == 0.0; },
+                        kWaitTime));
+  XUnmapWindow(display_, cover);
+  XSync(display_, False);
+  EXPECT_TRUE(WaitForScene(100, 100, 200, 150, 10s)) << player.Output();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 55s) << "no frame came before the next tick";
+  QuitAndCheckClean(player);
 }
 
 // Sends a click of the first button at (x, y) of `window`, stamped with the
@@ -389,7 +508,7 @@ TEST_F(PlayerEndToEndTest, TheDesktopFoldersIconsShowOverTheSceneAndOpenOnDouble
 
 TEST_F(PlayerEndToEndTest, InAnOrdinaryWindowItPlaysAsAResizableTopLevelWindow) {
   PlayerProcess& player = Start({"--window"});
-  const XId window = WaitForPlayerWindow(player);
+  const XId window = WaitForPlayerWindow(player, kPreviewClass);
   ASSERT_NE(window, 0u) << player.Output();
   ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
   EXPECT_EQ(ParentOf(display_, window), DefaultRootWindow(display_));
@@ -398,6 +517,118 @@ TEST_F(PlayerEndToEndTest, InAnOrdinaryWindowItPlaysAsAResizableTopLevelWindow) 
   XResizeWindow(display_, window, 600, 440);
   XSync(display_, False);
   EXPECT_TRUE(WaitForScene(420, 300, 150, 100, kWaitTime)) << player.Output();
+  // A preview is closed with its window, not with --quit.
+  CloseWindow(window);
+  EXPECT_EQ(player.Wait(30s), 0) << player.Output();
+}
+
+TEST_F(PlayerEndToEndTest, APreviewLeavesTheDesktopPlayerAloneAndIsLeftAlone) {
+  PlayerProcess& desktopPlayer = Start();
+  const XId desktopWindow = WaitForPlayerWindow(desktopPlayer);
+  ASSERT_NE(desktopWindow, 0u) << desktopPlayer.Output();
+  ASSERT_TRUE(CloseSettingsDialog(desktopPlayer)) << desktopPlayer.Output();
+
+  PlayerProcess& preview = Start({"--window"});
+  const XId previewWindow = WaitForPlayerWindow(preview, kPreviewClass);
+  ASSERT_NE(previewWindow, 0u) << preview.Output();
+  ASSERT_TRUE(CloseSettingsDialog(preview)) << preview.Output();
+  EXPECT_TRUE(desktopPlayer.Running()) << desktopPlayer.Output();
+  EXPECT_EQ(Players(), std::vector<XId>{desktopWindow});
+
+  // Pause, resume and quit reach the desktop player only.
+  ASSERT_EQ(Command({"--pause"}), 0);
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(display_, desktopWindow).mapped; }, kWaitTime));
+  EXPECT_TRUE(GeometryOf(display_, previewWindow).mapped);
+  ASSERT_EQ(Command({"--resume"}), 0);
+  EXPECT_TRUE(WaitUntil([&] { return GeometryOf(display_, desktopWindow).mapped; }, kWaitTime));
+
+  // A new desktop player closes the old one, never the preview.
+  PlayerProcess& second = Start();
+  EXPECT_EQ(desktopPlayer.Wait(kStartTime), 0) << desktopPlayer.Output();
+  ASSERT_TRUE(CloseSettingsDialog(second)) << second.Output();
+  ASSERT_EQ(Players().size(), 1u);
+  QuitAndCheckClean(second);
+  EXPECT_TRUE(preview.Running()) << preview.Output();
+  EXPECT_TRUE(GeometryOf(display_, previewWindow).mapped);
+  CloseWindow(previewWindow);
+  EXPECT_EQ(preview.Wait(30s), 0) << preview.Output();
+}
+
+TEST_F(PlayerEndToEndTest, TheDesktopWindowsOfFileManagersComingAndGoingTakeThePlayerIn) {
+  // The player starts before any file manager, on a desktop window of its own.
+  PlayerProcess& player = Start();
+  const XId own = WaitForPlayerWindow(player);
+  ASSERT_NE(own, 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
+  ASSERT_EQ(ParentOf(display_, own), DefaultRootWindow(display_));
+  ASSERT_TRUE(WaitForScene(0, 0, kScreenWidth, kScreenHeight)) << player.Output();
+
+  // A file manager starts a moment later: the player moves into its desktop.
+  auto fileManager = std::make_unique<StandInFileManager>(server_->Display());
+  ASSERT_TRUE(fileManager->Connected());
+  const XId desktop = fileManager->AddDesktop(20, 30, 400, 300, kDesktopColour);
+  const XId inside = WaitForPlayerIn(desktop);
+  ASSERT_NE(inside, 0u) << player.Output();
+  EXPECT_EQ(GeometryOf(display_, inside).width, 400);
+  EXPECT_TRUE(WaitForScene(20, 30, 400, 300, kWaitTime)) << player.Output();
+  EXPECT_TRUE(SceneMoves(20, 30, 400, 300));
+  Screenshot("player-moved-into-a-later-desktop.png");
+
+  // The file manager quits (its windows go with its connection): the player
+  // goes on at once on a desktop window of its own, covering the screen.
+  fileManager->Quit();
+  const XId fallback = WaitForPlayerIn(DefaultRootWindow(display_));
+  ASSERT_NE(fallback, 0u) << player.Output();
+  EXPECT_TRUE(player.Running()) << player.Output();
+  EXPECT_EQ(AtomListOf(display_, fallback, "_NET_WM_WINDOW_TYPE"),
+            std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DESKTOP"});
+  EXPECT_TRUE(WaitForScene(0, 0, kScreenWidth, kScreenHeight, kWaitTime)) << player.Output();
+  EXPECT_TRUE(SceneMoves(0, 0, kScreenWidth, kScreenHeight));
+
+  // It restarts: the player moves into the new desktop window again.
+  fileManager = std::make_unique<StandInFileManager>(server_->Display());
+  const XId restarted = fileManager->AddDesktop(0, 0, 320, 240, kDesktopColour);
+  ASSERT_NE(WaitForPlayerIn(restarted), 0u) << player.Output();
+  EXPECT_TRUE(WaitForScene(0, 0, 320, 240, kWaitTime)) << player.Output();
+  QuitAndCheckClean(player);
+}
+
+TEST_F(PlayerEndToEndTest, ATrayThatComesLaterGetsTheIconAndARestartedOneGetsItAgain) {
+  PlayerProcess& player = Start();
+  ASSERT_NE(WaitForPlayerWindow(player), 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
+
+  auto tray = std::make_unique<XEmbedTray>(server_->Display());
+  ASSERT_TRUE(tray->Running());
+  XId icon = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        icon = tray->Docked().empty() ? 0 : tray->Docked().back();
+        return icon != 0;
+      },
+      kWaitTime))
+      << player.Output();
+  EXPECT_EQ(ParentOf(display_, icon), tray->Panel());
+  EXPECT_TRUE(WaitUntil([&] { return GeometryOf(display_, icon).mapped; }, kWaitTime));
+
+  // The panel restarts: the new tray gets the icon too.
+  tray = std::make_unique<XEmbedTray>(server_->Display());
+  ASSERT_TRUE(tray->Running());
+  EXPECT_TRUE(WaitUntil([&] { return !tray->Docked().empty(); }, kWaitTime)) << player.Output();
+  EXPECT_TRUE(player.Running());
+  QuitAndCheckClean(player);
+}
+
+TEST_F(PlayerEndToEndTest, WithoutATrayTheSettingsCommandOpensTheDialog) {
+  // "Don't show this at startup" is honoured without a tray too.
+  WriteSettings(R"({"Show dialog": 0})");
+  PlayerProcess& player = Start();
+  ASSERT_NE(WaitForPlayerWindow(player), 0u) << player.Output();
+  ASSERT_TRUE(WaitForScene(0, 0, kScreenWidth, kScreenHeight)) << player.Output();
+  EXPECT_EQ(WaitForSettingsDialog(player, 2s), 0u);
+  ASSERT_EQ(Command({"--settings"}), 0);
+  ASSERT_NE(WaitForSettingsDialog(player), 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player));
   QuitAndCheckClean(player);
 }
 
@@ -466,7 +697,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Unreachable{"PauseWithoutDisplay", false, {"--pause"}, "there is no X display"},
                     Unreachable{"PauseWithoutPlayer", true, {"--pause"}, "no player is running"},
                     Unreachable{"ResumeWithoutPlayer", true, {"--resume"}, "no player is running"},
-                    Unreachable{"QuitWithoutPlayer", true, {"--quit"}, "no player is running"}),
+                    Unreachable{"QuitWithoutPlayer", true, {"--quit"}, "no player is running"},
+                    Unreachable{"SettingsWithoutPlayer", true, {"--settings"}, "no player is running"}),
     [](const testing::TestParamInfo<Unreachable>& info) { return info.param.name; });
 
 }  // namespace

@@ -72,6 +72,10 @@ std::optional<int> PlayerProcess::Wait(std::chrono::milliseconds timeout) {
   return code_;
 }
 
+void PlayerProcess::Signal(int signal) {
+  if (pid_ > 0 && !code_) kill(pid_, signal);
+}
+
 bool PlayerProcess::Running() { return !Wait(std::chrono::milliseconds(0)); }
 
 std::string PlayerProcess::Output() const {

@@ -34,6 +34,8 @@ class PlayerProcess {
   // (or died from a signal: then -signal).
   std::optional<int> Wait(std::chrono::milliseconds timeout);
   bool Running();
+  // Sends `signal` to the process, as a session's logout or `kill` does.
+  void Signal(int signal);
   std::string Output() const;
 
  private:

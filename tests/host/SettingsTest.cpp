@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -104,6 +105,10 @@ TEST_F(SettingsTest, PacingFollowsTheFormula) {
   EXPECT_EQ(Settings::TimerPeriod(1), 30);
   EXPECT_EQ(Settings::TimerPeriod(2), 60);
   EXPECT_EQ(Settings::TimerPeriod(9), 5 * (9 * 12 + 2));
+  // Stored values the dialog never offers: never below 10 ms, never beyond a minute.
+  for (const int32_t s : {-1, -2, -3, INT32_MIN}) EXPECT_GE(Settings::TimerPeriod(s), 10) << s;
+  EXPECT_EQ(Settings::TimerPeriod(-1), 10);
+  EXPECT_EQ(Settings::TimerPeriod(INT32_MAX), 60'000);
 }
 
 TEST_F(SettingsTest, AutostartNamesExactlyThisPlayer) {

@@ -249,13 +249,16 @@ TEST_F(UiTest, TheTrayIconCarriesItsTipAndGoesAwayWhenRemoved) {
   ASSERT_NE(Ui().Icon(), nullptr);
   EXPECT_EQ(Ui().Icon()->toolTip(), "Glimmerdeck");
   EXPECT_FALSE(Ui().Icon()->icon().isNull());
+  // A menu still open from a click goes with the icon.
+  Ui().OnTrayActivated(QSystemTrayIcon::Trigger);
+  ASSERT_NE(Ui().OpenMenu(), nullptr);
   Ui().RemoveTrayIcon();
   EXPECT_EQ(Ui().Icon(), nullptr);
-  // On resume it is added again.
+  EXPECT_EQ(Ui().OpenMenu(), nullptr);
+  // On resume it is added again, with its tip.
   EXPECT_TRUE(Ui().AddTrayIcon());
-  EXPECT_NE(Ui().Icon(), nullptr);
-  // The offscreen session has no tray: the application shows the dialog instead.
-  EXPECT_FALSE(Ui().TrayAvailable());
+  ASSERT_NE(Ui().Icon(), nullptr);
+  EXPECT_EQ(Ui().Icon()->toolTip(), "Glimmerdeck");
 }
 
 TEST_F(UiTest, TheFirstStartChoosesTheLanguageFromTheLocale) {

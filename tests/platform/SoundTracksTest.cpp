@@ -129,8 +129,14 @@ TEST_F(SoundTracksTest, WhenNoTrackCanPlayThePlayerRunsOnSilent) {
   while (std::chrono::steady_clock::now() < end && Readable(show_->SoundEventFd(), 1000)) show_->HandleSoundEvents();
   // Every track failed once: the graph has stopped and has no more news.
   EXPECT_FALSE(Readable(show_->SoundEventFd(), 300));
+  // Turning the sound up later is taken, and starts no track again.
+  const std::string uri = Uri();
   show_->SetSoundVolume(100, false);
   show_->HandleSoundEvents();
+  ASSERT_NE(show_->Sound(), nullptr);
+  EXPECT_DOUBLE_EQ(show_->Sound()->Volume(), 1.0);
+  EXPECT_EQ(Uri(), uri);
+  EXPECT_FALSE(Readable(show_->SoundEventFd(), 300));
 }
 
 TEST_F(SoundTracksTest, WithoutAGraphNothingPlaysAndNothingFails) {

@@ -103,6 +103,19 @@ XId CreateStandInDesktop(_XDisplay* display, int x, int y, int width, int height
   return window;
 }
 
+StandInFileManager::StandInFileManager(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
+
+StandInFileManager::~StandInFileManager() { Quit(); }
+
+XId StandInFileManager::AddDesktop(int x, int y, int width, int height, uint32_t colour) {
+  return CreateStandInDesktop(display_, x, y, width, height, colour);
+}
+
+void StandInFileManager::Quit() {
+  if (display_) XCloseDisplay(display_);
+  display_ = nullptr;
+}
+
 double ScreenPixels::ShareUnlike(uint32_t background) const {
   if (rgb.empty()) return 0;
   size_t count = 0;

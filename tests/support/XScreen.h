@@ -36,6 +36,26 @@ std::vector<std::string> AtomListOf(_XDisplay* display, XId window, const char* 
 // manager's desktop window is.
 XId CreateStandInDesktop(_XDisplay* display, int x, int y, int width, int height, uint32_t colour);
 
+// A file manager that draws the desktop, played on a connection of its
+// own: its desktop windows are listed in _NET_CLIENT_LIST like the first
+// helper's, and go away all at once when it quits (its connection closes),
+// as when the real one ends or restarts.
+class StandInFileManager {
+ public:
+  explicit StandInFileManager(const std::string& display);
+  ~StandInFileManager();
+  StandInFileManager(const StandInFileManager&) = delete;
+  StandInFileManager& operator=(const StandInFileManager&) = delete;
+
+  bool Connected() const { return display_ != nullptr; }
+  XId AddDesktop(int x, int y, int width, int height, uint32_t colour);
+  // Closes the connection: the server destroys every window it made.
+  void Quit();
+
+ private:
+  _XDisplay* display_ = nullptr;
+};
+
 // A rectangle of the screen as 0xRRGGBB values, rows top to bottom.
 struct ScreenPixels {
   int width = 0, height = 0;

@@ -1,6 +1,8 @@
 #pragma once
-// A private X server for tests: starts Xvfb on a free display number and
-// stops it when the object goes away.
+// A private X server for tests. Xvfb picks a free display number itself and
+// tells it through a pipe once it accepts connections, so a test never
+// mistakes another X server (of another test or another user) for its own.
+// The server is stopped when the object goes away.
 
 #include <string>
 
@@ -8,16 +10,20 @@ namespace gd {
 
 class XvfbServer {
  public:
-  // Starts `Xvfb :N -screen 0 WIDTHxHEIGHTx24`; Running() says whether it came up.
+  // Starts `Xvfb -displayfd N -screen 0 WIDTHxHEIGHTx24`; Running() says
+  // whether it came up.
   XvfbServer(int width, int height);
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
 
   bool Running() const { return pid_ > 0; }
+  // ":N", the display the server announced.
   const std::string& Display() const { return display_; }
 
  private:
+  void Stop();
+
   int pid_ = -1;
   std::string display_;
 };

@@ -109,9 +109,10 @@ TEST_F(IconFrameTest, AfterADeviceResetTheIconsAreHandedOverAgain) {
   const IconBitmap shown = Render();
   player_->OnLost();
   player_->OnReset();
-  EXPECT_FALSE(desktop_->Sync());  // nothing changed in the view itself
-  desktop_->Invalidate();
+  // The reset itself asks the view for its picture: the next tick hands it
+  // over, though nothing changed in the view, and the icons show again.
   EXPECT_TRUE(desktop_->Sync());
+  EXPECT_FALSE(desktop_->Sync());
   EXPECT_EQ(Render().pixels, shown.pixels);
 }
 
