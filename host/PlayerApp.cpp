@@ -90,6 +90,12 @@ int PlayerApp::Run() {
   frameTimer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(frameTimer_.get(), &QTimer::timeout, [this] { Tick(); });
   frameTimer_->start(Settings::TimerPeriod(settings_.Get(kSleepTime)));
+  if (options_.stats) {
+    stats_ = std::make_unique<FrameStats>(err_);
+    statsTimer_ = std::make_unique<QTimer>();
+    QObject::connect(statsTimer_.get(), &QTimer::timeout, [this] { stats_->ReportIfDue(); });
+    statsTimer_->start(std::chrono::milliseconds(5000));
+  }
   ServeX();  // events that arrived during start-up
 
   if (!closing_) app_->exec();
@@ -217,10 +223,17 @@ void PlayerApp::Tick() {
   if (closing_) return;
   // Re-armed first, with the pacing read now: a changed setting counts from this tick on.
   frameTimer_->start(Settings::TimerPeriod(settings_.Get(kSleepTime)));
-  DXUTRender3DEnvironment();
+  if (stats_) stats_->Wakeup();
+  DrawFrame();
   if (icons_) icons_->Sync();  // items added or removed show on the next frame
   window_->KeepInPlace();
   ServeX();  // Xlib may have queued events while we drew
+}
+
+bool PlayerApp::DrawFrame() {
+  const bool drawn = DXUTRender3DEnvironment();
+  if (drawn && stats_) stats_->FrameDrawn();
+  return drawn;
 }
 
 void PlayerApp::Pause() {
@@ -259,7 +272,7 @@ void PlayerApp::OnInput(const PlayerEvent& event) {
       if (event.button < 1 || event.button > 3) return;
       view.MouseRelease(event.x, event.y, static_cast<MouseButton>(event.button), modifiers);
       if (event.button == 3) {
-        if (icons_->Repaint()) DXUTRender3DEnvironment();
+        if (icons_->Repaint()) DrawFrame();
         ShowIconMenu(event.x, event.y);
       }
       break;
@@ -281,7 +294,7 @@ void PlayerApp::OnInput(const PlayerEvent& event) {
       return;
   }
   // The view draws at once after input, as a desktop does, not on the next tick.
-  if (icons_->Repaint()) DXUTRender3DEnvironment();
+  if (icons_->Repaint()) DrawFrame();
   if (const std::string error = view.TakeError(); !error.empty()) err_ << "glimmerdeck: " << error << '\n';
 }
 
@@ -319,6 +332,9 @@ void PlayerApp::Close() {
 
 void PlayerApp::Shutdown() {
   if (!display_) return;
+  if (stats_) stats_->ReportTotal();
+  stats_.reset();
+  statsTimer_.reset();
   frameTimer_.reset();
   xNotifier_.reset();
   soundNotifier_.reset();

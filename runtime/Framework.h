@@ -32,7 +32,8 @@ void DXUTSetCallbacks(FrameworkCallbacks callbacks);
 // Creates the device; false (with the reason in `error`) when none can be made.
 bool DXUTCreateDevice(const DeviceTarget& target, std::string* error);
 IDirect3DDevice9* DXUTGetD3D9Device();
-void DXUTRender3DEnvironment();
+// Moves the scene on, renders and presents a frame. True when a frame was presented.
+bool DXUTRender3DEnvironment();
 // Pausing time freezes the clock frames see; pausing rendering skips frames.
 void DXUTPause(bool pauseTime, bool pauseRendering);
 bool DXUTIsRenderingPaused();
