@@ -98,6 +98,7 @@ bool DXUTRender3DEnvironment() {
   }
   if (f.device->TestCooperativeLevel() != S_OK && !Recover(f)) return false;
   if (f.callbacks.frameMove) f.callbacks.frameMove(DXUTGetTime());
+  if (f.callbacks.frameChanged && !f.callbacks.frameChanged()) return false;
   if (f.callbacks.frameRender) f.callbacks.frameRender();
   if (f.device->Present(nullptr, nullptr, 0, nullptr) == D3DERR_DEVICELOST) {
     f.device->MarkLost();

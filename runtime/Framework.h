@@ -18,6 +18,10 @@ struct FrameworkCallbacks {
   std::function<void()> deviceLost;
   std::function<void(double)> frameMove;  // absolute time in seconds
   std::function<void()> frameRender;
+  // After the frame move: whether the frame would differ from the one on
+  // screen. When it answers false nothing is drawn or presented; without it
+  // every frame is drawn.
+  std::function<bool()> frameChanged;
 };
 
 // Where the device presents: an X11 window (with its Xlib connection), or
@@ -32,7 +36,8 @@ void DXUTSetCallbacks(FrameworkCallbacks callbacks);
 // Creates the device; false (with the reason in `error`) when none can be made.
 bool DXUTCreateDevice(const DeviceTarget& target, std::string* error);
 IDirect3DDevice9* DXUTGetD3D9Device();
-// Moves the scene on, renders and presents a frame. True when a frame was presented.
+// Moves the scene on and, when the frame changed, renders and presents it.
+// True when a frame was presented.
 bool DXUTRender3DEnvironment();
 // Pausing time freezes the clock frames see; pausing rendering skips frames.
 void DXUTPause(bool pauseTime, bool pauseRendering);
