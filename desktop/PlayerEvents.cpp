@@ -52,6 +52,9 @@ PlayerEvent TranslatePlayerEvent(_XDisplay* display, const PlayerWindow& window,
       input.keysym = XLookupKeysym(&key, 0);
       return input;
     }
+    case Expose:
+      if (event.xexpose.window == window.Id()) return {PlayerEvent::Exposed};
+      break;
     case DestroyNotify:
       if (event.xdestroywindow.window == window.Id()) return {PlayerEvent::WindowGone};
       break;

@@ -2,7 +2,8 @@
 // What an X event means to the player: a request to close, a pause or a
 // resume from another process, a new desktop size, the loss of the player
 // window with its desktop, or the user's mouse and keyboard on the window
-// (for the desktop icons drawn over the scene).
+// (for the desktop icons drawn over the scene), and a part of the window
+// shown again whose picture must be drawn anew.
 
 #include <vector>
 
@@ -11,7 +12,7 @@
 namespace gd {
 
 struct PlayerEvent {
-  enum Kind { Other, Close, Pause, Resume, DesktopResized, WindowGone, MouseDown, MouseUp, MouseMove, KeyDown };
+  enum Kind { Other, Close, Pause, Resume, DesktopResized, WindowGone, MouseDown, MouseUp, MouseMove, KeyDown, Exposed };
   Kind kind = Other;
   int width = 0, height = 0;  // DesktopResized
   // Input: the pointer in window coordinates, X's button number and modifier

@@ -42,7 +42,7 @@ PlayerWindow::PlayerWindow(_XDisplay* display, XWindow desktop, bool ordinary)
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
   // Size changes of its own, and the mouse and keyboard for the desktop icons.
-  attributes.event_mask = StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
+  attributes.event_mask = StructureNotifyMask | ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
   {
     XErrorTrap trap(display_);
     window_ = XCreateWindow(display_, parent, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_),

@@ -208,6 +208,12 @@ void PlayerApp::ServeX() {
       case PlayerEvent::KeyDown:
         OnInput(event);
         break;
+      case PlayerEvent::Exposed:
+        // The window shows again what was under another: it is drawn at the
+        // next tick, however still the scene.
+        player_.Invalidate();
+        WakeWithinPace();
+        break;
       case PlayerEvent::WindowGone:
         err_ << "glimmerdeck: the desktop window went away; the player ends.\n";
         window_->Forget();
@@ -221,13 +227,17 @@ void PlayerApp::ServeX() {
 
 void PlayerApp::Tick() {
   if (closing_) return;
+  // A paused player sleeps until it is resumed.
+  if (DXUTIsRenderingPaused()) return;
   // Re-armed first, with the pacing read now: a changed setting counts from this tick on.
-  frameTimer_->start(Settings::TimerPeriod(settings_.Get(kSleepTime)));
+  const int pace = Settings::TimerPeriod(settings_.Get(kSleepTime));
+  frameTimer_->start(pace);
   if (stats_) stats_->Wakeup();
   DrawFrame();
   if (icons_) icons_->Sync();  // items added or removed show on the next frame
   window_->KeepInPlace();
   ServeX();  // Xlib may have queued events while we drew
+  ArmFrameTimer(pace);
 }
 
 bool PlayerApp::DrawFrame() {
@@ -236,11 +246,26 @@ bool PlayerApp::DrawFrame() {
   return drawn;
 }
 
+void PlayerApp::WakeWithinPace() {
+  if (!frameTimer_ || closing_ || DXUTIsRenderingPaused()) return;
+  const int pace = Settings::TimerPeriod(settings_.Get(kSleepTime));
+  if (!frameTimer_->isActive() || frameTimer_->remainingTime() > pace) frameTimer_->start(pace);
+}
+
+void PlayerApp::ArmFrameTimer(int pace) {
+  // A still picture is not drawn again: the next look is when the slideshow
+  // will change it, and at least once a second for the desktop folder.
+  const double wait = player_.SecondsUntilChange(static_cast<float>(DXUTGetTime())) * 1000.0;
+  if (wait <= pace) return;
+  frameTimer_->start(static_cast<int>(std::min(wait, 1000.0)));
+}
+
 void PlayerApp::Pause() {
   desktop_->SetRegionalIcons(window_->Id(), false);
   DXUTPause(true, true);
   if (ui_) ui_->RemoveTrayIcon();
   window_->Hide();
+  if (frameTimer_) frameTimer_->stop();
 }
 
 void PlayerApp::Resume() {
@@ -251,6 +276,8 @@ void PlayerApp::Resume() {
   desktop_->SetRegionalIcons(window_->Id(), true);
   if (ui_ && ui_->TrayAvailable()) ui_->AddTrayIcon();
   window_->Show();
+  player_.Invalidate();
+  WakeWithinPace();
 }
 
 void PlayerApp::OnInput(const PlayerEvent& event) {

@@ -72,8 +72,12 @@ class PlayerApp final : public PlayerControls {
   void OnInput(const PlayerEvent& event);
   void ShowIconMenu(int x, int y);
   void Tick();
-  // Moves the scene on and draws a frame; true when one was presented.
+  // Moves the scene on and draws a frame when it changed; true when one was presented.
   bool DrawFrame();
+  // The next tick: at the pace while the picture moves, later while it is still.
+  void ArmFrameTimer(int pace);
+  // The next tick comes within the pace (it may be waiting longer for a still picture).
+  void WakeWithinPace();
   void Pause();
   void Resume();
   void Shutdown();
