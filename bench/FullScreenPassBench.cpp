@@ -5,10 +5,9 @@
 // time, so the rasteriser's threads count) over a number of frames:
 //   fullscreen_pass_bench [FRAMES]      (300 by default)
 
+#include <X11/Xlib.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
-
-#include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,7 +22,9 @@ namespace {
 double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  const auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  const auto s = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
   return s(usage.ru_utime) + s(usage.ru_stime);
 }
 
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
   const int screen = DefaultScreen(display);
   const auto width = static_cast<unsigned>(DisplayWidth(display, screen));
   const auto height = static_cast<unsigned>(DisplayHeight(display, screen));
-  const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, width, height, 0, 0, 0);
+  const Window window =
+      XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, width, height, 0, 0, 0);
   XMapWindow(display, window);
   XSync(display, False);
   std::string error;
@@ -83,8 +85,8 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7 / 3);
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, pixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width),
+               static_cast<GLsizei>(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
@@ -103,9 +105,12 @@ int main(int argc, char** argv) {
   }
   glFinish();
   const double cpu = CpuSeconds() - cpu0;
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-  std::printf("Raw full-screen textured pass at %ux%u: %.1f ms CPU per frame (%.1f ms wall), over %d frames\n", width,
-              height, cpu * 1000 / frames, wall * 1000 / frames, frames);
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+  std::printf(
+      "Raw full-screen textured pass at %ux%u: %.1f ms CPU per frame (%.1f ms wall), over %d "
+      "frames\n",
+      width, height, cpu * 1000 / frames, wall * 1000 / frames, frames);
   context.reset();
   XDestroyWindow(display, window);
   XCloseDisplay(display);

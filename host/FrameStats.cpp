@@ -9,7 +9,9 @@ namespace gd {
 ProcessUsage ReadProcessUsage() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
   return ProcessUsage{seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss};
 }
 
@@ -17,19 +19,22 @@ std::string FormatStats(const StatsFigures& f) {
   const double seconds = f.seconds > 0 ? f.seconds : 1e-9;
   char perFrame[48];
   if (f.frames > 0) {
-    std::snprintf(perFrame, sizeof perFrame, "%.1f ms CPU per frame", f.cpuSeconds * 1000 / static_cast<double>(f.frames));
+    std::snprintf(perFrame, sizeof perFrame, "%.1f ms CPU per frame",
+                  f.cpuSeconds * 1000 / static_cast<double>(f.frames));
   } else {
     std::snprintf(perFrame, sizeof perFrame, "no frame drawn");
   }
   char line[256];
-  std::snprintf(line, sizeof line,
-                "%ld frames, %.1f frames/s, %s, %.2f %% of a core, %.1f wakeups/s, peak memory %ld MiB", f.frames,
-                static_cast<double>(f.frames) / seconds, perFrame, f.cpuSeconds * 100 / seconds,
-                static_cast<double>(f.wakeups) / seconds, f.peakKiB / 1024);
+  std::snprintf(
+      line, sizeof line,
+      "%ld frames, %.1f frames/s, %s, %.2f %% of a core, %.1f wakeups/s, peak memory %ld MiB",
+      f.frames, static_cast<double>(f.frames) / seconds, perFrame, f.cpuSeconds * 100 / seconds,
+      static_cast<double>(f.wakeups) / seconds, f.peakKiB / 1024);
   return line;
 }
 
-FrameStats::FrameStats(std::ostream& out, Clock::duration interval) : out_(out), interval_(interval) {
+FrameStats::FrameStats(std::ostream& out, Clock::duration interval)
+    : out_(out), interval_(interval) {
   start_ = last_ = Now();
 }
 
@@ -44,7 +49,9 @@ void FrameStats::ReportIfDue() {
   last_ = now;
 }
 
-void FrameStats::ReportTotal() { Print("whole run", start_, Now(), ReadProcessUsage().peakKiB); }
+void FrameStats::ReportTotal() {
+  Print("whole run", start_, Now(), ReadProcessUsage().peakKiB);
+}
 
 void FrameStats::Print(const char* label, const Mark& from, const Mark& to, long peakKiB) {
   StatsFigures figures;

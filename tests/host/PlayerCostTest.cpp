@@ -49,7 +49,8 @@ std::vector<StatsLine> StatsLines(const std::string& output) {
   static const std::regex line(
       R"(glimmerdeck stats \((last|whole run) \d+ s\): (\d+) frames, [^\n]*?([0-9.]+) wakeups/s)");
   std::vector<StatsLine> lines;
-  for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), line);
+       it != std::sregex_iterator(); ++it) {
     lines.push_back(StatsLine{(*it)[1], std::stol((*it)[2]), std::stod((*it)[3])});
   }
   return lines;
@@ -70,7 +71,8 @@ class PlayerCostTest : public testing::Test {
     environment_.configHome = root_ / "config";
     environment_.temporary = root_ / "tmp";
     environment_.home = root_ / "home";
-    for (const auto& folder : {environment_.home, environment_.configHome, environment_.temporary}) {
+    for (const auto& folder :
+         {environment_.home, environment_.configHome, environment_.temporary}) {
       std::filesystem::create_directories(folder);
     }
     chmod(environment_.temporary.c_str(), 0700);
@@ -108,8 +110,9 @@ class PlayerCostTest : public testing::Test {
   }
 
   bool WaitForScene(int x, int y, int width, int height) {
-    return WaitUntil([&] { return ReadScreen(display_, x, y, width, height).ShareUnlike(kDesktopColour) > 0.9; },
-                     kStartTime);
+    return WaitUntil(
+        [&] { return ReadScreen(display_, x, y, width, height).ShareUnlike(kDesktopColour) > 0.9; },
+        kStartTime);
   }
 
   // Waits until the player has printed `count` periodic --stats lines.
@@ -117,7 +120,8 @@ class PlayerCostTest : public testing::Test {
     return WaitUntil(
         [&] {
           size_t periodic = 0;
-          for (const StatsLine& line : StatsLines(player.Output())) periodic += line.label == "last";
+          for (const StatsLine& line : StatsLines(player.Output()))
+            periodic += line.label == "last";
           return periodic >= count || !player.Running();
         },
         kWaitTime);
@@ -153,15 +157,18 @@ TEST_F(PlayerCostTest, AStillSlideIsDrawnOnceAndAgainWhereAnotherWindowUncoversI
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.background_pixel = 0x00FF00;
-  const Window cover = XCreateWindow(display_, DefaultRootWindow(display_), 40, 40, 120, 90, 0, CopyFromParent,
-                                     InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+  const Window cover =
+      XCreateWindow(display_, DefaultRootWindow(display_), 40, 40, 120, 90, 0, CopyFromParent,
+                    InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
   XMapRaised(display_, cover);
   XSync(display_, False);
-  ASSERT_TRUE(WaitUntil([&] { return ReadScreen(display_, 40, 40, 120, 90).ShareUnlike(0x00FF00) == 0; }, kWaitTime));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return ReadScreen(display_, 40, 40, 120, 90).ShareUnlike(0x00FF00) == 0; }, kWaitTime));
   XUnmapWindow(display_, cover);
   XSync(display_, False);
-  EXPECT_TRUE(WaitUntil([&] { return ReadScreen(display_, 40, 40, 120, 90).ShareUnlike(0x00FF00) > 0.9; },
-                        kWaitTime));
+  EXPECT_TRUE(
+      WaitUntil([&] { return ReadScreen(display_, 40, 40, 120, 90).ShareUnlike(0x00FF00) > 0.9; },
+                kWaitTime));
   EXPECT_TRUE(WaitForScene(40, 40, 120, 90)) << player.Output();
   XDestroyWindow(display_, cover);
 

@@ -34,14 +34,20 @@ class ClockDescription : public DS_ABObj_Constructor {
 // An icon image of the screen's size: transparent background with two groups
 // of icons, opaque and half-transparent pixels of changing colours.
 IconBitmap SampleIcons() {
-  IconBitmap bitmap{static_cast<int>(PlaybackTest::kWidth), static_cast<int>(PlaybackTest::kHeight), {}};
+  IconBitmap bitmap{
+      static_cast<int>(PlaybackTest::kWidth), static_cast<int>(PlaybackTest::kHeight), {}};
   bitmap.pixels.assign(size_t{PlaybackTest::kWidth} * PlaybackTest::kHeight * 4, 0);
-  for (size_t i = 0; i < bitmap.pixels.size(); i += 4) bitmap.pixels[i] = bitmap.pixels[i + 1] = bitmap.pixels[i + 2] = 1;
+  for (size_t i = 0; i < bitmap.pixels.size(); i += 4)
+    bitmap.pixels[i] = bitmap.pixels[i + 1] = bitmap.pixels[i + 2] = 1;
   const auto paint = [&](int x0, int y0, int x1, int y1) {
     for (int y = y0; y <= y1; ++y) {
       for (int x = x0; x <= x1; ++x) {
-        uint8_t* p = &bitmap.pixels[(static_cast<size_t>(y) * PlaybackTest::kWidth + static_cast<size_t>(x)) * 4];
-        p[0] = static_cast<uint8_t>(x * 37), p[1] = static_cast<uint8_t>(y * 53), p[2] = static_cast<uint8_t>(x * y);
+        uint8_t* p =
+            &bitmap
+                 .pixels[(static_cast<size_t>(y) * PlaybackTest::kWidth + static_cast<size_t>(x)) *
+                         4];
+        p[0] = static_cast<uint8_t>(x * 37), p[1] = static_cast<uint8_t>(y * 53),
+        p[2] = static_cast<uint8_t>(x * y);
         p[3] = (x + y) % 3 == 0 ? 128 : 0;  // alpha 0 becomes opaque when repaired
       }
     }
@@ -96,12 +102,13 @@ class FrameWorkTest : public PlaybackTest {
     D3DLOCKED_RECT locked;
     icons.texture->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD);
     for (UINT y = 0; y < kHeight; ++y) {
-      std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t{y} * static_cast<size_t>(locked.Pitch),
-                  &repairedIcons.pixels[size_t{y} * kWidth * 4], size_t{kWidth} * 4);
+      std::memcpy(
+          static_cast<uint8_t*>(locked.pBits) + size_t{y} * static_cast<size_t>(locked.Pitch),
+          &repairedIcons.pixels[size_t{y} * kWidth * 4], size_t{kWidth} * 4);
     }
     icons.texture->UnlockRect(0);
-    device->CreateVertexBuffer(4 * sizeof(IconVertex), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, icons.buffer.Put(),
-                               nullptr);
+    device->CreateVertexBuffer(4 * sizeof(IconVertex), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED,
+                               icons.buffer.Put(), nullptr);
     IconVertex* v = nullptr;
     icons.buffer->Lock(0, 0, reinterpret_cast<void**>(&v), 0);
     const QuadCorners corners = BackBufferQuad();
@@ -112,7 +119,8 @@ class FrameWorkTest : public PlaybackTest {
     icons.buffer->Unlock();
 
     device->BeginScene();
-    if (player_->Slideshow()->FadeAlpha() == 0) layer.DrawColourQuad(player_->Slideshow()->FadeQuad());
+    if (player_->Slideshow()->FadeAlpha() == 0)
+      layer.DrawColourQuad(player_->Slideshow()->FadeQuad());
     device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
     device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
     layer.DrawTexturedQuad(icons);
@@ -143,17 +151,20 @@ TEST_P(SkippedPassesTest, LeaveEveryPixelAsDrawingThemDoes) {
   Play(std::move(doc), c.position);
   player_->SetIconFilter(c.iconFilter);
   IconBitmap icons = SampleIcons();
-  player_->UpdateIcons(icons, IconArea{0, 0, static_cast<int>(kWidth) - 1, static_cast<int>(kHeight) - 1});
+  player_->UpdateIcons(icons,
+                       IconArea{0, 0, static_cast<int>(kWidth) - 1, static_cast<int>(kHeight) - 1});
 
   for (const double t : {0.0, 3.0, 10.5}) {  // shown, shown (camera on the move), fading out
     const IconBitmap drawn = Drawn(t, 0xFFFF00FF);
-    const IconBitmap reference = EveryPass(t, icons, c.iconFilter == 2 ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+    const IconBitmap reference =
+        EveryPass(t, icons, c.iconFilter == 2 ? D3DTEXF_LINEAR : D3DTEXF_POINT);
     ASSERT_EQ(drawn.pixels.size(), reference.pixels.size());
     size_t differing = 0;
     for (size_t i = 0; i < drawn.pixels.size(); ++i) {
       if (drawn.pixels[i] != reference.pixels[i] && differing++ < 12) {
-        ADD_FAILURE() << "pixel " << (i / 4) % kWidth << "," << (i / 4) / kWidth << " byte " << i % 4 << ": "
-                      << int(drawn.pixels[i]) << " drawn, " << int(reference.pixels[i]) << " with every pass, icon "
+        ADD_FAILURE() << "pixel " << (i / 4) % kWidth << "," << (i / 4) / kWidth << " byte "
+                      << i % 4 << ": " << int(drawn.pixels[i]) << " drawn, "
+                      << int(reference.pixels[i]) << " with every pass, icon "
                       << int(icons.pixels[i]) << " alpha " << int(icons.pixels[i - i % 4 + 3]);
       }
     }
@@ -163,8 +174,9 @@ TEST_P(SkippedPassesTest, LeaveEveryPixelAsDrawingThemDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Positions, SkippedPassesTest,
-    testing::Values(PassCase{"StretchStill", Stretch, false, 1}, PassCase{"FitStill", Fit, false, 2},
-                    PassCase{"FillStill", Fill, false, 1}, PassCase{"StretchPanning", Stretch, true, 2},
+    testing::Values(PassCase{"StretchStill", Stretch, false, 1},
+                    PassCase{"FitStill", Fit, false, 2}, PassCase{"FillStill", Fill, false, 1},
+                    PassCase{"StretchPanning", Stretch, true, 2},
                     PassCase{"FitPanning", Fit, true, 1}, PassCase{"FillPanning", Fill, true, 2}),
     [](const testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
 
@@ -215,7 +227,8 @@ TEST_F(FrameWorkTest, APanningCameraOrAnObjectWithAClockDrawsEveryFrame) {
     SceneDocument doc = EmptyDocument();
     doc.root->Slides().push_back(Slide(doc, 0x4080C0, 30, 40, 1, 10, 1));
     doc.root->Slides().front()->Layer()->Camera().Enabled().Set(camera ? 1 : 0);
-    if (!camera) doc.root->Slides().front()->Descriptions().push_back(std::make_unique<ClockDescription>());
+    if (!camera)
+      doc.root->Slides().front()->Descriptions().push_back(std::make_unique<ClockDescription>());
     Play(std::move(doc));
     for (int i = 0; i < 4; ++i) {
       now_ = 0.03 * i;
