@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# CPU time and peak memory of the player playing its carried scene for a
-# while on a private X server: bench/player_cpu.sh [SECONDS] [WIDTHxHEIGHT]
-# (60 s at 1920x1080 by default, with the default pacing, Sleep time 1).
+# What the player costs playing a scene for a while on a private X server:
+#   bench/player_cpu.sh [SECONDS] [WIDTHxHEIGHT] [PLAYER ARGUMENTS...]
+# (60 s at 1920x1080 by default, with the default pacing, Sleep time 1; the
+# carried scene unless the arguments name another, e.g. --document still.kvr).
+# Prints the player's own --stats figures for the whole run (frames drawn per
+# second, CPU milliseconds per frame, share of a core, wakeups per second,
+# peak memory) and the same CPU and memory as the system measured them.
 # Builds the release player first when it is missing (GD_PLAYER names another).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 size=${2:-1920x1080}
+shift $(($# < 2 ? $# : 2))
 player=${GD_PLAYER:-build/release/host/glimmerdeck}  # GD_PLAYER: another build of the player
 [[ -x $player ]] || scripts/setup.sh release
 
@@ -18,10 +23,12 @@ Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do xdpyinfo -display ":$number" >/dev/null 2>&1 && break; sleep 0.1; done
 
-export DISPLAY=":$number" XDG_CONFIG_HOME="$work/config" TMPDIR="$work" XDG_RUNTIME_DIR="$work"
-mkdir -p "$XDG_CONFIG_HOME"
+export DISPLAY=":$number" XDG_CONFIG_HOME="$work/config" TMPDIR="$work" XDG_RUNTIME_DIR="$work" HOME="$work"
+mkdir -p "$XDG_CONFIG_HOME/Quillmere/Glimmerdeck Maker"
+# No dialog at start: the figures are the wallpaper's own.
+echo '{"Show dialog": 0}' >"$XDG_CONFIG_HOME/Quillmere/Glimmerdeck Maker/settings.json"
 chmod 700 "$work"
-/usr/bin/time -v -o "$work/time.txt" "$player" &
+/usr/bin/time -v -o "$work/time.txt" "$player" --stats "$@" 2>"$work/stats.txt" &
 runner=$!
 sleep "$seconds"
 "$player" --quit >/dev/null
@@ -30,6 +37,7 @@ wait "$runner"
 user=$(awk -F': ' '/User time/ {print $2}' "$work/time.txt")
 system=$(awk -F': ' '/System time/ {print $2}' "$work/time.txt")
 peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
-echo "Played $seconds s at $size: user $user s, system $system s," \
+grep 'stats (whole run' "$work/stats.txt" | sed 's/^glimmerdeck stats/Player/' || cat "$work/stats.txt"
+echo "System: $seconds s at $size: user $user s, system $system s," \
   "$(awk -v u="$user" -v s="$system" -v t="$seconds" 'BEGIN {printf "%.1f", (u + s) * 60 / t}') CPU seconds per minute," \
   "peak memory $((peak / 1024)) MiB"

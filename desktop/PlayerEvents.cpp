@@ -53,6 +53,9 @@ PlayerEvent TranslatePlayerEvent(_XDisplay* display, const PlayerWindow& window,
       input.keysym = XLookupKeysym(&key, 0);
       return input;
     }
+    case Expose:
+      if (event.xexpose.window == window.Id()) return {PlayerEvent::Exposed};
+      break;
     case DestroyNotify:
       if (event.xdestroywindow.window == window.Id()) return {PlayerEvent::WindowGone};
       if (event.xdestroywindow.window == window.Desktop() && event.xdestroywindow.event == window.Desktop()) {

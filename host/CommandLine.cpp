@@ -52,6 +52,8 @@ int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
   std::string playDocument;
   app.add_flag("--window", play.ordinaryWindow, "Play in an ordinary window instead of on the desktop");
   app.add_option("--document", playDocument, "Scene document to play (default: the one carried)");
+  app.add_flag("--stats", play.stats,
+               "Print frames per second, CPU per frame and peak memory every few seconds and at exit");
   bool pause = false, resume = false, quit = false, showSettings = false;
   auto* pauseFlag = app.add_flag("--pause", pause, "Pause the running player and hide it");
   auto* resumeFlag = app.add_flag("--resume", resume, "Resume the running player after --pause");

@@ -99,6 +99,12 @@ int PlayerApp::Run() {
   frameTimer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(frameTimer_.get(), &QTimer::timeout, [this] { Tick(); });
   frameTimer_->start(Settings::TimerPeriod(settings_.Get(kSleepTime)));
+  if (options_.stats) {
+    stats_ = std::make_unique<FrameStats>(err_);
+    statsTimer_ = std::make_unique<QTimer>();
+    QObject::connect(statsTimer_.get(), &QTimer::timeout, [this] { stats_->ReportIfDue(); });
+    statsTimer_->start(std::chrono::milliseconds(5000));
+  }
   ServeX();  // events that arrived during start-up
 
   if (!closing_) app_->exec();
@@ -221,7 +227,10 @@ void PlayerApp::ServeX() {
         MoveWithDesktop(false);
         break;
       case PlayerEvent::Exposed:
-        if (!closing_) DXUTRender3DEnvironment();
+        // The window shows again what was under another: it is drawn at
+        // once, however still the scene.
+        player_.Invalidate();
+        if (!closing_) DrawFrame();
         break;
       case PlayerEvent::MouseDown:
       case PlayerEvent::MouseUp:
@@ -253,17 +262,43 @@ void PlayerApp::MoveWithDesktop(bool windowGone) {
   window_ = std::move(moved);
   if (icons_) icons_->Resize(window_->Width(), window_->Height());
   // No tick goes by without a frame in the new place.
-  DXUTRender3DEnvironment();
+  player_.Invalidate();
+  DrawFrame();
 }
 
 void PlayerApp::Tick() {
   if (closing_) return;
+  // A paused player sleeps until it is resumed.
+  if (DXUTIsRenderingPaused()) return;
   // Re-armed first, with the pacing read now: a changed setting counts from this tick on.
-  frameTimer_->start(Settings::TimerPeriod(settings_.Get(kSleepTime)));
-  DXUTRender3DEnvironment();
+  const int pace = Settings::TimerPeriod(settings_.Get(kSleepTime));
+  frameTimer_->start(pace);
+  if (stats_) stats_->Wakeup();
+  DrawFrame();
   if (icons_) icons_->Sync();  // items added or removed show on the next frame
   window_->KeepInPlace();
   ServeX();  // Xlib may have queued events while we drew
+  ArmFrameTimer(pace);
+}
+
+bool PlayerApp::DrawFrame() {
+  const bool drawn = DXUTRender3DEnvironment();
+  if (drawn && stats_) stats_->FrameDrawn();
+  return drawn;
+}
+
+void PlayerApp::WakeWithinPace() {
+  if (!frameTimer_ || closing_ || DXUTIsRenderingPaused()) return;
+  const int pace = Settings::TimerPeriod(settings_.Get(kSleepTime));
+  if (!frameTimer_->isActive() || frameTimer_->remainingTime() > pace) frameTimer_->start(pace);
+}
+
+void PlayerApp::ArmFrameTimer(int pace) {
+  // A still picture is not drawn again: the next look is when the slideshow
+  // will change it, and at least once a second for the desktop folder.
+  const double wait = player_.SecondsUntilChange(static_cast<float>(DXUTGetTime())) * 1000.0;
+  if (wait <= pace) return;
+  frameTimer_->start(static_cast<int>(std::min(wait, 1000.0)));
 }
 
 void PlayerApp::Pause() {
@@ -271,6 +306,7 @@ void PlayerApp::Pause() {
   DXUTPause(true, true);
   if (ui_) ui_->RemoveTrayIcon();
   window_->Hide();
+  if (frameTimer_) frameTimer_->stop();
 }
 
 void PlayerApp::Resume() {
@@ -281,6 +317,8 @@ void PlayerApp::Resume() {
   desktop_->SetRegionalIcons(window_->Id(), true);
   if (ui_) ui_->AddTrayIcon();
   window_->Show();
+  player_.Invalidate();
+  WakeWithinPace();
 }
 
 void PlayerApp::OnInput(const PlayerEvent& event) {
@@ -302,7 +340,7 @@ void PlayerApp::OnInput(const PlayerEvent& event) {
       if (event.button < 1 || event.button > 3) return;
       view.MouseRelease(event.x, event.y, static_cast<MouseButton>(event.button), modifiers);
       if (event.button == 3) {
-        if (icons_->Repaint()) DXUTRender3DEnvironment();
+        if (icons_->Repaint()) DrawFrame();
         ShowIconMenu(event.x, event.y);
       }
       break;
@@ -324,7 +362,7 @@ void PlayerApp::OnInput(const PlayerEvent& event) {
       return;
   }
   // The view draws at once after input, as a desktop does, not on the next tick.
-  if (icons_->Repaint()) DXUTRender3DEnvironment();
+  if (icons_->Repaint()) DrawFrame();
   if (const std::string error = view.TakeError(); !error.empty()) err_ << "glimmerdeck: " << error << '\n';
 }
 
@@ -362,6 +400,9 @@ void PlayerApp::Close() {
 
 void PlayerApp::Shutdown() {
   if (!display_) return;
+  if (stats_) stats_->ReportTotal();
+  stats_.reset();
+  statsTimer_.reset();
   frameTimer_.reset();
   xNotifier_.reset();
   soundNotifier_.reset();

@@ -17,6 +17,7 @@
 #include "desktop/icons/DoubleClick.h"
 #include "desktop/PlayerWindow.h"
 #include "desktop/XDisplay.h"
+#include "host/FrameStats.h"
 #include "host/PlayerControls.h"
 #include "host/PlayerUi.h"
 #include "host/Settings.h"
@@ -32,6 +33,7 @@ namespace gd {
 struct PlayerOptions {
   std::optional<std::filesystem::path> document;  // none: the scene the player carries
   bool ordinaryWindow = false;                    // a resizable window instead of the desktop
+  bool stats = false;                             // print what playing costs on the error stream
 };
 
 // Makes the tray icon and the settings dialog once the player runs; may be
@@ -72,6 +74,12 @@ class PlayerApp final : public PlayerControls {
   void OnInput(const PlayerEvent& event);
   void ShowIconMenu(int x, int y);
   void Tick();
+  // Moves the scene on and draws a frame when it changed; true when one was presented.
+  bool DrawFrame();
+  // The next tick: at the pace while the picture moves, later while it is still.
+  void ArmFrameTimer(int pace);
+  // The next tick comes within the pace (it may be waiting longer for a still picture).
+  void WakeWithinPace();
   void Pause();
   void Resume();
   void Shutdown();
@@ -95,6 +103,8 @@ class PlayerApp final : public PlayerControls {
   TerminationSignals signals_;
   std::unique_ptr<QSocketNotifier> xNotifier_, soundNotifier_, signalNotifier_;
   std::unique_ptr<QTimer> frameTimer_;
+  std::unique_ptr<FrameStats> stats_;
+  std::unique_ptr<QTimer> statsTimer_;
   bool closing_ = false;
 };
 

@@ -35,6 +35,7 @@ class DSM_Camera : public DS_IOF_Item {
   // Advances the camera clock to play time t and sets the context's camera view.
   void Update(float t);
   bool IsPanning() const { return motion_.Value() == 1; }
+  bool IsEnabled() const { return enabled_.Value() != 0; }
 
   MediaParamT<int32_t>& Enabled() { return enabled_; }
   UINTSclaleTo<float>& Zoom() { return zoom_; }

@@ -93,9 +93,9 @@ bool DXUTSetDeviceWindow(unsigned long window) {
   return Recover(f);
 }
 
-void DXUTRender3DEnvironment() {
+bool DXUTRender3DEnvironment() {
   Framework& f = State();
-  if (!f.device || f.renderPauses > 0) return;
+  if (!f.device || f.renderPauses > 0) return false;
   // A window whose size no longer matches the back buffer loses the device.
   if (f.parameters.hDeviceWindow) {
     const auto [width, height] = f.device->WindowSize();
@@ -105,10 +105,15 @@ void DXUTRender3DEnvironment() {
       f.device->MarkLost();
     }
   }
-  if (f.device->TestCooperativeLevel() != S_OK && !Recover(f)) return;
+  if (f.device->TestCooperativeLevel() != S_OK && !Recover(f)) return false;
   if (f.callbacks.frameMove) f.callbacks.frameMove(DXUTGetTime());
+  if (f.callbacks.frameChanged && !f.callbacks.frameChanged()) return false;
   if (f.callbacks.frameRender) f.callbacks.frameRender();
-  if (f.device->Present(nullptr, nullptr, 0, nullptr) == D3DERR_DEVICELOST) f.device->MarkLost();
+  if (f.device->Present(nullptr, nullptr, 0, nullptr) == D3DERR_DEVICELOST) {
+    f.device->MarkLost();
+    return false;
+  }
+  return true;
 }
 
 void DXUTPause(bool pauseTime, bool pauseRendering) {

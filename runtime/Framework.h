@@ -18,6 +18,10 @@ struct FrameworkCallbacks {
   std::function<void()> deviceLost;
   std::function<void(double)> frameMove;  // absolute time in seconds
   std::function<void()> frameRender;
+  // After the frame move: whether the frame would differ from the one on
+  // screen. When it answers false nothing is drawn or presented; without it
+  // every frame is drawn.
+  std::function<bool()> frameChanged;
 };
 
 // Where the device presents: an X11 window (with its Xlib connection), or
@@ -36,7 +40,9 @@ IDirect3DDevice9* DXUTGetD3D9Device();
 // once: the device goes through loss and reset, taking the new window's
 // size. False when the device stays lost (it is tried again each frame).
 bool DXUTSetDeviceWindow(unsigned long window);
-void DXUTRender3DEnvironment();
+// Moves the scene on and, when the frame changed, renders and presents it.
+// True when a frame was presented.
+bool DXUTRender3DEnvironment();
 // Pausing time freezes the clock frames see; pausing rendering skips frames.
 void DXUTPause(bool pauseTime, bool pauseRendering);
 bool DXUTIsRenderingPaused();

@@ -1,5 +1,7 @@
 #include "runtime/Layer.h"
 
+#include <typeinfo>
+
 #include "document/ResourceManager.h"
 #include "platform/renderer/CurrentDevice.h"
 
@@ -20,18 +22,24 @@ IDirect3DDevice9* Device() { return CurrentDevice(); }
 // LayerTargets
 
 void LayerTargets::CreateTargets(UINT width, UINT height) {
+  // The textures are made when a frame first draws into them: most slides
+  // never do, and two screen-sized textures a slide add up.
   width_ = width, height_ = height;
   ReleaseTargets();
+}
+
+void LayerTargets::MakeTextures() {
   IDirect3DDevice9* device = Device();
-  if (!device) return;
+  if (!device || width_ == 0 || height_ == 0) return;
   for (auto& texture : texture_) {
-    device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+    device->CreateTexture(width_, height_, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
                           texture.Put(), nullptr);
   }
   current_ = texture_[static_cast<size_t>(index_)];
 }
 
 void LayerTargets::BeginTargetPass() {
+  if (!current_) MakeTextures();
   IDirect3DDevice9* device = Device();
   if (!device || !current_) return;
   device->GetRenderTarget(0, savedTarget_.Put());
@@ -151,10 +159,11 @@ void DS_2D_Light::FinishFrame() { Context().DrawBars(); }
 void DS_2D_Light::DrawBackground() {
   IDirect3DDevice9* device = Device();
   if (!device) return;
-  // Without a picture there is nothing to clear for: the frame stays black
-  // rather than showing the clear colour.
+  // Without a picture the frame stays black from the screen's clear. With
+  // one, the picture (and the Fit position's bars) covers every pixel, so
+  // the screen is not cleared again before it.
   if (!backgroundQuad_.texture) return;
-  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FFFF00, 1.0f, 0);
+  if (!CoversScreen()) device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FFFF00, 1.0f, 0);
   Context().ApplyTransforms();
   Context().SetObjectWorld(backgroundQuad_.current);
   device->SetTexture(0, backgroundQuad_.texture.Get());
@@ -165,6 +174,17 @@ void DS_2D_Light::DrawBackground() {
 }
 
 void DS_2D_Light::Update(float time) { camera_.Update(time); }
+
+bool DS_2D_Light::MayChange() const {
+  // A variant draws effects of its own with clocks of their own.
+  if (typeid(*this) != typeid(DS_2D_Light)) return true;
+  return camera_.IsEnabled();
+}
+
+bool DS_2D_Light::CoversScreen() const {
+  // Zoomed out below 1 the camera would show beyond the picture's edges.
+  return backgroundQuad_.texture && Context().Camera()._11 >= 1.0f && Context().Camera()._22 >= 1.0f;
+}
 
 void DS_2D_Light::SetScreenSize(int32_t width, int32_t height) {
   screenWidth_ = width, screenHeight_ = height;

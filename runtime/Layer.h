@@ -74,6 +74,8 @@ class LayerTargets {
   IDirect3DTexture9* Current() const { return current_.Get(); }
 
  private:
+  void MakeTextures();
+
   ComPtr<IDirect3DTexture9> current_;
   std::array<ComPtr<IDirect3DTexture9>, 2> texture_;
   ComPtr<IDirect3DSurface9> savedTarget_, savedDepth_;
@@ -140,6 +142,14 @@ class DS_2D_Light : public DS_IOF_Item {
   // True for variants that draw a full-screen pass of their own in FinishFrame.
   virtual bool HasOwnPass() const { return false; }
   virtual void ReloadPicture();
+  // Whether the layer can look different from one frame to the next. The base
+  // layer changes only while its camera pans; a variant changes unless it
+  // says otherwise.
+  virtual bool MayChange() const;
+  // Whether the background drawn covers every pixel of the screen, so that
+  // clearing the screen before it changes nothing (with the Fit position the
+  // bars cover what the picture leaves free).
+  virtual bool CoversScreen() const;
 
   // Draws the slide's runtime objects, last to first, feeding screen effects
   // the image drawn before them; `targetsNeeded` as counted by the slideshow.

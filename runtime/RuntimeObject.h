@@ -17,6 +17,10 @@ class DS_ABObj {
   // Non-zero when the object needs the image drawn before it (screen effects).
   virtual int NeedsOwnTarget() const { return 0; }
   virtual bool HitTest(float, float) const { return false; }
+  // Whether the object can look different from one frame to the next (it has
+  // a clock, it moves, it animates). Only an object that is sure to stay as
+  // it is answers false; the player then stops redrawing a still slide.
+  virtual bool MayChange() const { return true; }
 };
 
 }  // namespace gd

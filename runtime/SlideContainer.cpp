@@ -40,4 +40,12 @@ int DS_SlideContainer::TargetsNeeded() const {
   return n + (layer_ && layer_->HasOwnPass() ? 1 : 0);
 }
 
+bool DS_SlideContainer::MayChange() const {
+  if (layer_ && layer_->MayChange()) return true;
+  for (const auto& object : objects_) {
+    if (object->MayChange()) return true;
+  }
+  return false;
+}
+
 }  // namespace gd

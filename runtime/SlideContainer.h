@@ -46,6 +46,9 @@ class DS_SlideContainer : public DS_IOF_Item {
   void LoseDevice();
   // Screen effects that need the image drawn before them, plus the layer's own pass.
   int TargetsNeeded() const;
+  // Whether the layer or any runtime object can look different from one
+  // frame to the next.
+  bool MayChange() const;
   const std::vector<Counted<DS_ABObj>>& Objects() const { return objects_; }
 
   MediaParamT<uint32_t>& FadeIn() { return fadeIn_; }

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <limits>
+
 #include "document/Utf.h"
 #include "platform/sound/SoundPlayer.h"
 #include "platform/sound/SoundVolume.h"
@@ -45,7 +47,9 @@ void DS_SlideShow_Light::Update(float t) {
     } else if (e > d + s) {
       m = (e - d - s) / c;
     }
-    SetColourQuadAlpha(fadeQuad_, static_cast<uint8_t>(static_cast<int>(m * 255)));
+    const auto alpha = static_cast<uint8_t>(static_cast<int>(m * 255));
+    if (alpha != fadeAlpha_) SetColourQuadAlpha(fadeQuad_, alpha);
+    fadeAlpha_ = alpha;
   }
   current_->Update(t);
 }
@@ -58,7 +62,17 @@ void DS_SlideShow_Light::Render() {
   layer.DrawBackground();
   layer.DrawObjects(current_->Objects(), n);
   layer.FinishFrame();
-  layer.DrawColourQuad(fadeQuad_);
+  // A transparent fade leaves every pixel as it is.
+  if (fadeAlpha_ != 0) layer.DrawColourQuad(fadeQuad_);
+}
+
+float DS_SlideShow_Light::SecondsUntilChange(float time) const {
+  if (!current_ || slides_.size() < 2) return std::numeric_limits<float>::infinity();
+  const auto d = static_cast<float>(current_->FadeIn().Value());
+  const auto s = static_cast<float>(current_->Show().Value());
+  const float e = time - start_;
+  if (e < d || e > d + s) return 0;
+  return d + s - e;
 }
 
 void DS_SlideShow_Light::LoseDevice() {

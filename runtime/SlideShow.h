@@ -40,8 +40,15 @@ class DS_SlideShow_Light : public DS_IOF_Item {
   // Slide timing and fade, then the current slide's update. `time` is the
   // frame time in seconds.
   void Update(float time);
-  // The current slide, the layer's finishing pass, then the fade.
+  // The current slide, the layer's finishing pass, then the fade (not drawn
+  // while it is fully transparent).
   void Render();
+  // The fade's alpha: 0 while the slide is fully shown, 255 fully black.
+  uint8_t FadeAlpha() const { return fadeAlpha_; }
+  // Seconds of frame time from `time` until the slideshow itself changes what
+  // is shown (the next fade begins); 0 while a fade runs; infinity when it
+  // never does (a single slide).
+  float SecondsUntilChange(float time) const;
   void LoseDevice();
   void ResetDevice();
 
@@ -81,6 +88,7 @@ class DS_SlideShow_Light : public DS_IOF_Item {
   float start_ = 0;  // frame time at which the current slide's cycle began
   uint32_t next_ = 1;
   ScreenQuad fadeQuad_;
+  uint8_t fadeAlpha_ = 0;
   std::vector<Counted<DS_SlideContainer>> slides_;
   std::vector<Counted<DS_AudioFile>> tracks_;
 

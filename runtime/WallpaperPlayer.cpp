@@ -1,6 +1,8 @@
 #include "runtime/WallpaperPlayer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "platform/renderer/CurrentDevice.h"
 
@@ -26,6 +28,27 @@ void RepairIconAlpha(IconBitmap& bitmap, const IconArea& area) {
   }
 }
 
+IconArea VisibleArea(const IconBitmap& bitmap) {
+  IconArea area{bitmap.width, bitmap.height, -1, -1};
+  for (int row = 0; row < bitmap.height; ++row) {
+    const uint8_t* pixel = bitmap.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(bitmap.width) * 4;
+    int first = -1, last = -1;
+    for (int column = 0; column < bitmap.width; ++column) {
+      if (pixel[static_cast<size_t>(column) * 4 + 3] != 0) {
+        if (first < 0) first = column;
+        last = column;
+      }
+    }
+    if (first < 0) continue;
+    area.left = std::min(area.left, first);
+    area.right = std::max(area.right, last);
+    area.top = std::min(area.top, row);
+    area.bottom = row;
+  }
+  if (area.right < 0) return IconArea{};
+  return area;
+}
+
 WallpaperPlayer::~WallpaperPlayer() { Release(); }
 
 void WallpaperPlayer::SetDocument(SceneDocument document) {
@@ -43,6 +66,7 @@ bool WallpaperPlayer::CreateDevice(const DeviceTarget& target, std::string* erro
         if (auto* slideshow = Slideshow()) slideshow->Update(static_cast<float>(time));
       },
       [this] { RenderFrame(); },
+      [this] { return FrameChanged(); },
   });
   if (!DXUTCreateDevice(target, error)) return false;
   if (iconMode_) CreateIconObjects();
@@ -83,6 +107,46 @@ void WallpaperPlayer::PlaceIconQuad() {
     }
     iconQuad_.buffer->Unlock();
   }
+  iconsVisible_ = false;  // nothing to show until the icon view paints
+}
+
+void WallpaperPlayer::ClipIconQuad(const IconArea& visible) {
+  const int right = std::min(visible.right, static_cast<int>(iconWidth_) - 1);
+  const int bottom = std::min(visible.bottom, static_cast<int>(iconHeight_) - 1);
+  iconsVisible_ = right >= visible.left && bottom >= visible.top;
+  if (!iconsVisible_) return;
+  // Screen positions name pixel centres, so the screen-sized quad samples
+  // the image between texels: a pixel takes in its neighbours up and to the
+  // left (with smoothing, a blend of them). The pixels beside the visible
+  // part can therefore show it too.
+  iconScissor_ = RECT{std::max(visible.left - 1, 0), std::max(visible.top - 1, 0),
+                      std::min(right + 2, static_cast<int>(iconWidth_)), std::min(bottom + 2, static_cast<int>(iconHeight_))};
+}
+
+void WallpaperPlayer::SetIconShown(bool shown) {
+  if (shown != iconShown_) Invalidate();
+  iconShown_ = shown;
+}
+
+void WallpaperPlayer::SetIconFilter(int32_t filter) {
+  if (filter != iconFilter_) Invalidate();
+  iconFilter_ = filter;
+}
+
+bool WallpaperPlayer::FrameChanged() const {
+  const auto* slideshow = Slideshow();
+  if (!slideshow) return stale_;
+  const DS_SlideContainer* current = slideshow->Current().get();
+  return stale_ || current != shownSlide_ || slideshow->FadeAlpha() != shownFade_ ||
+         (current && current->MayChange());
+}
+
+float WallpaperPlayer::SecondsUntilChange(float time) const {
+  const auto* slideshow = Slideshow();
+  if (!slideshow) return std::numeric_limits<float>::infinity();
+  const DS_SlideContainer* current = slideshow->Current().get();
+  if (stale_ || (current && current->MayChange())) return 0;
+  return slideshow->SecondsUntilChange(time);
 }
 
 void WallpaperPlayer::BuildScene() {
@@ -94,6 +158,7 @@ void WallpaperPlayer::BuildScene() {
 
 void WallpaperPlayer::ApplyPicturePosition(PicturePosition mode) {
   picturePosition_ = mode;
+  Invalidate();
   if (auto* slideshow = Slideshow()) {
     for (auto& slide : slideshow->Slides()) {
       if (slide->Layer()) slide->Layer()->SetPicturePosition(mode);
@@ -113,6 +178,8 @@ void WallpaperPlayer::UpdateIcons(IconBitmap& bitmap, const IconArea& area) {
                 bitmap.pixels.data() + size_t{y} * static_cast<size_t>(bitmap.width) * 4, bytes);
   }
   iconQuad_.texture->UnlockRect(0);
+  ClipIconQuad(VisibleArea(bitmap));
+  Invalidate();
 }
 
 IconBitmap WallpaperPlayer::LastFrame() const {
@@ -148,15 +215,27 @@ void WallpaperPlayer::RenderFrame() {
   IDirect3DDevice9* device = CurrentDevice();
   auto* slideshow = Slideshow();
   if (!device || !slideshow) return;
+  const auto& current = slideshow->Current();
+  stale_ = false;
+  shownSlide_ = current.get();
+  shownFade_ = slideshow->FadeAlpha();
   if (SUCCEEDED(device->BeginScene())) {
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    // A layer whose picture covers the screen leaves nothing of the clear;
+    // with screen effects the last of them draws the screen, so it is cleared.
+    if (!current || !current->Layer() || !current->Layer()->CoversScreen() || current->TargetsNeeded() > 0) {
+      device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    }
     slideshow->Render();
-    const auto& current = slideshow->Current();
-    if (iconQuad_.buffer && iconShown_ && current && current->Layer()) {
+    if (iconQuad_.buffer && iconShown_ && iconsVisible_ && current && current->Layer()) {
       const DWORD filter = iconFilter_ == 2 ? D3DTEXF_LINEAR : D3DTEXF_POINT;
       device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
       device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+      // The quad covers the screen; the scissor keeps its drawing to the
+      // part of the image that shows, every pixel as the whole quad draws it.
+      device->SetScissorRect(&iconScissor_);
+      device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
       current->Layer()->DrawTexturedQuad(iconQuad_);
+      device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
       device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
       device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
     }
@@ -170,6 +249,7 @@ void WallpaperPlayer::OnLost() {
 }
 
 void WallpaperPlayer::OnReset() {
+  Invalidate();
   IDirect3DDevice9* device = CurrentDevice();
   if (iconQuad_.buffer && device) {
     // The texture and the quad at the back buffer's size, which a reset may

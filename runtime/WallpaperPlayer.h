@@ -33,6 +33,10 @@ struct IconArea {
 // other pixel keeps its alpha.
 void RepairIconAlpha(IconBitmap& bitmap, const IconArea& area);
 
+// The smallest rectangle holding every pixel of the image that is not fully
+// transparent; empty (right < left) when there is none.
+IconArea VisibleArea(const IconBitmap& bitmap);
+
 class WallpaperPlayer {
  public:
   WallpaperPlayer() = default;
@@ -55,14 +59,26 @@ class WallpaperPlayer {
   PicturePosition CurrentPicturePosition() const { return picturePosition_; }
 
   void SetIconMode(bool on) { iconMode_ = on; }
-  void SetIconShown(bool shown) { iconShown_ = shown; }
+  void SetIconShown(bool shown);
   // 1 point, 2 linear.
-  void SetIconFilter(int32_t filter) { iconFilter_ = filter; }
-  // Repairs the icon image's alpha and copies it into the icon texture.
+  void SetIconFilter(int32_t filter);
+  // Repairs the icon image's alpha and copies it into the icon texture; the
+  // image is then drawn only over the part that is not transparent.
   void UpdateIcons(IconBitmap& bitmap, const IconArea& area);
   // Called at every device reset, once the icon texture is made anew, so
   // the icon view hands its picture over again; empty for none.
   void SetIconsInvalidated(std::function<void()> invalidate) { iconsInvalidated_ = std::move(invalidate); }
+
+  // The frame on screen must be drawn again (it was exposed, or a setting
+  // that shows changed).
+  void Invalidate() { stale_ = true; }
+  // After the frame move: whether the next frame differs from the one on
+  // screen. A slide with nothing that moves is drawn once and then left alone.
+  bool FrameChanged() const;
+  // Seconds of frame time from `time` until the picture can change by itself
+  // (the slideshow's next fade); 0 while something moves; infinity for a
+  // still slide that stays.
+  float SecondsUntilChange(float time) const;
 
   // The last frame, read back from the back buffer: rows top to bottom, 4
   // bytes a pixel (blue, green, red, alpha).
@@ -80,6 +96,8 @@ class WallpaperPlayer {
   void CreateIconTexture();
   // Writes the icon quad's corners at the back buffer's size.
   void PlaceIconQuad();
+  // Limits the icon quad's drawing to the visible part of the icon image.
+  void ClipIconQuad(const IconArea& visible);
 
   SceneDocument document_;
   ScreenQuad iconQuad_;
@@ -90,6 +108,12 @@ class WallpaperPlayer {
   bool soundWanted_ = false;
   UINT iconWidth_ = 0, iconHeight_ = 0;
   std::function<void()> iconsInvalidated_;
+  bool iconsVisible_ = false;  // the icon image has pixels that show
+  RECT iconScissor_{};           // the part of the screen they show in
+  // What the frame on screen was drawn from.
+  bool stale_ = true;
+  const DS_SlideContainer* shownSlide_ = nullptr;
+  uint8_t shownFade_ = 0;
 };
 
 }  // namespace gd

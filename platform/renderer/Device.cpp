@@ -246,13 +246,18 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferFor(backBuffer_, nullptr));
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
-  // The window's rows run bottom to top: flip once, here.
+  // The window's rows run bottom to top: flip once, here. At the window's
+  // own size that is a plain copy; only a back buffer of another size is
+  // filtered.
+  const bool sameSize = static_cast<UINT>(width) == parameters_.BackBufferWidth &&
+                        static_cast<UINT>(height) == parameters_.BackBufferHeight;
   glBlitFramebuffer(0, 0, static_cast<GLint>(parameters_.BackBufferWidth),
                     static_cast<GLint>(parameters_.BackBufferHeight), 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                    GL_LINEAR);
+                    sameSize ? GL_NEAREST : GL_LINEAR);
   glEnable(GL_SCISSOR_TEST);
   applied_.framebuffer = ~0u;
   applied_.viewport = D3DVIEWPORT9{~0u, ~0u, ~0u, ~0u, -1.0f, -1.0f};
+  applied_.scissor = {-1, -1, -1, -1};
   GD_GL_CHECK("present");
   return context_->SwapBuffers() ? S_OK : D3DERR_DEVICELOST;
 }
@@ -306,7 +311,7 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const RECT* rects, DWORD flags, D3D
   } else {
     for (DWORD i = 0; i < count; ++i) clearRect(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom);
   }
-  glScissor(vx0, vy0, vx1 - vx0, vy1 - vy0);
+  applied_.scissor = {-1, -1, -1, -1};  // drawing sets its own again
   GD_GL_CHECK("clear");
   return S_OK;
 }
@@ -419,10 +424,21 @@ void IDirect3DDevice9::BindTargets() {
       v.MaxZ != a.MaxZ) {
     glViewport(static_cast<GLint>(v.X), static_cast<GLint>(v.Y), static_cast<GLsizei>(v.Width),
                static_cast<GLsizei>(v.Height));
-    glScissor(static_cast<GLint>(v.X), static_cast<GLint>(v.Y), static_cast<GLsizei>(v.Width),
-              static_cast<GLsizei>(v.Height));
     glDepthRange(v.MinZ, v.MaxZ);
     applied_.viewport = v;
+  }
+  // Drawing stays inside the viewport, and inside the scissor rectangle
+  // while the scissor test is on.
+  auto x0 = static_cast<LONG>(v.X), y0 = static_cast<LONG>(v.Y);
+  auto x1 = x0 + static_cast<LONG>(v.Width), y1 = y0 + static_cast<LONG>(v.Height);
+  if (state_.render[D3DRS_SCISSORTESTENABLE]) {
+    const RECT& r = state_.scissor;
+    x0 = std::max(x0, r.left), y0 = std::max(y0, r.top), x1 = std::min(x1, r.right), y1 = std::min(y1, r.bottom);
+  }
+  const std::array<GLint, 4> box{x0, y0, std::max<GLint>(x1 - x0, 0), std::max<GLint>(y1 - y0, 0)};
+  if (box != applied_.scissor) {
+    glScissor(box[0], box[1], box[2], box[3]);
+    applied_.scissor = box;
   }
 }
 
@@ -607,6 +623,18 @@ HRESULT IDirect3DDevice9::SetViewport(const D3DVIEWPORT9* viewport) {
   if (!viewport || viewport->Width == 0 || viewport->Height == 0) return D3DERR_INVALIDCALL;
   state_.viewport = *viewport;
   ++stateVersion_;
+  return S_OK;
+}
+
+HRESULT IDirect3DDevice9::SetScissorRect(const RECT* rect) {
+  if (!rect) return D3DERR_INVALIDCALL;
+  state_.scissor = *rect;
+  return S_OK;
+}
+
+HRESULT IDirect3DDevice9::GetScissorRect(RECT* rect) const {
+  if (!rect) return D3DERR_INVALIDCALL;
+  *rect = state_.scissor;
   return S_OK;
 }
 

@@ -80,6 +80,8 @@ class IDirect3DDevice9 : public IUnknown {
   HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) const;
   HRESULT SetViewport(const D3DVIEWPORT9* viewport);
   HRESULT GetViewport(D3DVIEWPORT9* viewport) const;
+  HRESULT SetScissorRect(const RECT* rect);
+  HRESULT GetScissorRect(RECT* rect) const;
   HRESULT SetMaterial(const D3DMATERIAL9* material);
   HRESULT GetMaterial(D3DMATERIAL9* material) const;
   HRESULT SetLight(DWORD index, const D3DLIGHT9* light);
@@ -190,6 +192,7 @@ class IDirect3DDevice9 : public IUnknown {
     GLenum polygonMode = 0;
     DWORD colorMask = ~0u;
     D3DVIEWPORT9 viewport{~0u, ~0u, ~0u, ~0u, -1.0f, -1.0f};
+    std::array<GLint, 4> scissor{-1, -1, -1, -1};  // x, y, width, height
     DWORD fvf = ~0u;
     size_t vertexOffset = ~size_t{0};
     UINT stride = ~0u;

@@ -30,6 +30,7 @@ struct DeviceState {
   std::array<LightSlot, kLightCount> lights{};
   D3DMATERIAL9 material{};
   D3DVIEWPORT9 viewport{};
+  RECT scissor{};  // in force while D3DRS_SCISSORTESTENABLE is on
   DWORD fvf = 0;
 
   // Direct3D's initial values; `depthBuffer` says whether the device has an
