@@ -44,7 +44,12 @@ void DrawLayerQuad(const DS_Frame& quad, IDirect3DTexture9* texture) {
   device->SetVertexShader(nullptr);
   device->SetFVF(kFvf);
   device->SetStreamSource(0, quad.vertices.Get(), 0, sizeof(LayerQuadVertex));
+  // Opaque: the image's alpha is not a coverage (a render target's may be 0).
+  DWORD blend = FALSE;
+  device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   device->DrawPrimitive(quad.primitiveType, 0, quad.primitiveCount);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
 }
 
 }  // namespace gd
