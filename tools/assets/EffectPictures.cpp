@@ -72,10 +72,10 @@ Image PaintFlamePattern() {
   for (int x = 0; x < kSize; ++x) {
     const float u = (x + 0.5f) / kSize;
     // The fire burns across the middle of the band, fading out to the sides.
-    const float envelope = SmoothStep(0.27f, 0.39f, u) * SmoothStep(0.73f, 0.61f, u);
+    const float envelope = SmoothStep(0.31f, 0.41f, u) * SmoothStep(0.69f, 0.59f, u);
     // Tongues of different heights: a few broad ones and many small ones.
-    const float tongues = 0.55f * (0.5f + 0.5f * std::sin(u * kTwoPi * 5.0f + 1.3f)) +
-                          0.45f * PeriodicFbm(u, 0.5f, 12, 701, 3);
+    const float tongues = 0.35f * (0.5f + 0.5f * std::sin(u * kTwoPi * 11.0f + 1.3f)) +
+                          0.65f * PeriodicFbm(u, 0.5f, 24, 701, 3);
     const float reach = envelope * (0.2f + 0.37f * tongues);
     for (int y = 0; y < kSize; ++y) {
       const float v = (y + 0.5f) / kSize;
@@ -105,7 +105,7 @@ Image PaintFireNoise() {
 
 Image PaintHazeBump() { return BumpMap(4, 907, 4, 0.5f, 10.0f); }
 
-Image PaintWaterBump() { return BumpMap(8, 1009, 4, 0.55f, 14.0f); }
+Image PaintWaterBump() { return BumpMap(6, 1009, 3, 0.5f, 9.0f); }
 
 Image PaintLakeMask() {
   constexpr int kWidth = 256, kHeight = 192;
