@@ -103,7 +103,9 @@ void Run(benchmark::State& state, Pass pass) {
 }
 
 void PlainPass(benchmark::State& state) {
-  Run(state, [](EffectScene& s) { DrawLayerQuad(s.layer->BackgroundQuad(), s.layer->LoadedPicture().texture.Get()); });
+  Run(state, [](EffectScene& s) {
+    DrawLayerQuad(s.layer->BackgroundQuad(), s.layer->LoadedPicture().texture.Get());
+  });
 }
 void WaterPass(benchmark::State& state) {
   Run(state, [](EffectScene& s) { s.water->Draw(*s.layer); });

@@ -17,8 +17,9 @@ void CreateLayerQuad(DS_Frame& quad, const std::array<LayerQuadVertex, 4>& verti
   quad.primitiveType = D3DPT_TRIANGLESTRIP;
   quad.primitiveCount = 2;
   IDirect3DDevice9* device = CurrentDevice();
-  if (!device || FAILED(device->CreateVertexBuffer(sizeof(vertices), D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_MANAGED,
-                                                   quad.vertices.Put(), nullptr))) {
+  if (!device ||
+      FAILED(device->CreateVertexBuffer(sizeof(vertices), D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_MANAGED,
+                                        quad.vertices.Put(), nullptr))) {
     return;
   }
   void* data = nullptr;

@@ -18,7 +18,9 @@ using testing_effects::Channel;
 using testing_effects::Differs;
 using testing_effects::EffectPlayback;
 
-Bytes WriteLayer(const DS_2D_Light& layer) { return testing_effects::WriteObject(layer); }
+Bytes WriteLayer(const DS_2D_Light& layer) {
+  return testing_effects::WriteObject(layer);
+}
 
 std::unique_ptr<DS_2D_Light> ReadLayer(const Bytes& bytes) {
   RegisterSceneClasses();
@@ -59,7 +61,8 @@ TEST(FlameLayout, VersionTwoWritesWhatItReads) {
   for (uint32_t v : {50u, 30u, 88u}) w.WriteUInt(v);
   const Bytes prefix = w.TakeBytes();
   ASSERT_GE(bytes.size(), prefix.size());
-  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(prefix.size())), prefix);
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(prefix.size())),
+            prefix);
   const auto read = ReadLayer(bytes);
   auto* typed = dynamic_cast<DS_FlameLight*>(read.get());
   ASSERT_NE(typed, nullptr);
@@ -92,7 +95,8 @@ TEST(FlameLayout, VersionOneKeepsTheFireSpeedAndDropsTheTwoPictures) {
   EXPECT_EQ(flame->DistortionEnabled().Value(), 0);
   EXPECT_EQ(flame->Distortion().speed.Value(), 40u);
   EXPECT_EQ(flame->Distortion().bumpScale.Value(), 80u);
-  EXPECT_EQ(flame->Fire().EffectLink().Key(), (FileKey{u"brindle.dll", 92}));  // the fire keeps its defaults
+  EXPECT_EQ(flame->Fire().EffectLink().Key(),
+            (FileKey{u"brindle.dll", 92}));  // the fire keeps its defaults
   // Written back as version 2.
   const auto again = ReadLayer(WriteLayer(*flame));
   EXPECT_EQ(dynamic_cast<DS_FlameLight&>(*again).Fire().Speed().Value(), 64u);
@@ -180,7 +184,8 @@ TEST_F(FlameLayer, FireInTheBandAndHazeOverTheSlideUnlessSwitchedOff) {
   const auto fire = Frame(0.2);
   int lit = 0;
   for (UINT y = 30; y < 46; ++y)
-    for (UINT x = 26; x < 38; ++x) lit += Channel(At(fire, x, y), 16) > Channel(At(plain, x, y), 16) + 20;
+    for (UINT x = 26; x < 38; ++x)
+      lit += Channel(At(fire, x, y), 16) > Channel(At(plain, x, y), 16) + 20;
   EXPECT_GT(lit, 40);
   for (auto [x, y] : {std::pair{32u, 2u}, {2u, 40u}, {61u, 40u}}) {
     EXPECT_FALSE(Differs(At(fire, x, y), At(plain, x, y))) << x << ", " << y;

@@ -35,7 +35,8 @@ TEST(UnderwaterLayout, VersionTwoWritesTheEffectSectionThenTheBase) {
   WriteHeader(w, u"DS_FX_Constructor", 1);
   w.WriteUInt(30);
   const Bytes prefix = w.TakeBytes();
-  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(prefix.size())), prefix);
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(prefix.size())),
+            prefix);
   const auto read = ReadLayer(bytes);
   EXPECT_EQ(testing_effects::WriteObject(*read), bytes);
 }
