@@ -33,7 +33,9 @@ class DS_BackgroundCopy : public DS_FX_Constructor {
   // "offset": the area's centre as a fraction of the picture, plus 1 along
   // each shifted direction.
   void Render(DS_2D_Light& layer) override;
-  std::unique_ptr<DS_FX_Constructor> Clone() const override { return std::make_unique<DS_BackgroundCopy>(*this); }
+  std::unique_ptr<DS_FX_Constructor> Clone() const override {
+    return std::make_unique<DS_BackgroundCopy>(*this);
+  }
 
   MediaRectangle& Area() { return area_; }
   MediaParamT<int32_t>& ShiftY() { return shiftY_; }

@@ -13,7 +13,9 @@ namespace {
 
 template <class... Classes>
 void RegisterObjectClasses() {
-  (Register(ObjectRegistry(), ds_string(Classes::kClassName), FactoryFor<Classes, DS_ABObj_Constructor>()), ...);
+  (Register(ObjectRegistry(), ds_string(Classes::kClassName),
+            FactoryFor<Classes, DS_ABObj_Constructor>()),
+   ...);
 }
 
 }  // namespace
@@ -21,8 +23,8 @@ void RegisterObjectClasses() {
 // The screen effects that stand in a slide's object list. The fire and the
 // underwater effects live only inside their layers.
 void RegisterEffectClasses() {
-  RegisterObjectClasses<DS_PatternBrush, DS_PatternBrushC, DS_BackgroundCopy, DS_WavesFX, DS_WaterFX, DS_LightFX,
-                        DS_MoveFX>();
+  RegisterObjectClasses<DS_PatternBrush, DS_PatternBrushC, DS_BackgroundCopy, DS_WavesFX,
+                        DS_WaterFX, DS_LightFX, DS_MoveFX>();
 }
 
 }  // namespace gd

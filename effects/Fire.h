@@ -32,7 +32,9 @@ class DS_FireFX : public DS_FX_Constructor {
   // The effect, then the first frames of the pattern and the noise pictures.
   void LoadResources(IDirect3DTexture9* mask) override;
   void Render(DS_2D_Light& layer) override;
-  std::unique_ptr<DS_FX_Constructor> Clone() const override { return std::make_unique<DS_FireFX>(*this); }
+  std::unique_ptr<DS_FX_Constructor> Clone() const override {
+    return std::make_unique<DS_FireFX>(*this);
+  }
 
   // The fire's values for drawing `quad`: its combined transform, the two
   // pictures and the three scroll offsets from the clock.

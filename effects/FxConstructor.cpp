@@ -24,7 +24,9 @@ DS_FX_Constructor::DS_FX_Constructor(const DS_FX_Constructor& other)
 
 DS_FX_Constructor::~DS_FX_Constructor() = default;
 
-std::unique_ptr<DS_ABObj> DS_FX_Constructor::CreateObject() { return std::make_unique<DS_BrushObj>(Clone()); }
+std::unique_ptr<DS_ABObj> DS_FX_Constructor::CreateObject() {
+  return std::make_unique<DS_BrushObj>(Clone());
+}
 
 void DS_FX_Constructor::ClearMask() {
   mask_ = GuidKey{NewGuid(), {}, true};
@@ -32,15 +34,19 @@ void DS_FX_Constructor::ClearMask() {
 }
 
 void DS_FX_Constructor::LoadResources(IDirect3DTexture9* mask) {
-  if (DS_DocResManager* manager = DS_DocResManager::Current()) effect_ = manager->GetEffect(effectLink_.Key());
+  if (DS_DocResManager* manager = DS_DocResManager::Current())
+    effect_ = manager->GetEffect(effectLink_.Key());
   SetMaskTexture(mask);
 }
 
-void DS_FX_Constructor::Advance(float time) { speed_.Advance(time); }
+void DS_FX_Constructor::Advance(float time) {
+  speed_.Advance(time);
+}
 
 void DS_FX_Constructor::RenderEffect(DS_2D_Light& layer) {
   ID3DXEffect* effect = effect_.Get();
-  const auto w = static_cast<uint32_t>(layer.PictureWidth()), h = static_cast<uint32_t>(layer.PictureHeight());
+  const auto w = static_cast<uint32_t>(layer.PictureWidth()),
+             h = static_cast<uint32_t>(layer.PictureHeight());
   // Without a picture there is no rectangle to draw, nor an aspect to take.
   if (!effect || h == 0) return;
   const auto aspect = static_cast<float>(static_cast<double>(w) / h);
@@ -56,9 +62,11 @@ void DS_FX_Constructor::RenderEffect(DS_2D_Light& layer) {
   effect->SetTexture("Background", nullptr);
 }
 
-DS_BrushObj::DS_BrushObj(std::unique_ptr<DS_FX_Constructor> description) : description_(std::move(description)) {
+DS_BrushObj::DS_BrushObj(std::unique_ptr<DS_FX_Constructor> description)
+    : description_(std::move(description)) {
   TextureRef mask;
-  if (DS_DocResManager* manager = DS_DocResManager::Current()) mask = manager->GetGuidTexture(description_->Mask());
+  if (DS_DocResManager* manager = DS_DocResManager::Current())
+    mask = manager->GetGuidTexture(description_->Mask());
   description_->LoadResources(mask.texture.Get());
 }
 

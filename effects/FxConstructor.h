@@ -67,7 +67,9 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   virtual void Advance(float time);
   // Sets the variant's effect values and draws the picture rectangle.
   virtual void Render(DS_2D_Light& layer) = 0;
-  void SetMaskTexture(IDirect3DTexture9* texture) { maskTexture_ = ComPtr<IDirect3DTexture9>::Share(texture); }
+  void SetMaskTexture(IDirect3DTexture9* texture) {
+    maskTexture_ = ComPtr<IDirect3DTexture9>::Share(texture);
+  }
   virtual std::unique_ptr<DS_FX_Constructor> Clone() const = 0;
 
   MediaSpeedParam& Speed() { return speed_; }

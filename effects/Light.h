@@ -28,7 +28,9 @@ class DS_LightFX : public DS_FX_Constructor {
   bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   void Render(DS_2D_Light& layer) override;
-  std::unique_ptr<DS_FX_Constructor> Clone() const override { return std::make_unique<DS_LightFX>(*this); }
+  std::unique_ptr<DS_FX_Constructor> Clone() const override {
+    return std::make_unique<DS_LightFX>(*this);
+  }
 
   // The multiplier at the current effect time: intensity × the mode's level.
   float Multiplier() const;

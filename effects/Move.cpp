@@ -39,7 +39,8 @@ void DS_MoveFX::Advance(float time) {
   DS_DirectionBased::Advance(time);
   const double t = Time();
   const double a = Amplitude().Converted();
-  const double b = mode_.Value() == 1 ? a * static_cast<float>(FractalNoise(1, t * 50, 75, 0.5)) : a * std::sin(t);
+  const double b = mode_.Value() == 1 ? a * static_cast<float>(FractalNoise(1, t * 50, 75, 0.5))
+                                      : a * std::sin(t);
   moveVector_ = {static_cast<float>(Direction().x * b), static_cast<float>(Direction().y * b)};
 }
 

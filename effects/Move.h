@@ -63,7 +63,9 @@ class DS_MoveFX : public DS_DirectionBased {
   // Recomputes the offset along the direction from the clock.
   void Advance(float time) override;
   void Render(DS_2D_Light& layer) override;
-  std::unique_ptr<DS_FX_Constructor> Clone() const override { return std::make_unique<DS_MoveFX>(*this); }
+  std::unique_ptr<DS_FX_Constructor> Clone() const override {
+    return std::make_unique<DS_MoveFX>(*this);
+  }
 
   MediaParamT<int32_t>& Mode() { return mode_; }
   const std::array<float, 2>& MoveVector() const { return moveVector_; }

@@ -9,7 +9,8 @@ bool NamesLibrary(const ds_string& path) {
   const auto dot = path.rfind(u'.');
   if (dot == ds_string::npos) return false;
   ds_string extension = path.substr(dot + 1);
-  for (auto& c : extension) c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+  for (auto& c : extension)
+    c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
   return extension == u"dll";
 }
 

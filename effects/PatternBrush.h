@@ -42,7 +42,9 @@ class DS_PatternBrush : public DS_FX_Constructor {
   void Advance(float time) override;
   // Draws nothing at all while no pattern is loaded.
   void Render(DS_2D_Light& layer) override;
-  std::unique_ptr<DS_FX_Constructor> Clone() const override { return std::make_unique<DS_PatternBrush>(*this); }
+  std::unique_ptr<DS_FX_Constructor> Clone() const override {
+    return std::make_unique<DS_PatternBrush>(*this);
+  }
 
   DS_ImageFileLink& Pattern() { return pattern_; }
   MediaParamT<int32_t>& FlipVertical() { return flipVertical_; }

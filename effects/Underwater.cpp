@@ -14,7 +14,8 @@ DS_UnderwaterFX::DS_UnderwaterFX(const DS_UnderwaterFX& other)
 
 void DS_UnderwaterFX::Render(DS_2D_Light& layer) {
   ID3DXEffect* effect = Effect();
-  const auto w = static_cast<uint32_t>(layer.PictureWidth()), h = static_cast<uint32_t>(layer.PictureHeight());
+  const auto w = static_cast<uint32_t>(layer.PictureWidth()),
+             h = static_cast<uint32_t>(layer.PictureHeight());
   if (!effect || h == 0) return;
   const auto aspect = static_cast<float>(static_cast<double>(w) / h);
   const float k = 1 / wavelength_.Converted();

@@ -29,7 +29,9 @@ class DS_UnderwaterFX : public DS_FX_Constructor {
   bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   void Render(DS_2D_Light& layer) override;
-  std::unique_ptr<DS_FX_Constructor> Clone() const override { return std::make_unique<DS_UnderwaterFX>(*this); }
+  std::unique_ptr<DS_FX_Constructor> Clone() const override {
+    return std::make_unique<DS_UnderwaterFX>(*this);
+  }
 
   UINTSclaleTo<float>& Amplitude() { return amplitude_; }
   UINTSclaleTo<float>& Wavelength() { return wavelength_; }

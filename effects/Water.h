@@ -43,7 +43,9 @@ class DS_WaterFX : public DS_FX_Constructor {
   // Turns the bump transform with the clock.
   void Advance(float time) override;
   void Render(DS_2D_Light& layer) override;
-  std::unique_ptr<DS_FX_Constructor> Clone() const override { return std::make_unique<DS_WaterFX>(*this); }
+  std::unique_ptr<DS_FX_Constructor> Clone() const override {
+    return std::make_unique<DS_WaterFX>(*this);
+  }
 
   // The flow direction from the angle (counter-clockwise in the matrix sense).
   void UpdateDirection();

@@ -37,7 +37,8 @@ void DS_WavesFX::UpdateDirections() {
   // 360 − angle as a signed number: angles above 360 turn the other way.
   const auto degrees = static_cast<float>(static_cast<int32_t>(360u - angle_.Value()));
   direction_ = TurnedVector(degrees, D3DXVECTOR4(1, 0, 0, 0));
-  directionN_ = TurnedVector(degrees, normalAlong_.Value() != 0 ? D3DXVECTOR4(-1, 0, 0, 0) : D3DXVECTOR4(0, 1, 0, 0));
+  directionN_ = TurnedVector(
+      degrees, normalAlong_.Value() != 0 ? D3DXVECTOR4(-1, 0, 0, 0) : D3DXVECTOR4(0, 1, 0, 0));
 }
 
 void DS_WavesFX::Render(DS_2D_Light& layer) {

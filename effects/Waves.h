@@ -31,7 +31,9 @@ class DS_WavesFX : public DS_FX_Constructor {
   bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   void Render(DS_2D_Light& layer) override;
-  std::unique_ptr<DS_FX_Constructor> Clone() const override { return std::make_unique<DS_WavesFX>(*this); }
+  std::unique_ptr<DS_FX_Constructor> Clone() const override {
+    return std::make_unique<DS_WavesFX>(*this);
+  }
 
   // The wave direction from the angle (clockwise on screen, y down) and the
   // displacement direction: across it, or against it with normalAlong.

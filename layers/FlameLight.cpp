@@ -24,8 +24,11 @@ DS_FlameLight::~DS_FlameLight() = default;
 void DS_FlameLight::CreateDeviceObjects() {
   DS_2D_Light::CreateDeviceObjects();
   // The fire band: texture rows below v = 0.95 are never shown.
-  CreateLayerQuad(fireQuad_, {{{0, 0, 0, 0, 0}, {800, 0, 0, 1, 0}, {0, 600, 0, 0, 0.95f}, {800, 600, 0, 1, 0.95f}}});
-  CreateLayerQuad(distortion_.quad, {{{0, 600, 0, 0, 1}, {0, 0, 0, 0, 0}, {800, 600, 0, 1, 1}, {800, 0, 0, 1, 0}}});
+  CreateLayerQuad(
+      fireQuad_,
+      {{{0, 0, 0, 0, 0}, {800, 0, 0, 1, 0}, {0, 600, 0, 0, 0.95f}, {800, 600, 0, 1, 0.95f}}});
+  CreateLayerQuad(distortion_.quad,
+                  {{{0, 600, 0, 0, 1}, {0, 0, 0, 0, 0}, {800, 600, 0, 1, 1}, {800, 0, 0, 1, 0}}});
   distortion_.bumpTexture.Reset();
   distortion_.effect.Reset();
   if (DS_DocResManager* manager = DS_DocResManager::Current()) {
@@ -42,7 +45,8 @@ void DS_FlameLight::CreateDeviceObjects() {
 
 void DS_FlameLight::ReloadPicture() {
   DS_2D_Light::ReloadPicture();
-  if (ScreenWidth() > 0 && ScreenHeight() > 0) DS_2D_Light::SetScreenSize(ScreenWidth(), ScreenHeight());
+  if (ScreenWidth() > 0 && ScreenHeight() > 0)
+    DS_2D_Light::SetScreenSize(ScreenWidth(), ScreenHeight());
   const auto w = static_cast<float>(PictureWidth()), h = static_cast<float>(PictureHeight());
   MoveLayerQuad(distortion_.quad, {{{0, h}, {0, 0}, {w, h}, {w, 0}}});
   distortion_.aspect = w > 0 ? h / w : 1.0f;

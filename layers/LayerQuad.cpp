@@ -17,8 +17,9 @@ void CreateLayerQuad(DS_Frame& quad, const std::array<LayerQuadVertex, 4>& verti
   quad.primitiveType = D3DPT_TRIANGLESTRIP;
   quad.primitiveCount = 2;
   IDirect3DDevice9* device = CurrentDevice();
-  if (!device || FAILED(device->CreateVertexBuffer(sizeof(vertices), D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_MANAGED,
-                                                   quad.vertices.Put(), nullptr))) {
+  if (!device ||
+      FAILED(device->CreateVertexBuffer(sizeof(vertices), D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_MANAGED,
+                                        quad.vertices.Put(), nullptr))) {
     return;
   }
   void* data = nullptr;
@@ -44,7 +45,12 @@ void DrawLayerQuad(const DS_Frame& quad, IDirect3DTexture9* texture) {
   device->SetVertexShader(nullptr);
   device->SetFVF(kFvf);
   device->SetStreamSource(0, quad.vertices.Get(), 0, sizeof(LayerQuadVertex));
+  // Opaque: the image's alpha is not a coverage (a render target's may be 0).
+  DWORD blend = FALSE;
+  device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   device->DrawPrimitive(quad.primitiveType, 0, quad.primitiveCount);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
 }
 
 }  // namespace gd

@@ -17,8 +17,8 @@ struct LayerQuadVertex {
 void CreateLayerQuad(DS_Frame& quad, const std::array<LayerQuadVertex, 4>& vertices);
 // Moves the four corners (x, y), keeping the texture coordinates.
 void MoveLayerQuad(DS_Frame& quad, const std::array<std::array<float, 2>, 4>& corners);
-// Draws the quad with `texture` through the fixed-function pipeline, under
-// the current placement and camera.
+// Draws the quad with `texture`, opaque, through the fixed-function
+// pipeline, under the current placement and camera.
 void DrawLayerQuad(const DS_Frame& quad, IDirect3DTexture9* texture);
 
 }  // namespace gd

@@ -8,12 +8,12 @@
 
 #include "document/ResourceManager.h"
 #include "effects/BackgroundCopy.h"
-#include "platform/renderer/CurrentDevice.h"
 #include "effects/Light.h"
 #include "effects/Move.h"
 #include "effects/PatternBrush.h"
 #include "effects/Water.h"
 #include "effects/Waves.h"
+#include "platform/renderer/CurrentDevice.h"
 #include "tests/effects/EffectTestSupport.h"
 #include "tests/sprites/SpriteTestSupport.h"
 
@@ -41,7 +41,8 @@ class EffectDraw : public EffectPlayback {
 
   // Renders the slide with the effect made by `make` (and the mask when
   // asked), two frames, and counts the pixels that differ from the plain picture.
-  Changed Render(const std::function<std::unique_ptr<DS_FX_Constructor>(SceneDocument&)>& make, bool masked) {
+  Changed Render(const std::function<std::unique_ptr<DS_FX_Constructor>(SceneDocument&)>& make,
+                 bool masked) {
     MakeSlide();
     auto effect = make(doc_);
     if (masked) effect->Mask() = AddGuidTexture(LeftHalfBmp(16, 16));
@@ -73,46 +74,47 @@ FileKey AddRedPicture(SceneDocument& doc) {
 }
 
 TEST_F(EffectDraw, EachEffectChangesThePictureAndAMaskKeepsTheDarkPartAsItWas) {
-  const std::pair<const char*, std::function<std::unique_ptr<DS_FX_Constructor>(SceneDocument&)>> cases[] = {
-      {"waves",
-       [](SceneDocument&) {
-         auto d = std::make_unique<DS_WavesFX>();
-         d->Amplitude().Set(400);
-         return d;
-       }},
-      {"water",
-       [](SceneDocument&) {
-         auto d = std::make_unique<DS_WaterFX>();
-         d->BumpScale().Set(200);
-         d->Colour().Set(0x0000FF);
-         return d;
-       }},
-      {"light",
-       [](SceneDocument&) {
-         auto d = std::make_unique<DS_LightFX>();
-         d->Intensity().Set(100);
-         return d;
-       }},
-      {"move",
-       [](SceneDocument&) {
-         auto d = std::make_unique<DS_MoveFX>();
-         d->Speed().Set(5000);
-         d->Amplitude().Set(500);
-         return d;
-       }},
-      {"background copy",
-       [](SceneDocument&) {
-         auto d = std::make_unique<DS_BackgroundCopy>();
-         d->Area().CentreX().Set(32);
-         return d;
-       }},
-      {"pattern brush",
-       [](SceneDocument& doc) {
-         auto d = std::make_unique<DS_PatternBrush>();
-         d->Pattern().Store(AddRedPicture(doc));
-         return d;
-       }},
-  };
+  const std::pair<const char*, std::function<std::unique_ptr<DS_FX_Constructor>(SceneDocument&)>>
+      cases[] = {
+          {"waves",
+           [](SceneDocument&) {
+             auto d = std::make_unique<DS_WavesFX>();
+             d->Amplitude().Set(400);
+             return d;
+           }},
+          {"water",
+           [](SceneDocument&) {
+             auto d = std::make_unique<DS_WaterFX>();
+             d->BumpScale().Set(200);
+             d->Colour().Set(0x0000FF);
+             return d;
+           }},
+          {"light",
+           [](SceneDocument&) {
+             auto d = std::make_unique<DS_LightFX>();
+             d->Intensity().Set(100);
+             return d;
+           }},
+          {"move",
+           [](SceneDocument&) {
+             auto d = std::make_unique<DS_MoveFX>();
+             d->Speed().Set(5000);
+             d->Amplitude().Set(500);
+             return d;
+           }},
+          {"background copy",
+           [](SceneDocument&) {
+             auto d = std::make_unique<DS_BackgroundCopy>();
+             d->Area().CentreX().Set(32);
+             return d;
+           }},
+          {"pattern brush",
+           [](SceneDocument& doc) {
+             auto d = std::make_unique<DS_PatternBrush>();
+             d->Pattern().Store(AddRedPicture(doc));
+             return d;
+           }},
+      };
   constexpr int kHalf = 28 * static_cast<int>(kHeight);
   for (const auto& [name, make] : cases) {
     SCOPED_TRACE(name);
@@ -162,7 +164,8 @@ TEST_F(EffectOverSprite, OwnPassReadsTheImageSoFarWhileThePictureCoversIt) {
 }
 
 TEST_F(EffectDraw, APatternBrushWithoutAPatternDrawsNothingAtAll) {
-  const Changed changed = Render([](SceneDocument&) { return std::make_unique<DS_PatternBrush>(); }, false);
+  const Changed changed =
+      Render([](SceneDocument&) { return std::make_unique<DS_PatternBrush>(); }, false);
   EXPECT_EQ(changed.left + changed.right, 0);
 }
 

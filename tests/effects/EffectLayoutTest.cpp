@@ -49,7 +49,7 @@ void SetBase(DS_FX_Constructor& d, uint32_t speed, int32_t ownPass) {
 struct LayoutCase {
   std::string name;
   std::function<std::unique_ptr<DS_FX_Constructor>()> make;  // fields off their defaults
-  std::function<void(ArchiveWriter&)> expected;             // the whole stored part
+  std::function<void(ArchiveWriter&)> expected;              // the whole stored part
 };
 
 std::vector<LayoutCase> LayoutCases() {

@@ -49,7 +49,8 @@ inline Bytes GradientBmp(int width, int height) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       // Rows are stored bottom-up.
-      uint8_t* p = &out[54 + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(rowBytes) + 3 * static_cast<size_t>(x)];
+      uint8_t* p = &out[54 + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(rowBytes) +
+                        3 * static_cast<size_t>(x)];
       p[0] = 96;
       p[1] = static_cast<uint8_t>(y * 255 / (height - 1));
       p[2] = static_cast<uint8_t>(x * 255 / (width - 1));
@@ -65,14 +66,17 @@ inline Bytes LeftHalfBmp(int width, int height) {
   const int rowBytes = (width * 3 + 3) & ~3;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width / 2; ++x) {
-      uint8_t* p = &out[54 + static_cast<size_t>(y) * static_cast<size_t>(rowBytes) + 3 * static_cast<size_t>(x)];
+      uint8_t* p = &out[54 + static_cast<size_t>(y) * static_cast<size_t>(rowBytes) +
+                        3 * static_cast<size_t>(x)];
       p[0] = p[1] = p[2] = 255;
     }
   }
   return out;
 }
 
-inline int Channel(D3DCOLOR c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+inline int Channel(D3DCOLOR c, int shift) {
+  return static_cast<int>((c >> shift) & 0xFF);
+}
 // Whether two pixels differ by more than rounding.
 inline bool Differs(D3DCOLOR a, D3DCOLOR b, int tolerance = 3) {
   for (int shift : {0, 8, 16}) {
@@ -91,7 +95,8 @@ class EffectPlayback : public PlaybackTest {
   }
 
   // The slide, its picture (a gradient unless given) and its layer.
-  void MakeSlide(Bytes picture, std::shared_ptr<DS_2D_Light> layer = std::make_shared<DS_2D_Light>()) {
+  void MakeSlide(Bytes picture,
+                 std::shared_ptr<DS_2D_Light> layer = std::make_shared<DS_2D_Light>()) {
     doc_ = EmptyDocument();
     const FileKey key{u"picture.bmp", 1};
     EmbeddedFile file;
@@ -141,7 +146,9 @@ class EffectPlayback : public PlaybackTest {
     std::vector<float> values(count, -12345.0f);
     ID3DXEffect* effect = Running(index).Effect();
     EXPECT_NE(effect, nullptr) << "no effect for " << name;
-    if (effect) EXPECT_EQ(effect->GetFloatArray(name, values.data(), count), S_OK) << name;
+    if (effect) {
+      EXPECT_EQ(effect->GetFloatArray(name, values.data(), count), S_OK) << name;
+    }
     return values;
   }
 

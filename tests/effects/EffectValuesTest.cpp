@@ -38,7 +38,8 @@ class EffectValues : public EffectPlayback {
   }
 };
 
-void ExpectFloats(const std::vector<float>& got, const std::vector<float>& want, float tolerance = 1e-5f) {
+void ExpectFloats(const std::vector<float>& got, const std::vector<float>& want,
+                  float tolerance = 1e-5f) {
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tolerance) << "value " << i;
 }
@@ -155,7 +156,8 @@ TEST(LightModes, AtTheStartOfTheClock) {
   struct Case {
     int32_t mode;
     float low, high;  // the multiplier over intensity 0.4
-  } cases[] = {{0, 0.2f, 0.2f}, {1, 0.0f, 0.0f}, {2, -0.25f * 0.4f, 1.25f * 0.4f}, {7, -0.1f, 0.5f}};
+  } cases[] = {
+      {0, 0.2f, 0.2f}, {1, 0.0f, 0.0f}, {2, -0.25f * 0.4f, 1.25f * 0.4f}, {7, -0.1f, 0.5f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     DS_LightFX light;

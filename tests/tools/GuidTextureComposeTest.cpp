@@ -6,10 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "runtime/SceneDocument.h"
 #include "tools/composer/Composer.h"
@@ -43,7 +42,8 @@ class GuidTextureCompose : public testing::Test {
     RegisterRuntimeClasses();
     Register(LayerRegistry(), u"BumpyLayer", FactoryFor<BumpyLayer, DS_2D_Light>());
     dir_ = fs::path(testing::TempDir()) /
-           (std::string("guid-compose-") + testing::UnitTest::GetInstance()->current_test_info()->name());
+           (std::string("guid-compose-") +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "maps");
     Put("maps/ripple.png", {1, 2, 3});
@@ -53,7 +53,8 @@ class GuidTextureCompose : public testing::Test {
 
   void Put(const std::string& name, const Bytes& bytes) {
     std::ofstream out(dir_ / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   // Composes the layers, writes the document and reads it back.
   SceneDocument RoundTrip(const std::string& layers) {
@@ -61,7 +62,8 @@ class GuidTextureCompose : public testing::Test {
     for (const auto& layer : nlohmann::json::parse(layers)) {
       slides += std::string(slides.empty() ? "" : ",") + R"({"layer": )" + layer.dump() + "}";
     }
-    const SceneDocument composed = Compose(nlohmann::json::parse(R"({"slides": [)" + slides + "]}"), dir_);
+    const SceneDocument composed =
+        Compose(nlohmann::json::parse(R"({"slides": [)" + slides + "]}"), dir_);
     return LoadDocument(WriteDocument(composed));
   }
   static const GuidKey& BumpOf(const SceneDocument& doc, size_t slide) {
@@ -89,10 +91,12 @@ TEST_F(GuidTextureCompose, AFileIsEmbeddedUnderTheKeyTheObjectNames) {
   EXPECT_EQ(files.at(BumpOf(doc, 0)).data, (Bytes{1, 2, 3}));
   EXPECT_EQ(files.at(BumpOf(doc, 2)).data, (Bytes{4, 5, 6}));
   EXPECT_NE(BumpOf(doc, 0).guid, BumpOf(doc, 2).guid);
-  EXPECT_EQ(BumpOf(doc, 3), (GuidKey{*ParseGuid(u"{3F2504E0-4F89-11D3-9A0C-0305E82C3301}"), u"Swell", false}));
+  EXPECT_EQ(BumpOf(doc, 3),
+            (GuidKey{*ParseGuid(u"{3F2504E0-4F89-11D3-9A0C-0305E82C3301}"), u"Swell", false}));
   // Made from the bytes: composing again gives the same key.
-  EXPECT_EQ(BumpOf(RoundTrip(R"([{"class": "BumpyLayer", "bump": {"file": "maps/ripple.png"}}])"), 0),
-            BumpOf(doc, 0));
+  EXPECT_EQ(
+      BumpOf(RoundTrip(R"([{"class": "BumpyLayer", "bump": {"file": "maps/ripple.png"}}])"), 0),
+      BumpOf(doc, 0));
 }
 
 TEST_F(GuidTextureCompose, AKeyWithoutAFileNamesATextureEmbeddedElsewhere) {
@@ -106,11 +110,14 @@ TEST_F(GuidTextureCompose, AKeyWithoutAFileNamesATextureEmbeddedElsewhere) {
 
 TEST_F(GuidTextureCompose, ErrorsNameTheCulprit) {
   const std::pair<const char*, const char*> cases[] = {
-      {R"({"class": "BumpyLayer", "bump": "maps/ripple.png"})", "slides[0].layer.bump: expected a GUID texture"},
-      {R"({"class": "BumpyLayer", "bump": {}})", R"(slides[0].layer.bump: a GUID texture needs "file")"},
+      {R"({"class": "BumpyLayer", "bump": "maps/ripple.png"})",
+       "slides[0].layer.bump: expected a GUID texture"},
+      {R"({"class": "BumpyLayer", "bump": {}})",
+       R"(slides[0].layer.bump: a GUID texture needs "file")"},
       {R"({"class": "BumpyLayer", "bump": {"file": "maps/none.png"}})",
        R"(slides[0].layer.bump.file: cannot read "maps/none.png")"},
-      {R"({"class": "BumpyLayer", "bump": {"guid": "{1234}"}})", "slides[0].layer.bump.guid: \"{1234}\" is not a GUID"},
+      {R"({"class": "BumpyLayer", "bump": {"guid": "{1234}"}})",
+       "slides[0].layer.bump.guid: \"{1234}\" is not a GUID"},
       {R"({"class": "BumpyLayer", "bump": {"file": "maps/ripple.png", "size": 4}})",
        R"(slides[0].layer.bump: unknown key "size")"},
   };
@@ -119,7 +126,8 @@ TEST_F(GuidTextureCompose, ErrorsNameTheCulprit) {
       RoundTrip(std::string("[") + layer + "]");
       ADD_FAILURE() << "composed: " << layer;
     } catch (const ComposeError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << "error: " << e.what() << "\n  expected: " << message;
+      EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u)
+          << "error: " << e.what() << "\n  expected: " << message;
     }
   }
 }

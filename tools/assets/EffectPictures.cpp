@@ -33,7 +33,8 @@ float PeriodicFbm(float u, float v, int cells, uint32_t seed, int octaves, float
   float sum = 0, amplitude = 1, total = 0;
   for (int i = 0; i < octaves; ++i) {
     const int period = cells << i;
-    sum += PeriodicNoise(u * float(period), v * float(period), period, seed + uint32_t(i) * 131u) * amplitude;
+    sum += PeriodicNoise(u * float(period), v * float(period), period, seed + uint32_t(i) * 131u) *
+           amplitude;
     total += amplitude;
     amplitude *= gain;
   }
@@ -42,7 +43,8 @@ float PeriodicFbm(float u, float v, int cells, uint32_t seed, int octaves, float
 
 // Stores data values so that the encoded file holds them as they are.
 void SetData(Image& image, int x, int y, float r, float g, float b, float a = 1.0f) {
-  image.Set(x, y, {SrgbToLinear(Clamp01(r)), SrgbToLinear(Clamp01(g)), SrgbToLinear(Clamp01(b))}, a);
+  image.Set(x, y, {SrgbToLinear(Clamp01(r)), SrgbToLinear(Clamp01(g)), SrgbToLinear(Clamp01(b))},
+            a);
 }
 
 // A bump map: the slope of a periodic height field, 0.5 for flat, in red
@@ -57,7 +59,9 @@ Image BumpMap(int cells, uint32_t seed, int octaves, float gain, float steepness
   Image bump(kSize, kSize);
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
-      const auto at = [&](int i, int j) { return height.At((i + kSize) % kSize, (j + kSize) % kSize).r; };
+      const auto at = [&](int i, int j) {
+        return height.At((i + kSize) % kSize, (j + kSize) % kSize).r;
+      };
       const float du = (at(x + 1, y) - at(x - 1, y)) * steepness;
       const float dv = (at(x, y + 1) - at(x, y - 1)) * steepness;
       SetData(bump, x, y, 0.5f + du, 0.5f + dv, 1.0f);
@@ -70,16 +74,17 @@ Image BumpMap(int cells, uint32_t seed, int octaves, float gain, float steepness
 Image PaintFlamePattern() {
   Image image(kSize, kSize);
   for (int x = 0; x < kSize; ++x) {
-    const float u = (x + 0.5f) / kSize;
+    const float u = (float(x) + 0.5f) / kSize;
     // The fire burns across the middle of the band, fading out to the sides.
-    const float envelope = SmoothStep(0.27f, 0.39f, u) * SmoothStep(0.73f, 0.61f, u);
+    const float envelope = SmoothStep(0.31f, 0.41f, u) * SmoothStep(0.69f, 0.59f, u);
     // Tongues of different heights: a few broad ones and many small ones.
-    const float tongues = 0.55f * (0.5f + 0.5f * std::sin(u * kTwoPi * 5.0f + 1.3f)) +
-                          0.45f * PeriodicFbm(u, 0.5f, 12, 701, 3);
+    const float tongues = 0.35f * (0.5f + 0.5f * std::sin(u * kTwoPi * 11.0f + 1.3f)) +
+                          0.65f * PeriodicFbm(u, 0.5f, 24, 701, 3);
     const float reach = envelope * (0.2f + 0.37f * tongues);
     for (int y = 0; y < kSize; ++y) {
-      const float v = (y + 0.5f) / kSize;
-      constexpr float kFoot = 0.84f;  // where the flames stand, in band heights (the band ends at 0.95)
+      const float v = (float(y) + 0.5f) / kSize;
+      constexpr float kFoot =
+          0.84f;  // where the flames stand, in band heights (the band ends at 0.95)
       float value = 0;
       if (v < kFoot + 0.04f && reach > 0) {
         const float up = (kFoot - v) / reach;  // 0 at the foot, 1 at the tip
@@ -103,9 +108,13 @@ Image PaintFireNoise() {
   return image;
 }
 
-Image PaintHazeBump() { return BumpMap(4, 907, 4, 0.5f, 10.0f); }
+Image PaintHazeBump() {
+  return BumpMap(4, 907, 4, 0.5f, 10.0f);
+}
 
-Image PaintWaterBump() { return BumpMap(8, 1009, 4, 0.55f, 14.0f); }
+Image PaintWaterBump() {
+  return BumpMap(6, 1009, 3, 0.5f, 9.0f);
+}
 
 Image PaintLakeMask() {
   constexpr int kWidth = 256, kHeight = 192;
@@ -113,7 +122,7 @@ Image PaintLakeMask() {
   Image image(kWidth, kHeight);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
-      const float v = (y + 0.5f) / kHeight;
+      const float v = (float(y) + 0.5f) / kHeight;
       // Just below the far shore the water is calm; the effect grows in.
       const float m = SmoothStep(kWaterLine + 0.005f, kWaterLine + 0.06f, v);
       SetData(image, x, y, m, m, m);

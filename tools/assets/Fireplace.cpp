@@ -42,8 +42,8 @@ Color Stone(float u, float v) {
   const float col = u * 9.0f + shift;
   const int c = int(std::floor(col));
   const float fu = col - float(c), fv = row - float(r);
-  const float mortar = SmoothStep(0.0f, 0.06f, fu) * SmoothStep(1.0f, 0.94f, fu) * SmoothStep(0.0f, 0.1f, fv) *
-                       SmoothStep(1.0f, 0.9f, fv);
+  const float mortar = SmoothStep(0.0f, 0.06f, fu) * SmoothStep(1.0f, 0.94f, fu) *
+                       SmoothStep(0.0f, 0.1f, fv) * SmoothStep(1.0f, 0.9f, fv);
   const float tone = 0.7f + 0.5f * Hash(c, r, 17) + 0.25f * (Fbm(u * 60, v * 60, 23, 3) - 0.5f);
   const Color block = Mix(Srgb(0x6b6258), Srgb(0x8a7a66), Hash(c, r, 29)) * tone;
   return Mix(Srgb(0x1a1512), block, mortar);
@@ -62,16 +62,20 @@ Color Paint(float u, float v) {
     c = Srgb(0x4a2c18) * grain * warm * (light * 0.8f) * (v > 0.375f ? 0.6f : 1.0f);
   }
   // A candle stick and a jug on the mantel.
-  if (std::abs(u - 0.27f) < 0.006f && v > 0.25f && v < 0.33f) c = Srgb(0xe8dcc0) * warm * light * 0.7f;
+  if (std::abs(u - 0.27f) < 0.006f && v > 0.25f && v < 0.33f)
+    c = Srgb(0xe8dcc0) * warm * light * 0.7f;
   if (std::abs(u - 0.27f) < 0.018f && v > 0.318f && v < 0.33f) c = Srgb(0x8a6a30) * warm * light;
   {
     const float jx = (u - 0.72f) / 0.028f, jy = (v - 0.295f) / 0.036f;
-    if (jx * jx + jy * jy < 1.0f && v < 0.33f) c = Srgb(0x5a3a2a) * warm * light * (0.7f + 0.4f * -jx);
+    if (jx * jx + jy * jy < 1.0f && v < 0.33f)
+      c = Srgb(0x5a3a2a) * warm * light * (0.7f + 0.4f * -jx);
   }
   // The opening: soot, warmer and brighter low down where the embers are.
   if (InOpening(u, v)) {
-    const float glow = std::exp(-std::pow((v - 0.95f) / 0.12f, 2.0f)) * (1 - std::pow((u - 0.5f) / 0.19f, 2.0f));
-    c = Srgb(0x0c0806) * (0.7f + 0.4f * Fbm(u * 30, v * 30, 61, 3)) + Srgb(0xff6a1a) * (0.55f * std::max(glow, 0.0f));
+    const float glow =
+        std::exp(-std::pow((v - 0.95f) / 0.12f, 2.0f)) * (1 - std::pow((u - 0.5f) / 0.19f, 2.0f));
+    c = Srgb(0x0c0806) * (0.7f + 0.4f * Fbm(u * 30, v * 30, 61, 3)) +
+        Srgb(0xff6a1a) * (0.55f * std::max(glow, 0.0f));
     // Embers: a bed of glowing specks.
     if (v > 0.915f) {
       const float e = Fbm(u * 120, v * 120, 71, 2);
@@ -94,7 +98,8 @@ Color Paint(float u, float v) {
     c = Srgb(0x5a5048) * (0.8f + 0.3f * Fbm(u * 30, v * 30, 101, 3)) * warm * light;
   } else if (v >= 0.96f) {
     const float board = std::fmod(u * 7.0f, 1.0f);
-    c = Srgb(0x3a2414) * (0.7f + 0.3f * Fbm(u * 6, v * 120, 111, 3)) * SmoothStep(0.0f, 0.02f, board) * warm * light;
+    c = Srgb(0x3a2414) * (0.7f + 0.3f * Fbm(u * 6, v * 120, 111, 3)) *
+        SmoothStep(0.0f, 0.02f, board) * warm * light;
   }
   return c;
 }
@@ -105,7 +110,8 @@ Image PaintFireplace() {
   Image big(kWidth * kSupersample, kHeight * kSupersample);
   for (int y = 0; y < big.Height(); ++y)
     for (int x = 0; x < big.Width(); ++x) {
-      const float u = (x + 0.5f) / float(big.Width()), v = (y + 0.5f) / float(big.Height());
+      const float u = (float(x) + 0.5f) / float(big.Width()),
+                  v = (float(y) + 0.5f) / float(big.Height());
       Color c = Paint(u, v);
       c = {ToneMap(c.r, 0.8f), ToneMap(c.g, 0.8f), ToneMap(c.b, 0.8f)};
       big.Set(x, y, c);

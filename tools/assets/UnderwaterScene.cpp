@@ -16,7 +16,9 @@ namespace {
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kSupersample = 2;
 
-float FloorLine(float u) { return 0.76f + 0.04f * std::sin(u * 5.0f + 0.7f) + 0.02f * Fbm(u * 6, 0.5f, 7, 3); }
+float FloorLine(float u) {
+  return 0.76f + 0.04f * std::sin(u * 5.0f + 0.7f) + 0.02f * Fbm(u * 6, 0.5f, 7, 3);
+}
 
 Color Water(float u, float v) {
   static const GradientStop kStops[] = {
@@ -24,7 +26,8 @@ Color Water(float u, float v) {
   Color c = Gradient(kStops, v);
   // Shafts of light slanting down from the surface.
   const float slant = u + v * 0.25f;
-  const float shafts = std::pow(Fbm(slant * 9.0f, 0.3f, 13, 3), 3.0f) * 2.4f * (1 - SmoothStep(0.0f, 0.85f, v));
+  const float shafts =
+      std::pow(Fbm(slant * 9.0f, 0.3f, 13, 3), 3.0f) * 2.4f * (1 - SmoothStep(0.0f, 0.85f, v));
   c += Srgb(0xbff0ff) * (shafts * 0.35f);
   // The surface seen from below: a bright rippled band at the top.
   c += Srgb(0xd8f8ff) * (SmoothStep(0.06f, 0.0f, v) * (0.5f + 0.5f * Fbm(u * 40, v * 80, 17, 3)));
@@ -44,7 +47,8 @@ Color Sand(float u, float v, float floor) {
 
 // Rocks: round-topped dark shapes on the floor; answers their cover and colour.
 bool Rock(float u, float v, Color& c) {
-  const float rocks[4][3] = {{0.12f, 0.84f, 0.09f}, {0.2f, 0.86f, 0.05f}, {0.78f, 0.82f, 0.11f}, {0.9f, 0.88f, 0.06f}};
+  const float rocks[4][3] = {
+      {0.12f, 0.84f, 0.09f}, {0.2f, 0.86f, 0.05f}, {0.78f, 0.82f, 0.11f}, {0.9f, 0.88f, 0.06f}};
   for (const auto& r : rocks) {
     const float dx = (u - r[0]) / r[2], dy = (v - r[1]) / (r[2] * 1.1f);
     const float edge = 1 + 0.15f * (Fbm(u * 30, v * 30, 43, 2) - 0.5f);
@@ -86,11 +90,13 @@ Color Paint(float u, float v) {
   Color rock;
   if (Rock(u, v, rock)) c = rock;
   float shade = 0;
-  if (Weed(u, v, shade) > 0) c = Mix(Srgb(0x0f3a22), Srgb(0x4f8a3a), shade * 0.7f) * (0.6f + 0.4f * shade);
+  if (Weed(u, v, shade) > 0)
+    c = Mix(Srgb(0x0f3a22), Srgb(0x4f8a3a), shade * 0.7f) * (0.6f + 0.4f * shade);
   // Drifting specks.
   const int gx = int(u * 160), gy = int(v * 120);
   if (Hash(gx, gy, 61) > 0.985f) {
-    const float cx = (gx + Hash(gx, gy, 67)) / 160.0f, cy = (gy + Hash(gx, gy, 71)) / 120.0f;
+    const float cx = (float(gx) + Hash(gx, gy, 67)) / 160.0f,
+                cy = (float(gy) + Hash(gx, gy, 71)) / 120.0f;
     const float d = std::hypot((u - cx) * 1.33f, v - cy) * 700.0f;
     c += Srgb(0xd8f0ff) * (std::exp(-d * d) * 0.5f);
   }
@@ -103,7 +109,8 @@ Image PaintUnderwater() {
   Image big(kWidth * kSupersample, kHeight * kSupersample);
   for (int y = 0; y < big.Height(); ++y)
     for (int x = 0; x < big.Width(); ++x) {
-      const float u = (x + 0.5f) / float(big.Width()), v = (y + 0.5f) / float(big.Height());
+      const float u = (float(x) + 0.5f) / float(big.Width()),
+                  v = (float(y) + 0.5f) / float(big.Height());
       Color c = Paint(u, v);
       big.Set(x, y, {ToneMap(c.r, 0.85f), ToneMap(c.g, 0.85f), ToneMap(c.b, 0.85f)});
     }
