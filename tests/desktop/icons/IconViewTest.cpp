@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "desktop/icons/DS_Desktop.h"
+#include "desktop/icons/DesktopEntry.h"
 #include "tests/desktop/icons/TempFolder.h"
 
 namespace gd {
@@ -11,9 +12,11 @@ namespace {
 
 constexpr int kWidth = 400;  // four columns
 constexpr int kHeight = 260;  // two rows of cells
+// The view's default sizes: medium icons at scale 1.
+constexpr IconMetrics kMetrics;
 
 QPoint Cell(int column, int row) {
-  return {IconView::kMargin + column * IconView::kCellWidth, IconView::kMargin + row * IconView::kCellHeight};
+  return {kMetrics.margin + column * kMetrics.cellWidth, kMetrics.margin + row * kMetrics.cellHeight};
 }
 
 uint8_t AlphaAt(const IconBitmap& bitmap, int x, int y) {
@@ -23,8 +26,8 @@ uint8_t AlphaAt(const IconBitmap& bitmap, int x, int y) {
 // How many pixels of the cell at `position` are drawn.
 int DrawnPixels(const IconBitmap& bitmap, QPoint position) {
   int drawn = 0;
-  for (int y = position.y(); y < position.y() + IconView::kCellHeight && y < bitmap.height; ++y) {
-    for (int x = position.x(); x < position.x() + IconView::kCellWidth && x < bitmap.width; ++x) {
+  for (int y = position.y(); y < position.y() + kMetrics.cellHeight && y < bitmap.height; ++y) {
+    for (int x = position.x(); x < position.x() + kMetrics.cellWidth && x < bitmap.width; ++x) {
       drawn += AlphaAt(bitmap, x, y) != 0;
     }
   }
@@ -89,7 +92,7 @@ TEST_F(IconViewTest, ItemsFillTheGridDownEachColumnAndAppearInThePicture) {
     // The label: white text below the icon.
     bool white = false;
     for (int y = cell.y() + 56; y < cell.y() + 90; ++y) {
-      for (int x = cell.x(); x < cell.x() + IconView::kCellWidth; ++x) {
+      for (int x = cell.x(); x < cell.x() + kMetrics.cellWidth; ++x) {
         const uint8_t* p = &bitmap.pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
         white = white || (p[0] > 240 && p[1] > 240 && p[2] > 240 && p[3] > 240);
       }
@@ -295,27 +298,44 @@ TEST_F(IconViewTest, DoubleClickAndEnterRunTheOpenerWithThePath) {
   EXPECT_NE(broken.View().TakeError().find("cannot start"), std::string::npos);
 }
 
-TEST_F(IconViewTest, TrustedLaunchersRunTheirCommandUntrustedOnesDoNot) {
+TEST_F(IconViewTest, TrustedLaunchersRunTheirCommandUntrustedOnesAskToBeTrustedFirst) {
   const auto output = folder_.Root() / "ran.txt";
   const auto script = folder_.RecordingScript(output);
   const std::string entry = "[Desktop Entry]\nType=Application\nName=Run Me\nIcon=utilities-terminal\nExec=\"" +
                             script.string() + "\" --name %c \"two words\" %F\n";
-  const auto trusted = folder_.Write("run.desktop", entry, true);
-  folder_.Write("stranger.desktop", "[Desktop Entry]\nType=Application\nName=Stranger\nExec=" + script.string() + " x\n");
+  folder_.Write("run.desktop", entry, true);
+  const auto stranger =
+      folder_.Write("stranger.desktop", "[Desktop Entry]\nType=Application\nName=Stranger\nExec=" + script.string() + " x\n");
   DS_Desktop desktop(folder_.Desktop(), folder_.Places(), Opener{});
   desktop.Attach(nullptr, kWidth, kHeight);
   desktop.Sync();
   IconView& view = desktop.View();
 
+  // Opening an untrusted launcher runs nothing and asks the user instead.
   ASSERT_NE(view.Find("Stranger"), nullptr);
-  const QPoint stranger = view.IconRect(view.Find("Stranger")->position).center();
-  view.MouseDoubleClick(stranger.x(), stranger.y(), MouseButton::Left, 0);
-  EXPECT_NE(view.TakeError().find("not trusted"), std::string::npos);
+  const QPoint at = view.IconRect(view.Find("Stranger")->position).center();
+  view.MouseDoubleClick(at.x(), at.y(), MouseButton::Left, 0);
+  EXPECT_EQ(view.TakeError(), "");
+  EXPECT_EQ(view.TakeTrustRequest(), stranger);
+  EXPECT_EQ(view.TakeTrustRequest(), std::nullopt);  // once
+  EXPECT_FALSE(IsTrustedLauncher(stranger));
+  // Its menu offers to trust it.
+  view.MousePress(at.x(), at.y(), MouseButton::Right, 0);
+  const auto menu = view.ContextMenu();
+  EXPECT_TRUE(std::any_of(menu.begin(), menu.end(), [](const MenuEntry& e) { return e.command == MenuCommand::TrustLauncher; }));
 
   ASSERT_NE(view.Find("Run Me"), nullptr);
   const QPoint run = view.IconRect(view.Find("Run Me")->position).center();
   view.MouseDoubleClick(run.x(), run.y(), MouseButton::Left, 0);
   EXPECT_EQ(TempFolder::WaitForFile(output), "--name\nRun Me\ntwo words\n");
+  EXPECT_EQ(view.TakeError(), "");
+  EXPECT_EQ(view.TakeTrustRequest(), std::nullopt);
+
+  // Once the user agrees, the launcher is marked executable and runs.
+  std::filesystem::remove(output);
+  EXPECT_TRUE(view.TrustAndOpen(stranger));
+  EXPECT_TRUE(IsTrustedLauncher(stranger));
+  EXPECT_EQ(TempFolder::WaitForFile(output), "x\n");
   EXPECT_EQ(view.TakeError(), "");
 }
 
@@ -324,20 +344,30 @@ TEST_F(IconViewTest, TheContextMenuOpensTheSelectionOrShowsTheFolder) {
   IconView& view = desktop->View();
   const QPoint c = IconCentre(*desktop, "c.png");
   view.MousePress(c.x(), c.y(), MouseButton::Right, 0);
-  const auto entries = view.ContextMenu();
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].command, MenuCommand::Open);
-  EXPECT_EQ(entries[1].command, MenuCommand::ShowInFileManager);
+  auto commands = [&view] {
+    std::vector<MenuCommand> list;
+    for (const MenuEntry& entry : view.ContextMenu()) list.push_back(entry.command);
+    return list;
+  };
+  using C = MenuCommand;
+  EXPECT_EQ(commands(), (std::vector<C>{C::Open, C::Cut, C::Copy, C::Rename, C::MoveToTrash, C::Properties}));
   EXPECT_TRUE(view.Trigger(MenuCommand::Open));
-  EXPECT_TRUE(view.Trigger(MenuCommand::ShowInFileManager));
-  ASSERT_EQ(launches_.size(), 2u);
+  ASSERT_EQ(launches_.size(), 1u);
   EXPECT_EQ(launches_[0].program, "xdg-open");
   EXPECT_EQ(launches_[0].arguments, std::vector<std::string>{(folder_.Desktop() / "c.png").string()});
-  EXPECT_EQ(launches_[1].arguments, std::vector<std::string>{folder_.Desktop().string()});
+
+  // Two selected: no rename.
+  const QPoint a = IconCentre(*desktop, "a.txt");
+  view.MousePress(a.x(), a.y(), MouseButton::Left, kControl);
+  view.MouseRelease(a.x(), a.y(), MouseButton::Left, kControl);
+  EXPECT_EQ(commands(), (std::vector<C>{C::Open, C::Cut, C::Copy, C::MoveToTrash, C::Properties}));
 
   view.MousePress(kWidth - 5, kHeight - 5, MouseButton::Right, 0);
-  ASSERT_EQ(view.ContextMenu().size(), 1u);
-  EXPECT_EQ(view.ContextMenu()[0].command, MenuCommand::ShowInFileManager);
+  EXPECT_EQ(commands(), (std::vector<C>{C::NewFolder, C::Paste, C::SortByName, C::ShowHiddenFiles,
+                                        C::ShowInFileManager, C::Settings}));
+  EXPECT_TRUE(view.Trigger(MenuCommand::ShowInFileManager));
+  ASSERT_EQ(launches_.size(), 2u);
+  EXPECT_EQ(launches_[1].arguments, std::vector<std::string>{folder_.Desktop().string()});
 }
 
 TEST_F(IconViewTest, ADamagedPlacesFileIsKeptAsideAndPlacesStartAfresh) {
