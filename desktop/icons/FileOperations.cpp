@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <stdio.h>
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QString>
 #include <cerrno>
 #include <cstring>
@@ -48,8 +50,20 @@ std::string RenameItem(const std::filesystem::path& folder, const std::string& f
 
 std::string MoveToTrash(const std::filesystem::path& item) {
   if (!Exists(item)) return Quoted(item) + " no longer exists";
+  // Qt makes the Trash folder inside the data folder without making the data
+  // folder itself; when that is missing it would put the file in a "files"
+  // folder of the current directory. So the data folder is made first.
+  const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (dataHome.isEmpty() || !QDir().mkpath(dataHome)) return "cannot move " + Quoted(item) + " to the trash: no data folder";
   QFile file(QString::fromStdString(item.string()));
   if (!file.moveToTrash()) return "cannot move " + Quoted(item) + " to the trash: " + file.errorString().toStdString();
+  // Where it went must be a trash folder, never a relative path.
+  const std::filesystem::path trashed = file.fileName().toStdString();
+  if (!trashed.is_absolute()) {
+    std::error_code ec;
+    std::filesystem::rename(trashed, item, ec);
+    return "cannot move " + Quoted(item) + " to the trash: no trash folder";
+  }
   return {};
 }
 

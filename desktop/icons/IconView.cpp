@@ -168,10 +168,11 @@ void IconView::SetShowHidden(bool show) {
 }
 
 bool IconView::Refresh() {
-  if (read_ && !watch_.TakeChanges()) return false;
+  const bool changed = watch_.TakeChanges();
+  if (read_ && !changed) return false;
   ++listings_;
   std::vector<std::string> names = ListDesktopNames(folder_, showHidden_);
-  if (read_ && names == names_) return false;
+  // The same names may still hold changes: a launcher's new name or trust.
   read_ = true;
   // One name gone and one come in the same tick is a rename: the item keeps
   // its place under its new label.
@@ -302,8 +303,10 @@ void IconView::Layout() {
   for (size_t i = 0; i < items_.size(); ++i) {
     const IconPlace* place = places_.Find(items_[i].entry.label);
     if (!place) continue;
-    const QPoint position(place->x, place->y);
-    if (!Fits(position) || Taken(taken, position)) continue;
+    // On the grid of the current sizes (places from other sizes snap to it).
+    if (!Fits(QPoint(place->x, place->y))) continue;
+    const QPoint position = NearestCell(QPoint(place->x, place->y));
+    if (position.x() < 0 || Taken(taken, position)) continue;
     items_[i].position = position;
     taken.push_back(CellRect(position));
     placed[i] = true;

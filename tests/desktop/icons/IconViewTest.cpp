@@ -158,6 +158,44 @@ TEST_F(IconViewTest, AnAddedItemAppearsOnTheNextTickAndARemovedOneDisappears) {
   EXPECT_EQ(PositionOf(*desktop, "later.txt"), Cell(0, 1));
 }
 
+TEST_F(IconViewTest, TheFolderIsListedOnlyWhenItChanges) {
+  auto desktop = Desktop();
+  const int listed = desktop->View().Listings();
+  for (int tick = 0; tick < 20; ++tick) EXPECT_FALSE(desktop->Sync());
+  EXPECT_EQ(desktop->View().Listings(), listed);
+
+  // Each change shows on the very next tick, with one listing.
+  folder_.Write("new.txt", "fresh");
+  EXPECT_TRUE(desktop->Sync());
+  EXPECT_NE(desktop->View().Find("new.txt"), nullptr);
+  std::filesystem::rename(folder_.Desktop() / "new.txt", folder_.Desktop() / "renamed.txt");
+  EXPECT_TRUE(desktop->Sync());
+  EXPECT_EQ(desktop->View().Find("new.txt"), nullptr);
+  EXPECT_NE(desktop->View().Find("renamed.txt"), nullptr);
+  std::filesystem::remove(folder_.Desktop() / "renamed.txt");
+  EXPECT_TRUE(desktop->Sync());
+  EXPECT_EQ(desktop->View().Find("renamed.txt"), nullptr);
+  EXPECT_EQ(desktop->View().Listings(), listed + 3);
+  // A launcher rewritten with another name is read again.
+  folder_.Write("tool.desktop", "[Desktop Entry]\nType=Application\nName=Old\nExec=true\n");
+  desktop->Sync();
+  folder_.Write("tool.desktop", "[Desktop Entry]\nType=Application\nName=New\nExec=true\n");
+  desktop->Sync();
+  EXPECT_NE(desktop->View().Find("New"), nullptr);
+  for (int tick = 0; tick < 5; ++tick) desktop->Sync();
+  EXPECT_EQ(desktop->View().Listings(), listed + 5);
+
+  // The folder removed and made again is watched again.
+  std::filesystem::remove_all(folder_.Desktop());
+  desktop->Sync();
+  EXPECT_TRUE(desktop->View().Items().empty());
+  std::filesystem::create_directory(folder_.Desktop());
+  desktop->Sync();
+  folder_.Write("back.txt", "x");
+  desktop->Sync();
+  EXPECT_NE(desktop->View().Find("back.txt"), nullptr);
+}
+
 TEST_F(IconViewTest, ARenamedItemKeepsItsPlace) {
   auto desktop = Desktop();
   // Free the first cell, so that a new item would go there.
