@@ -12,6 +12,8 @@ namespace gd {
 struct DesktopGeometry {
   std::vector<QRect> monitors;  // the primary monitor first; none: the whole window
   QRect workArea;               // null: no panels
+
+  bool operator==(const DesktopGeometry&) const = default;
 };
 
 // The rectangles icons may fill, the primary monitor's first: each monitor

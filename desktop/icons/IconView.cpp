@@ -143,6 +143,7 @@ void IconView::Resize(int width, int height) {
 }
 
 void IconView::SetGeometry(DesktopGeometry geometry) {
+  if (geometry == geometry_) return;
   geometry_ = std::move(geometry);
   mode_ = Mode::None;
   MakeCells();
@@ -638,17 +639,17 @@ void IconView::KeyPress(ViewKey key, unsigned modifiers) {
     return;
   }
   switch (key) {
-    case ViewKey::Enter: Trigger(MenuCommand::Open); break;
+    case ViewKey::Enter: Trigger(IconCommand::Open); break;
     case ViewKey::Escape: ClearSelection(); break;
     case ViewKey::SelectAll:
       for (Item& item : items_) item.selected = true;
       changed_ = true;
       break;
-    case ViewKey::Rename: Trigger(MenuCommand::Rename); break;
-    case ViewKey::Delete: Trigger(MenuCommand::MoveToTrash); break;
-    case ViewKey::Cut: Trigger(MenuCommand::Cut); break;
-    case ViewKey::Copy: Trigger(MenuCommand::Copy); break;
-    case ViewKey::Paste: Trigger(MenuCommand::Paste); break;
+    case ViewKey::Rename: Trigger(IconCommand::Rename); break;
+    case ViewKey::Delete: Trigger(IconCommand::MoveToTrash); break;
+    case ViewKey::Cut: Trigger(IconCommand::Cut); break;
+    case ViewKey::Copy: Trigger(IconCommand::Copy); break;
+    case ViewKey::Paste: Trigger(IconCommand::Paste); break;
     case ViewKey::Left:
     case ViewKey::Right:
     case ViewKey::Up:
@@ -681,42 +682,42 @@ void IconView::TextInput(const std::string& text) {
   changed_ = true;
 }
 
-std::vector<MenuEntry> IconView::ContextMenu() const {
+std::vector<IconMenuEntry> IconView::ContextMenu() const {
   const bool any = std::any_of(items_.begin(), items_.end(), [](const Item& item) { return item.selected; });
   if (!any) {
-    return {{MenuCommand::NewFolder},
-            {MenuCommand::Paste},
-            {MenuCommand::SortByName, false, true},
-            {MenuCommand::ShowHiddenFiles, showHidden_},
-            {MenuCommand::ShowInFileManager, false, true},
-            {MenuCommand::Settings}};
+    return {{IconCommand::NewFolder},
+            {IconCommand::Paste},
+            {IconCommand::SortByName, false, true},
+            {IconCommand::ShowHiddenFiles, showHidden_},
+            {IconCommand::ShowInFileManager, false, true},
+            {IconCommand::Settings}};
   }
-  std::vector<MenuEntry> entries{{MenuCommand::Open}};
+  std::vector<IconMenuEntry> entries{{IconCommand::Open}};
   const bool untrusted = std::any_of(items_.begin(), items_.end(), [](const Item& item) {
     return item.selected && item.entry.launcher && !IsTrustedLauncher(item.entry.path);
   });
-  if (untrusted) entries.push_back({MenuCommand::TrustLauncher});
-  entries.push_back({MenuCommand::Cut, false, true});
-  entries.push_back({MenuCommand::Copy});
+  if (untrusted) entries.push_back({IconCommand::TrustLauncher});
+  entries.push_back({IconCommand::Cut, false, true});
+  entries.push_back({IconCommand::Copy});
   const int selected = static_cast<int>(
       std::count_if(items_.begin(), items_.end(), [](const Item& item) { return item.selected; }));
-  if (selected == 1) entries.push_back({MenuCommand::Rename});
-  entries.push_back({MenuCommand::MoveToTrash});
-  entries.push_back({MenuCommand::Properties, false, true});
+  if (selected == 1) entries.push_back({IconCommand::Rename});
+  entries.push_back({IconCommand::MoveToTrash});
+  entries.push_back({IconCommand::Properties, false, true});
   return entries;
 }
 
-bool IconView::Trigger(MenuCommand command) {
+bool IconView::Trigger(IconCommand command) {
   if (renaming_ >= 0) FinishRename(true);
   switch (command) {
-    case MenuCommand::Open: {
+    case IconCommand::Open: {
       bool ok = true;
       for (const Item& item : items_) {
         if (item.selected) ok = Open(item) && ok;
       }
       return ok;
     }
-    case MenuCommand::TrustLauncher: {
+    case IconCommand::TrustLauncher: {
       bool ok = true;
       for (const auto& path : SelectedPaths()) {
         const Item* item = nullptr;
@@ -727,17 +728,17 @@ bool IconView::Trigger(MenuCommand command) {
       }
       return ok;
     }
-    case MenuCommand::Cut: return CopyToClipboard(true);
-    case MenuCommand::Copy: return CopyToClipboard(false);
-    case MenuCommand::Paste: return Paste();
-    case MenuCommand::Rename: StartRename(); return true;
-    case MenuCommand::MoveToTrash: return MoveSelectionToTrash();
-    case MenuCommand::Properties: return ShowProperties();
-    case MenuCommand::NewFolder: return NewFolder();
-    case MenuCommand::SortByName: SortByName(); return true;
-    case MenuCommand::ShowHiddenFiles: SetShowHidden(!showHidden_); return true;
-    case MenuCommand::ShowInFileManager: return Start(ShowInFileManager(folder_, opener_));
-    case MenuCommand::Settings: return true;  // the application's own
+    case IconCommand::Cut: return CopyToClipboard(true);
+    case IconCommand::Copy: return CopyToClipboard(false);
+    case IconCommand::Paste: return Paste();
+    case IconCommand::Rename: StartRename(); return true;
+    case IconCommand::MoveToTrash: return MoveSelectionToTrash();
+    case IconCommand::Properties: return ShowProperties();
+    case IconCommand::NewFolder: return NewFolder();
+    case IconCommand::SortByName: SortByName(); return true;
+    case IconCommand::ShowHiddenFiles: SetShowHidden(!showHidden_); return true;
+    case IconCommand::ShowInFileManager: return Start(ShowInFileManager(folder_, opener_));
+    case IconCommand::Settings: return true;  // the application's own
   }
   return false;
 }

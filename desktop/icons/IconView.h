@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "desktop/icons/DesktopFolder.h"
+#include "desktop/icons/IconCommands.h"
 #include "desktop/icons/DesktopGeometry.h"
 #include "desktop/icons/FolderWatch.h"
 #include "desktop/icons/IconImages.h"
@@ -50,17 +51,6 @@ enum class ViewKey {
   Cut, Copy, Paste  // Ctrl+X, Ctrl+C, Ctrl+V
 };
 
-// The context menus' commands. The application gives them their words in
-// the interface language and opens the settings itself.
-enum class MenuCommand {
-  Open, TrustLauncher, Cut, Copy, Rename, MoveToTrash, Properties,  // the selection
-  NewFolder, Paste, SortByName, ShowHiddenFiles, Settings, ShowInFileManager  // the empty desktop
-};
-struct MenuEntry {
-  MenuCommand command;
-  bool checked = false;          // a check mark (ShowHiddenFiles)
-  bool separatorBefore = false;  // a line above it
-};
 
 class IconView {
  public:
@@ -122,10 +112,10 @@ class IconView {
 
   // The commands for the selection (after a right press, which selects the
   // item under the pointer), or over empty space those of the desktop.
-  std::vector<MenuEntry> ContextMenu() const;
+  std::vector<IconMenuEntry> ContextMenu() const;
   // Runs a command on the selection (or the desktop); false when something
   // failed (TakeError says why). Settings is the application's to run.
-  bool Trigger(MenuCommand command);
+  bool Trigger(IconCommand command);
 
   // The item being renamed, -1 for none, and its editor.
   int Renaming() const { return renaming_; }

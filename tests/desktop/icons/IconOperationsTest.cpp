@@ -151,7 +151,7 @@ TEST_F(IconOperationsTest, NewFolderIsMadeUnderAFreeNameAndNamedAtOnce) {
   desktop_->Sync();
   View().SetNewFolderName("Neuer Ordner");
   View().MousePress(kWidth - 5, kHeight - 5, MouseButton::Right, 0);
-  EXPECT_TRUE(View().Trigger(MenuCommand::NewFolder));
+  EXPECT_TRUE(View().Trigger(IconCommand::NewFolder));
   EXPECT_TRUE(std::filesystem::is_directory(folder_.Desktop() / "Neuer Ordner 2"));
   ASSERT_GE(View().Renaming(), 0);
   View().KeyPress(ViewKey::SelectAll, 0);
@@ -203,18 +203,18 @@ TEST_F(IconOperationsTest, FilesCutOrCopiedInAFileManagerArePastedOntoTheDesktop
   };
 
   offer({"copy", (elsewhere / "copied.txt").string(), (elsewhere / "photos").string()});
-  EXPECT_TRUE(View().Trigger(MenuCommand::Paste));
+  EXPECT_TRUE(View().Trigger(IconCommand::Paste));
   EXPECT_EQ(Read(folder_.Desktop() / "copied.txt"), "copied");
   EXPECT_EQ(Read(folder_.Desktop() / "photos" / "one.jpg"), "jpeg");
   EXPECT_TRUE(std::filesystem::exists(elsewhere / "copied.txt"));
 
   offer({"cut", (elsewhere / "moved.txt").string()});
-  EXPECT_TRUE(View().Trigger(MenuCommand::Paste));
+  EXPECT_TRUE(View().Trigger(IconCommand::Paste));
   EXPECT_FALSE(std::filesystem::exists(elsewhere / "moved.txt"));
   EXPECT_EQ(Read(folder_.Desktop() / "moved (2).txt"), "moved");
   EXPECT_EQ(Read(folder_.Desktop() / "moved.txt"), "already here");  // never overwritten
   // A cut is pasted once.
-  EXPECT_FALSE(View().Trigger(MenuCommand::Paste));
+  EXPECT_FALSE(View().Trigger(IconCommand::Paste));
   EXPECT_NE(View().TakeError().find("no files"), std::string::npos);
 
   desktop_->Sync();

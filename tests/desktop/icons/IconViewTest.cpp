@@ -360,7 +360,7 @@ TEST_F(IconViewTest, TrustedLaunchersRunTheirCommandUntrustedOnesAskToBeTrustedF
   // Its menu offers to trust it.
   view.MousePress(at.x(), at.y(), MouseButton::Right, 0);
   const auto menu = view.ContextMenu();
-  EXPECT_TRUE(std::any_of(menu.begin(), menu.end(), [](const MenuEntry& e) { return e.command == MenuCommand::TrustLauncher; }));
+  EXPECT_TRUE(std::any_of(menu.begin(), menu.end(), [](const IconMenuEntry& e) { return e.command == IconCommand::TrustLauncher; }));
 
   ASSERT_NE(view.Find("Run Me"), nullptr);
   const QPoint run = view.IconRect(view.Find("Run Me")->position).center();
@@ -383,13 +383,13 @@ TEST_F(IconViewTest, TheContextMenuOpensTheSelectionOrShowsTheFolder) {
   const QPoint c = IconCentre(*desktop, "c.png");
   view.MousePress(c.x(), c.y(), MouseButton::Right, 0);
   auto commands = [&view] {
-    std::vector<MenuCommand> list;
-    for (const MenuEntry& entry : view.ContextMenu()) list.push_back(entry.command);
+    std::vector<IconCommand> list;
+    for (const IconMenuEntry& entry : view.ContextMenu()) list.push_back(entry.command);
     return list;
   };
-  using C = MenuCommand;
+  using C = IconCommand;
   EXPECT_EQ(commands(), (std::vector<C>{C::Open, C::Cut, C::Copy, C::Rename, C::MoveToTrash, C::Properties}));
-  EXPECT_TRUE(view.Trigger(MenuCommand::Open));
+  EXPECT_TRUE(view.Trigger(IconCommand::Open));
   ASSERT_EQ(launches_.size(), 1u);
   EXPECT_EQ(launches_[0].program, "xdg-open");
   EXPECT_EQ(launches_[0].arguments, std::vector<std::string>{(folder_.Desktop() / "c.png").string()});
@@ -403,7 +403,7 @@ TEST_F(IconViewTest, TheContextMenuOpensTheSelectionOrShowsTheFolder) {
   view.MousePress(kWidth - 5, kHeight - 5, MouseButton::Right, 0);
   EXPECT_EQ(commands(), (std::vector<C>{C::NewFolder, C::Paste, C::SortByName, C::ShowHiddenFiles,
                                         C::ShowInFileManager, C::Settings}));
-  EXPECT_TRUE(view.Trigger(MenuCommand::ShowInFileManager));
+  EXPECT_TRUE(view.Trigger(IconCommand::ShowInFileManager));
   ASSERT_EQ(launches_.size(), 2u);
   EXPECT_EQ(launches_[1].arguments, std::vector<std::string>{folder_.Desktop().string()});
 }
