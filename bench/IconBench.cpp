@@ -29,13 +29,16 @@ constexpr int kWidth = 1920, kHeight = 1080, kItems = 200;
 class Desktop {
  public:
   Desktop() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "gd-icon-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "gd-icon-bench-XXXXXX").string();
     root_ = mkdtemp(pattern.data());
     std::filesystem::create_directories(root_ / "Desktop");
     for (int i = 0; i < kItems; ++i) {
       const auto name = "item-" + std::to_string(i) + (i % 4 == 0 ? "" : ".txt");
-      if (i % 4 == 0) std::filesystem::create_directory(root_ / "Desktop" / name);
-      else std::ofstream(root_ / "Desktop" / name) << i;
+      if (i % 4 == 0)
+        std::filesystem::create_directory(root_ / "Desktop" / name);
+      else
+        std::ofstream(root_ / "Desktop" / name) << i;
     }
     desktop_ = std::make_unique<DS_Desktop>(root_ / "Desktop", root_ / "places.json");
     desktop_->Attach(nullptr, kWidth, kHeight);

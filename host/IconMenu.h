@@ -15,6 +15,7 @@ namespace gd {
 int IconCommandString(IconCommand command);
 
 // The menu of `entries`; each action carries its command as data.
-std::unique_ptr<QMenu> BuildIconMenu(const std::vector<IconMenuEntry>& entries, const Languages& languages);
+std::unique_ptr<QMenu> BuildIconMenu(const std::vector<IconMenuEntry>& entries,
+                                     const Languages& languages);
 
 }  // namespace gd

@@ -9,7 +9,8 @@ std::vector<QRect> UsableAreas(const DesktopGeometry& geometry, QSize window) {
   std::vector<QRect> areas;
   for (const QRect& monitor : monitors) {
     QRect area = monitor;
-    if (!geometry.workArea.isNull() && monitor.intersects(geometry.workArea)) area = monitor & geometry.workArea;
+    if (!geometry.workArea.isNull() && monitor.intersects(geometry.workArea))
+      area = monitor & geometry.workArea;
     area &= whole;
     if (!area.isEmpty()) areas.push_back(area);
   }

@@ -12,6 +12,7 @@ namespace gd {
 // Sends the request and returns at once; `failed` is called with the reason
 // if there is no session bus, no file manager answers or it refuses. It may
 // be called after this function returned, from Qt's event loop.
-void ShowItemProperties(const std::vector<std::filesystem::path>& items, std::function<void(std::string)> failed);
+void ShowItemProperties(const std::vector<std::filesystem::path>& items,
+                        std::function<void(std::string)> failed);
 
 }  // namespace gd

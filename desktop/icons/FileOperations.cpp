@@ -13,7 +13,9 @@
 namespace gd {
 namespace {
 
-std::string Quoted(const std::filesystem::path& path) { return "\"" + path.filename().string() + "\""; }
+std::string Quoted(const std::filesystem::path& path) {
+  return "\"" + path.filename().string() + "\"";
+}
 
 bool Exists(const std::filesystem::path& path) {
   std::error_code ec;
@@ -27,8 +29,9 @@ int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
 
 std::string CopyInto(const std::filesystem::path& source, const std::filesystem::path& target) {
   std::error_code ec;
-  std::filesystem::copy(source, target,
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks, ec);
+  std::filesystem::copy(
+      source, target,
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks, ec);
   if (!ec) return {};
   std::error_code ignored;
   std::filesystem::remove_all(target, ignored);  // no half copy is left behind
@@ -37,8 +40,10 @@ std::string CopyInto(const std::filesystem::path& source, const std::filesystem:
 
 }  // namespace
 
-std::string RenameItem(const std::filesystem::path& folder, const std::string& from, const std::string& to) {
-  if (to.empty() || to == "." || to == ".." || to.find('/') != std::string::npos || to.find('\0') != std::string::npos) {
+std::string RenameItem(const std::filesystem::path& folder, const std::string& from,
+                       const std::string& to) {
+  if (to.empty() || to == "." || to == ".." || to.find('/') != std::string::npos ||
+      to.find('\0') != std::string::npos) {
     return "\"" + to + "\" cannot be a file name";
   }
   if (to == from) return {};
@@ -54,9 +59,11 @@ std::string MoveToTrash(const std::filesystem::path& item) {
   // folder itself; when that is missing it would put the file in a "files"
   // folder of the current directory. So the data folder is made first.
   const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  if (dataHome.isEmpty() || !QDir().mkpath(dataHome)) return "cannot move " + Quoted(item) + " to the trash: no data folder";
+  if (dataHome.isEmpty() || !QDir().mkpath(dataHome))
+    return "cannot move " + Quoted(item) + " to the trash: no data folder";
   QFile file(QString::fromStdString(item.string()));
-  if (!file.moveToTrash()) return "cannot move " + Quoted(item) + " to the trash: " + file.errorString().toStdString();
+  if (!file.moveToTrash())
+    return "cannot move " + Quoted(item) + " to the trash: " + file.errorString().toStdString();
   // Where it went must be a trash folder, never a relative path.
   const std::filesystem::path trashed = file.fileName().toStdString();
   if (!trashed.is_absolute()) {
@@ -83,7 +90,8 @@ std::string FreeName(const std::filesystem::path& folder, const std::string& nam
   }
 }
 
-std::string MakeNewFolder(const std::filesystem::path& folder, const std::string& baseName, std::string* made) {
+std::string MakeNewFolder(const std::filesystem::path& folder, const std::string& baseName,
+                          std::string* made) {
   for (int n = 1; n < 1000; ++n) {
     const std::string name = n == 1 ? baseName : baseName + " " + std::to_string(n);
     std::error_code ec;
@@ -96,10 +104,13 @@ std::string MakeNewFolder(const std::filesystem::path& folder, const std::string
   return "cannot make a new folder: every name is taken";
 }
 
-std::string BringInto(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& sources,
-                      bool move, std::vector<std::string>* made) {
+std::string BringInto(const std::filesystem::path& folder,
+                      const std::vector<std::filesystem::path>& sources, bool move,
+                      std::vector<std::string>* made) {
   std::string errors;
-  auto fail = [&errors](const std::string& error) { errors += (errors.empty() ? "" : "\n") + error; };
+  auto fail = [&errors](const std::string& error) {
+    errors += (errors.empty() ? "" : "\n") + error;
+  };
   std::error_code ec;
   const auto here = std::filesystem::weakly_canonical(folder, ec);
   for (const std::filesystem::path& source : sources) {
@@ -126,7 +137,8 @@ std::string BringInto(const std::filesystem::path& folder, const std::vector<std
           continue;
         }
         std::filesystem::remove_all(source, ec);
-        if (ec) fail("copied " + Quoted(source) + " but cannot remove the original: " + ec.message());
+        if (ec)
+          fail("copied " + Quoted(source) + " but cannot remove the original: " + ec.message());
       } else if (error != 0) {
         fail("cannot move " + Quoted(source) + ": " + std::strerror(error));
         continue;

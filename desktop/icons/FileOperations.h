@@ -13,7 +13,8 @@ namespace gd {
 
 // Renames `from` (a name in `folder`) to `to`. Refused: an empty name, "." or
 // "..", a name with a slash, and a name that is already taken.
-std::string RenameItem(const std::filesystem::path& folder, const std::string& from, const std::string& to);
+std::string RenameItem(const std::filesystem::path& folder, const std::string& from,
+                       const std::string& to);
 
 // Moves `item` to the user's trash (the freedesktop trash, restorable from
 // any file manager).
@@ -21,7 +22,8 @@ std::string MoveToTrash(const std::filesystem::path& item);
 
 // Makes a folder named `baseName` in `folder`, or "baseName 2", "baseName 3",
 // … when that is taken. `made` receives the name used.
-std::string MakeNewFolder(const std::filesystem::path& folder, const std::string& baseName, std::string* made);
+std::string MakeNewFolder(const std::filesystem::path& folder, const std::string& baseName,
+                          std::string* made);
 
 // A free name in `folder` for an item called `name`: the name itself, else
 // "stem (2).ext", "stem (3).ext", …
@@ -32,7 +34,8 @@ std::string FreeName(const std::filesystem::path& folder, const std::string& nam
 // beside itself by a copy. Folders go with everything in them. A move across
 // file systems copies first and removes the original only once the copy is
 // whole. `made` receives the new names; one error line per item that failed.
-std::string BringInto(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& sources,
-                      bool move, std::vector<std::string>* made = nullptr);
+std::string BringInto(const std::filesystem::path& folder,
+                      const std::vector<std::filesystem::path>& sources, bool move,
+                      std::vector<std::string>* made = nullptr);
 
 }  // namespace gd

@@ -5,8 +5,19 @@
 namespace gd {
 
 enum class IconCommand {
-  Open, TrustLauncher, Cut, Copy, Rename, MoveToTrash, Properties,  // the selection
-  NewFolder, Paste, SortByName, ShowHiddenFiles, Settings, ShowInFileManager  // the empty desktop
+  Open,
+  TrustLauncher,
+  Cut,
+  Copy,
+  Rename,
+  MoveToTrash,
+  Properties,  // the selection
+  NewFolder,
+  Paste,
+  SortByName,
+  ShowHiddenFiles,
+  Settings,
+  ShowInFileManager  // the empty desktop
 };
 struct IconMenuEntry {
   IconCommand command;

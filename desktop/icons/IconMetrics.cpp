@@ -16,7 +16,9 @@ constexpr BaseSizes kMedium{48, 96, 100, 13};
 constexpr BaseSizes kLarge{64, 112, 120, 14};
 constexpr int kMargin = 8;
 
-int Scaled(int pixels, double scale) { return static_cast<int>(std::lround(pixels * scale)); }
+int Scaled(int pixels, double scale) {
+  return static_cast<int>(std::lround(pixels * scale));
+}
 
 double ScaleFrom(const char* variable) {
   const char* value = std::getenv(variable);
@@ -30,9 +32,12 @@ double ScaleFrom(const char* variable) {
 
 IconMetrics IconMetrics::For(IconSizeChoice size, double scale) {
   if (!(scale >= 0.5 && scale <= 8)) scale = 1;
-  const BaseSizes base = size == IconSizeChoice::Small ? kSmall : size == IconSizeChoice::Large ? kLarge : kMedium;
-  return IconMetrics{Scaled(base.icon, scale), Scaled(base.cellWidth, scale), Scaled(base.cellHeight, scale),
-                     Scaled(kMargin, scale), Scaled(base.fontPixels, scale)};
+  const BaseSizes base = size == IconSizeChoice::Small   ? kSmall
+                         : size == IconSizeChoice::Large ? kLarge
+                                                         : kMedium;
+  return IconMetrics{Scaled(base.icon, scale), Scaled(base.cellWidth, scale),
+                     Scaled(base.cellHeight, scale), Scaled(kMargin, scale),
+                     Scaled(base.fontPixels, scale)};
 }
 
 double DisplayScale(double xftDpi) {

@@ -20,10 +20,10 @@
 namespace gd {
 namespace {
 
-constexpr int kIconTop = 4;        // icon below the cell's top
-constexpr int kLabelGap = 4;       // label below the icon
-constexpr int kLabelPadding = 2;   // label inside the cell's sides
-constexpr int kShadowReach = 3;    // how far a label's shadow spreads
+constexpr int kIconTop = 4;       // icon below the cell's top
+constexpr int kLabelGap = 4;      // label below the icon
+constexpr int kLabelPadding = 2;  // label inside the cell's sides
+constexpr int kShadowReach = 3;   // how far a label's shadow spreads
 constexpr int kMaxLines = 2;
 constexpr int kDragThreshold = 4;  // pixels the pointer moves before a press becomes a drag
 
@@ -73,7 +73,8 @@ QImage Shadow(const QStringList& lines, const QFont& font, int width, int lineHe
     p.setFont(font);
     p.setPen(Qt::black);
     for (int i = 0; i < lines.size(); ++i) {
-      p.drawText(QRect(pad, pad + i * lineHeight, width, lineHeight), Qt::AlignHCenter | Qt::AlignTop, lines[i]);
+      p.drawText(QRect(pad, pad + i * lineHeight, width, lineHeight),
+                 Qt::AlignHCenter | Qt::AlignTop, lines[i]);
     }
   }
   const int w = image.width(), h = image.height();
@@ -102,7 +103,8 @@ QImage Shadow(const QStringList& lines, const QFont& font, int width, int lineHe
   }
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < w; ++x) row[x] = qRgba(0, 0, 0, alpha[static_cast<size_t>(y) * w + x] * 3 / 4);
+    for (int x = 0; x < w; ++x)
+      row[x] = qRgba(0, 0, 0, alpha[static_cast<size_t>(y) * w + x] * 3 / 4);
   }
   return image;
 }
@@ -178,8 +180,10 @@ bool IconView::Refresh() {
   // One name gone and one come in the same tick is a rename: the item keeps
   // its place under its new label.
   std::vector<std::string> gone, come;
-  std::set_difference(names_.begin(), names_.end(), names.begin(), names.end(), std::back_inserter(gone), NameOrder);
-  std::set_difference(names.begin(), names.end(), names_.begin(), names_.end(), std::back_inserter(come), NameOrder);
+  std::set_difference(names_.begin(), names_.end(), names.begin(), names.end(),
+                      std::back_inserter(gone), NameOrder);
+  std::set_difference(names.begin(), names.end(), names_.begin(), names_.end(),
+                      std::back_inserter(come), NameOrder);
   std::optional<QPoint> renamedFrom;
   if (gone.size() == 1 && come.size() == 1) {
     for (const Item& item : items_) {
@@ -213,8 +217,9 @@ void IconView::ReadItems(const std::vector<std::string>& names) {
     if (item.selected) selected.push_back(item.entry.fileName);
   }
   auto nameOf = [this](int index) {
-    return index >= 0 && index < static_cast<int>(items_.size()) ? items_[static_cast<size_t>(index)].entry.fileName
-                                                                 : std::string();
+    return index >= 0 && index < static_cast<int>(items_.size())
+               ? items_[static_cast<size_t>(index)].entry.fileName
+               : std::string();
   };
   const std::string focused = nameOf(focus_), renamed = nameOf(renaming_);
   items_.clear();
@@ -226,7 +231,8 @@ void IconView::ReadItems(const std::vector<std::string>& names) {
     Item item;
     item.entry = std::move(*entry);
     MakeLabel(item);
-    item.selected = std::find(selected.begin(), selected.end(), item.entry.fileName) != selected.end();
+    item.selected =
+        std::find(selected.begin(), selected.end(), item.entry.fileName) != selected.end();
     if (item.entry.fileName == focused) focus_ = static_cast<int>(items_.size());
     if (item.entry.fileName == renamed) renaming_ = static_cast<int>(items_.size());
     items_.push_back(std::move(item));
@@ -262,12 +268,14 @@ QRect IconView::CellRect(QPoint position) const {
 
 bool IconView::Taken(const std::vector<QRect>& taken, QPoint position) const {
   const QRect cell = CellRect(position);
-  return std::any_of(taken.begin(), taken.end(), [&](const QRect& r) { return r.intersects(cell); });
+  return std::any_of(taken.begin(), taken.end(),
+                     [&](const QRect& r) { return r.intersects(cell); });
 }
 
 bool IconView::Fits(QPoint position) const {
   const QRect cell = CellRect(position);
-  return std::any_of(areas_.begin(), areas_.end(), [&](const QRect& area) { return area.contains(cell); });
+  return std::any_of(areas_.begin(), areas_.end(),
+                     [&](const QRect& area) { return area.contains(cell); });
 }
 
 QPoint IconView::FirstFreeCell(const std::vector<QRect>& taken) const {
@@ -296,7 +304,9 @@ QPoint IconView::NearestFreeCell(QPoint wanted, const std::vector<QRect>& taken)
   return best;
 }
 
-QPoint IconView::NearestCell(QPoint wanted) const { return NearestFreeCell(wanted, {}); }
+QPoint IconView::NearestCell(QPoint wanted) const {
+  return NearestFreeCell(wanted, {});
+}
 
 void IconView::Layout() {
   std::vector<QRect> taken;
@@ -338,8 +348,9 @@ QRect IconView::LabelRect(const Item& item, QPoint position) const {
   int width = 0;
   for (const QString& line : item.lines) width = std::max(width, metrics.horizontalAdvance(line));
   width = std::min(width + 2, metrics_.cellWidth - 2 * kLabelPadding);
-  return {position.x() + (metrics_.cellWidth - width) / 2, position.y() + kIconTop + metrics_.iconSize + kLabelGap,
-          width, lineHeight_ * static_cast<int>(item.lines.size())};
+  return {position.x() + (metrics_.cellWidth - width) / 2,
+          position.y() + kIconTop + metrics_.iconSize + kLabelGap, width,
+          lineHeight_ * static_cast<int>(item.lines.size())};
 }
 
 QRect IconView::ItemRect(const Item& item, QPoint position) const {
@@ -354,7 +365,8 @@ int IconView::ItemAt(int x, int y) const {
   // The last drawn is on top.
   for (int i = static_cast<int>(items_.size()) - 1; i >= 0; --i) {
     const Item& item = items_[static_cast<size_t>(i)];
-    if (IconRect(item.position).contains(x, y) || LabelRect(item, item.position).contains(x, y)) return i;
+    if (IconRect(item.position).contains(x, y) || LabelRect(item, item.position).contains(x, y))
+      return i;
   }
   return -1;
 }
@@ -414,7 +426,8 @@ void IconView::Paint(IconBitmap& bitmap) {
         if (dragged != (pass == 1)) continue;
         const QPoint position = ShownPosition(item);
         DrawItem(p, item, position);
-        grow(ItemRect(item, position).adjusted(-kShadowReach, -kShadowReach, kShadowReach + 1, kShadowReach + 1));
+        grow(ItemRect(item, position)
+                 .adjusted(-kShadowReach, -kShadowReach, kShadowReach + 1, kShadowReach + 1));
       }
     }
     if (mode_ == Mode::Band && band_.isValid()) {
@@ -430,7 +443,8 @@ void IconView::Paint(IconBitmap& bitmap) {
   bitmap.pixels.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
   for (int y = 0; y < height_; ++y) {
     const auto* source = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
-    uint8_t* target = bitmap.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) * 4;
+    uint8_t* target =
+        bitmap.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) * 4;
     for (int x = 0; x < width_; ++x, target += 4) {
       const QRgb pixel = source[x];
       if (qAlpha(pixel) == 0) {
@@ -463,9 +477,10 @@ void IconView::DrawEditor(QPainter& p, const QRect& label) const {
   const QFontMetrics metrics(font_);
   const QString& text = editor_.Text();
   const int textWidth = metrics.horizontalAdvance(text);
-  const int width = std::clamp(textWidth + 2 * kEditorPadding + 2, metrics_.cellWidth - 2 * kLabelPadding,
-                               2 * metrics_.cellWidth);
-  const QRect box(label.center().x() - width / 2, label.top(), width, lineHeight_ + 2 * kEditorPadding);
+  const int width = std::clamp(textWidth + 2 * kEditorPadding + 2,
+                               metrics_.cellWidth - 2 * kLabelPadding, 2 * metrics_.cellWidth);
+  const QRect box(label.center().x() - width / 2, label.top(), width,
+                  lineHeight_ + 2 * kEditorPadding);
   p.setPen(QPen(kSelectionEdge, 1));
   p.setBrush(Qt::white);
   p.drawRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
@@ -478,7 +493,8 @@ void IconView::DrawEditor(QPainter& p, const QRect& label) const {
   p.setClipRect(box.adjusted(1, 1, -1, -1));
   if (editor_.SelectionLength() > 0) {
     const int from = metrics.horizontalAdvance(text.left(editor_.SelectionStart()));
-    const int to = metrics.horizontalAdvance(text.left(editor_.SelectionStart() + editor_.SelectionLength()));
+    const int to =
+        metrics.horizontalAdvance(text.left(editor_.SelectionStart() + editor_.SelectionLength()));
     p.fillRect(QRect(origin.x() + from, origin.y(), to - from, lineHeight_), kSelectionEdge);
   }
   p.setPen(Qt::black);
@@ -488,8 +504,9 @@ void IconView::DrawEditor(QPainter& p, const QRect& label) const {
 }
 
 const IconView::Item* IconView::EditedItem() const {
-  return renaming_ >= 0 && renaming_ < static_cast<int>(items_.size()) ? &items_[static_cast<size_t>(renaming_)]
-                                                                        : nullptr;
+  return renaming_ >= 0 && renaming_ < static_cast<int>(items_.size())
+             ? &items_[static_cast<size_t>(renaming_)]
+             : nullptr;
 }
 
 void IconView::MousePress(int x, int y, MouseButton button, unsigned modifiers) {
@@ -595,8 +612,9 @@ void IconView::Drop(QPoint delta) {
 void IconView::SortByName() {
   std::vector<Item*> order;
   for (Item& item : items_) order.push_back(&item);
-  std::stable_sort(order.begin(), order.end(),
-                   [](const Item* a, const Item* b) { return NameOrder(a->entry.label, b->entry.label); });
+  std::stable_sort(order.begin(), order.end(), [](const Item* a, const Item* b) {
+    return NameOrder(a->entry.label, b->entry.label);
+  });
   std::vector<QRect> taken;
   for (Item* item : order) {
     item->position = FirstFreeCell(taken);
@@ -620,10 +638,18 @@ void IconView::MoveSelection(ViewKey key) {
     const QPoint d = items_[i].position - from;
     int along = 0, across = 0;
     switch (key) {
-      case ViewKey::Left: along = -d.x(), across = d.y(); break;
-      case ViewKey::Right: along = d.x(), across = d.y(); break;
-      case ViewKey::Up: along = -d.y(), across = d.x(); break;
-      default: along = d.y(), across = d.x(); break;
+      case ViewKey::Left:
+        along = -d.x(), across = d.y();
+        break;
+      case ViewKey::Right:
+        along = d.x(), across = d.y();
+        break;
+      case ViewKey::Up:
+        along = -d.y(), across = d.x();
+        break;
+      default:
+        along = d.y(), across = d.x();
+        break;
     }
     if (along <= 0) continue;
     const long score = long{along} + 2L * std::abs(across);
@@ -639,38 +665,72 @@ void IconView::KeyPress(ViewKey key, unsigned modifiers) {
     return;
   }
   switch (key) {
-    case ViewKey::Enter: Trigger(IconCommand::Open); break;
-    case ViewKey::Escape: ClearSelection(); break;
+    case ViewKey::Enter:
+      Trigger(IconCommand::Open);
+      break;
+    case ViewKey::Escape:
+      ClearSelection();
+      break;
     case ViewKey::SelectAll:
       for (Item& item : items_) item.selected = true;
       changed_ = true;
       break;
-    case ViewKey::Rename: Trigger(IconCommand::Rename); break;
-    case ViewKey::Delete: Trigger(IconCommand::MoveToTrash); break;
-    case ViewKey::Cut: Trigger(IconCommand::Cut); break;
-    case ViewKey::Copy: Trigger(IconCommand::Copy); break;
-    case ViewKey::Paste: Trigger(IconCommand::Paste); break;
+    case ViewKey::Rename:
+      Trigger(IconCommand::Rename);
+      break;
+    case ViewKey::Delete:
+      Trigger(IconCommand::MoveToTrash);
+      break;
+    case ViewKey::Cut:
+      Trigger(IconCommand::Cut);
+      break;
+    case ViewKey::Copy:
+      Trigger(IconCommand::Copy);
+      break;
+    case ViewKey::Paste:
+      Trigger(IconCommand::Paste);
+      break;
     case ViewKey::Left:
     case ViewKey::Right:
     case ViewKey::Up:
-    case ViewKey::Down: MoveSelection(key); break;
-    default: break;
+    case ViewKey::Down:
+      MoveSelection(key);
+      break;
+    default:
+      break;
   }
 }
 
 bool IconView::EditKey(ViewKey key, unsigned modifiers) {
   const bool extend = (modifiers & kShift) != 0;
   switch (key) {
-    case ViewKey::Enter: return FinishRename(true);
-    case ViewKey::Escape: return FinishRename(false);
-    case ViewKey::Left: editor_.Left(extend); break;
-    case ViewKey::Right: editor_.Right(extend); break;
-    case ViewKey::Home: editor_.Home(extend); break;
-    case ViewKey::End: editor_.End(extend); break;
-    case ViewKey::Backspace: editor_.Backspace(); break;
-    case ViewKey::Delete: editor_.Delete(); break;
-    case ViewKey::SelectAll: editor_.SelectAll(); break;
-    default: return false;
+    case ViewKey::Enter:
+      return FinishRename(true);
+    case ViewKey::Escape:
+      return FinishRename(false);
+    case ViewKey::Left:
+      editor_.Left(extend);
+      break;
+    case ViewKey::Right:
+      editor_.Right(extend);
+      break;
+    case ViewKey::Home:
+      editor_.Home(extend);
+      break;
+    case ViewKey::End:
+      editor_.End(extend);
+      break;
+    case ViewKey::Backspace:
+      editor_.Backspace();
+      break;
+    case ViewKey::Delete:
+      editor_.Delete();
+      break;
+    case ViewKey::SelectAll:
+      editor_.SelectAll();
+      break;
+    default:
+      return false;
   }
   changed_ = true;
   return true;
@@ -683,7 +743,8 @@ void IconView::TextInput(const std::string& text) {
 }
 
 std::vector<IconMenuEntry> IconView::ContextMenu() const {
-  const bool any = std::any_of(items_.begin(), items_.end(), [](const Item& item) { return item.selected; });
+  const bool any =
+      std::any_of(items_.begin(), items_.end(), [](const Item& item) { return item.selected; });
   if (!any) {
     return {{IconCommand::NewFolder},
             {IconCommand::Paste},
@@ -728,17 +789,31 @@ bool IconView::Trigger(IconCommand command) {
       }
       return ok;
     }
-    case IconCommand::Cut: return CopyToClipboard(true);
-    case IconCommand::Copy: return CopyToClipboard(false);
-    case IconCommand::Paste: return Paste();
-    case IconCommand::Rename: StartRename(); return true;
-    case IconCommand::MoveToTrash: return MoveSelectionToTrash();
-    case IconCommand::Properties: return ShowProperties();
-    case IconCommand::NewFolder: return NewFolder();
-    case IconCommand::SortByName: SortByName(); return true;
-    case IconCommand::ShowHiddenFiles: SetShowHidden(!showHidden_); return true;
-    case IconCommand::ShowInFileManager: return Start(ShowInFileManager(folder_, opener_));
-    case IconCommand::Settings: return true;  // the application's own
+    case IconCommand::Cut:
+      return CopyToClipboard(true);
+    case IconCommand::Copy:
+      return CopyToClipboard(false);
+    case IconCommand::Paste:
+      return Paste();
+    case IconCommand::Rename:
+      StartRename();
+      return true;
+    case IconCommand::MoveToTrash:
+      return MoveSelectionToTrash();
+    case IconCommand::Properties:
+      return ShowProperties();
+    case IconCommand::NewFolder:
+      return NewFolder();
+    case IconCommand::SortByName:
+      SortByName();
+      return true;
+    case IconCommand::ShowHiddenFiles:
+      SetShowHidden(!showHidden_);
+      return true;
+    case IconCommand::ShowInFileManager:
+      return Start(ShowInFileManager(folder_, opener_));
+    case IconCommand::Settings:
+      return true;  // the application's own
   }
   return false;
 }
@@ -819,7 +894,8 @@ bool IconView::ShowProperties() {
 }
 
 void IconView::StartRename() {
-  int chosen = focus_ >= 0 && focus_ < static_cast<int>(items_.size()) && items_[static_cast<size_t>(focus_)].selected
+  int chosen = focus_ >= 0 && focus_ < static_cast<int>(items_.size()) &&
+                       items_[static_cast<size_t>(focus_)].selected
                    ? focus_
                    : -1;
   for (size_t i = 0; chosen < 0 && i < items_.size(); ++i) {

@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "desktop/icons/DesktopFolder.h"
-#include "desktop/icons/IconCommands.h"
 #include "desktop/icons/DesktopGeometry.h"
 #include "desktop/icons/FolderWatch.h"
+#include "desktop/icons/IconCommands.h"
 #include "desktop/icons/IconImages.h"
 #include "desktop/icons/IconMetrics.h"
 #include "desktop/icons/IconPlaces.h"
@@ -44,21 +44,30 @@ inline constexpr unsigned kShift = 1u << 0;
 inline constexpr unsigned kControl = 1u << 2;
 
 enum class ViewKey {
-  Enter, Left, Right, Up, Down, Escape, SelectAll,
-  Rename,    // F2
-  Delete,    // the Delete key: to the trash, or the character after the cursor while renaming
-  Backspace, Home, End,
-  Cut, Copy, Paste  // Ctrl+X, Ctrl+C, Ctrl+V
+  Enter,
+  Left,
+  Right,
+  Up,
+  Down,
+  Escape,
+  SelectAll,
+  Rename,  // F2
+  Delete,  // the Delete key: to the trash, or the character after the cursor while renaming
+  Backspace,
+  Home,
+  End,
+  Cut,
+  Copy,
+  Paste  // Ctrl+X, Ctrl+C, Ctrl+V
 };
-
 
 class IconView {
  public:
   struct Item {
     DesktopItem entry;
-    QPoint position;     // top left of its cell
-    QStringList lines;   // the label as shown, at most two lines
-    QImage shadow;       // the label's soft shadow, made once
+    QPoint position;    // top left of its cell
+    QStringList lines;  // the label as shown, at most two lines
+    QImage shadow;      // the label's soft shadow, made once
     bool selected = false;
   };
 
@@ -123,7 +132,9 @@ class IconView {
 
   // An untrusted launcher the user tried to open, once: the application
   // asks whether to trust it and, if so, calls TrustAndOpen.
-  std::optional<std::filesystem::path> TakeTrustRequest() { return std::exchange(trustRequest_, std::nullopt); }
+  std::optional<std::filesystem::path> TakeTrustRequest() {
+    return std::exchange(trustRequest_, std::nullopt);
+  }
   bool TrustAndOpen(const std::filesystem::path& launcher);
 
   const std::vector<Item>& Items() const { return items_; }
@@ -184,7 +195,7 @@ class IconView {
   int lineHeight_ = 0;
   int width_ = 0, height_ = 0;
   DesktopGeometry geometry_;
-  std::vector<QRect> areas_;  // where cells may go, the primary monitor's first
+  std::vector<QRect> areas_;   // where cells may go, the primary monitor's first
   std::vector<QPoint> cells_;  // every cell's top left, in the order new items take them
   bool visible_ = true;
   bool read_ = false;

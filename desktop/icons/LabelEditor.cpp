@@ -48,11 +48,16 @@ void LabelEditor::Left(bool extend) {
 }
 
 void LabelEditor::Right(bool extend) {
-  MoveTo(!extend && SelectionLength() > 0 ? SelectionStart() + SelectionLength() : cursor_ + 1, extend);
+  MoveTo(!extend && SelectionLength() > 0 ? SelectionStart() + SelectionLength() : cursor_ + 1,
+         extend);
 }
 
-void LabelEditor::Home(bool extend) { MoveTo(0, extend); }
-void LabelEditor::End(bool extend) { MoveTo(static_cast<int>(text_.size()), extend); }
+void LabelEditor::Home(bool extend) {
+  MoveTo(0, extend);
+}
+void LabelEditor::End(bool extend) {
+  MoveTo(static_cast<int>(text_.size()), extend);
+}
 
 void LabelEditor::SelectAll() {
   anchor_ = 0;

@@ -6,7 +6,8 @@ std::string TrustLauncher(const std::filesystem::path& launcher) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::file_status status = fs::status(launcher, ec);
-  if (ec || !fs::is_regular_file(status)) return "\"" + launcher.filename().string() + "\" is not a launcher file";
+  if (ec || !fs::is_regular_file(status))
+    return "\"" + launcher.filename().string() + "\" is not a launcher file";
   const fs::perms now = status.permissions();
   fs::perms add = fs::perms::owner_exec;
   if ((now & fs::perms::group_read) != fs::perms::none) add |= fs::perms::group_exec;

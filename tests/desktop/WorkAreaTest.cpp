@@ -41,7 +41,8 @@ TEST_F(WorkAreaTest, TheCurrentWorkspacesAreaWithoutPanels) {
   const Window root = DefaultRootWindow(display_);
   EXPECT_FALSE(ReadWorkArea(display_).has_value());  // no window manager says anything
   // Two workspaces; the second has a 30-pixel panel on top.
-  WriteListProperty(display_, root, "_NET_WORKAREA", XA_CARDINAL, {0, 0, 320, 240, 0, 30, 320, 210});
+  WriteListProperty(display_, root, "_NET_WORKAREA", XA_CARDINAL,
+                    {0, 0, 320, 240, 0, 30, 320, 210});
   XSync(display_, False);
   auto area = ReadWorkArea(display_);
   ASSERT_TRUE(area.has_value());
@@ -63,8 +64,9 @@ TEST_F(WorkAreaTest, TheCurrentWorkspacesAreaWithoutPanels) {
 TEST_F(WorkAreaTest, XftDpiFromTheResources) {
   EXPECT_EQ(ReadXftDpi(display_), 0);
   const std::string resources = "Xcursor.size:\t24\nXft.dpi:\t192\nXft.antialias:\t1\n";
-  XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(resources.c_str()), static_cast<int>(resources.size()));
+  XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(resources.c_str()),
+                  static_cast<int>(resources.size()));
   XSync(display_, False);
   EXPECT_EQ(ReadXftDpi(Reopen()), 192);
 }

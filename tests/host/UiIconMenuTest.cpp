@@ -14,15 +14,20 @@ namespace gd {
 namespace {
 
 using C = IconCommand;
-const std::vector<IconMenuEntry> kItemMenu{{C::Open}, {C::TrustLauncher}, {C::Cut, false, true}, {C::Copy},
-                                           {C::Rename}, {C::MoveToTrash}, {C::Properties, false, true}};
-const std::vector<IconMenuEntry> kDesktopMenu{{C::NewFolder},         {C::Paste},
-                                              {C::SortByName, false, true}, {C::ShowHiddenFiles, true},
-                                              {C::ShowInFileManager, false, true}, {C::Settings}};
+const std::vector<IconMenuEntry> kItemMenu{
+    {C::Open},   {C::TrustLauncher}, {C::Cut, false, true},       {C::Copy},
+    {C::Rename}, {C::MoveToTrash},   {C::Properties, false, true}};
+const std::vector<IconMenuEntry> kDesktopMenu{{C::NewFolder},
+                                              {C::Paste},
+                                              {C::SortByName, false, true},
+                                              {C::ShowHiddenFiles, true},
+                                              {C::ShowInFileManager, false, true},
+                                              {C::Settings}};
 
 QStringList Texts(const QMenu& menu) {
   QStringList texts;
-  for (const QAction* action : menu.actions()) texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
+  for (const QAction* action : menu.actions())
+    texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
   return texts;
 }
 
@@ -35,17 +40,18 @@ TEST_F(IconMenuTest, TheMenusComeInEachLanguageWithTheSameCommands) {
   };
   const Case cases[] = {
       {0,
-       {"Open", "Allow Launching", "--", "Cut", "Copy", "Rename\u2026", "Move to Trash", "--", "Properties"},
-       {"New Folder", "Paste", "--", "Sort by Name", "Show Hidden Files", "--", "Open Desktop in File Manager",
-        "Settings\u2026"}},
+       {"Open", "Allow Launching", "--", "Cut", "Copy", "Rename\u2026", "Move to Trash", "--",
+        "Properties"},
+       {"New Folder", "Paste", "--", "Sort by Name", "Show Hidden Files", "--",
+        "Open Desktop in File Manager", "Settings\u2026"}},
       {1,
        {"Öffnen", "Starten erlauben", "--", "Ausschneiden", "Kopieren", "Umbenennen\u2026",
         "In den Papierkorb verschieben", "--", "Eigenschaften"},
-       {"Neuer Ordner", "Einfügen", "--", "Nach Namen sortieren", "Verborgene Dateien anzeigen", "--",
-        "Schreibtisch im Dateimanager öffnen", "Einstellungen\u2026"}},
+       {"Neuer Ordner", "Einfügen", "--", "Nach Namen sortieren", "Verborgene Dateien anzeigen",
+        "--", "Schreibtisch im Dateimanager öffnen", "Einstellungen\u2026"}},
       {2,
-       {"Ouvrir", "Autoriser le lancement", "--", "Couper", "Copier", "Renommer\u2026", "Mettre à la corbeille", "--",
-        "Propriétés"},
+       {"Ouvrir", "Autoriser le lancement", "--", "Couper", "Copier", "Renommer\u2026",
+        "Mettre à la corbeille", "--", "Propriétés"},
        {"Nouveau dossier", "Coller", "--", "Trier par nom", "Afficher les fichiers cachés", "--",
         "Ouvrir le bureau dans le gestionnaire de fichiers", "Paramètres\u2026"}},
   };
@@ -80,7 +86,8 @@ TEST_F(IconMenuTest, TheIconsTabChoosesTheIconSizeInEachLanguage) {
   auto* list = qobject_cast<QComboBox*>(dialog.Control(kIconSizeList));
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->parentWidget(), dialog.Page(kIconsPageId));
-  EXPECT_EQ(qobject_cast<QLabel*>(dialog.Control(kIconSizeLabel))->text(), "Taille des icônes\u00a0:");
+  EXPECT_EQ(qobject_cast<QLabel*>(dialog.Control(kIconSizeLabel))->text(),
+            "Taille des icônes\u00a0:");
   EXPECT_EQ(list->count(), 3);
   EXPECT_EQ(list->currentIndex(), 1);  // medium by default
   EXPECT_EQ(list->itemText(2), "Grandes");

@@ -45,7 +45,8 @@ TEST_F(IconLayoutTest, CellsStartBelowATopPanelAndStayInsideTheWorkArea) {
     const QRect cell(item.position, QSize(kMetrics.cellWidth, kMetrics.cellHeight));
     EXPECT_TRUE(workArea.contains(cell)) << item.entry.fileName;
   }
-  EXPECT_EQ(PositionOf(*desktop, "more2.txt"), QPoint(kMetrics.margin + kMetrics.cellWidth, 30 + kMetrics.margin));
+  EXPECT_EQ(PositionOf(*desktop, "more2.txt"),
+            QPoint(kMetrics.margin + kMetrics.cellWidth, 30 + kMetrics.margin));
   // A drop onto the panel lands in the nearest cell below it.
   const QPoint a = desktop->View().IconRect(PositionOf(*desktop, "a.txt")).center();
   desktop->View().MousePress(a.x(), a.y(), MouseButton::Left, 0);
@@ -61,7 +62,8 @@ TEST_F(IconLayoutTest, NewItemsFillThePrimaryMonitorFirstAndIconsLeaveAMonitorTh
   const DesktopGeometry two{{right, left}, QRect(0, 0, kWidth, kHeight).adjusted(0, 0, 0, 0)};
   auto desktop = Desktop(two);
   EXPECT_EQ(PositionOf(*desktop, "a.txt"), QPoint(500 + kMetrics.margin, kMetrics.margin));
-  EXPECT_EQ(PositionOf(*desktop, "b.txt"), QPoint(500 + kMetrics.margin, kMetrics.margin + kMetrics.cellHeight));
+  EXPECT_EQ(PositionOf(*desktop, "b.txt"),
+            QPoint(500 + kMetrics.margin, kMetrics.margin + kMetrics.cellHeight));
 
   // Moved onto the left monitor, it stays there while the monitor is there.
   const QPoint c = desktop->View().IconRect(PositionOf(*desktop, "c.txt")).center();
@@ -73,7 +75,8 @@ TEST_F(IconLayoutTest, NewItemsFillThePrimaryMonitorFirstAndIconsLeaveAMonitorTh
 
   // The left monitor is unplugged: the icon moves to a free cell of the one left.
   desktop->View().SetGeometry({{right}, {}});
-  EXPECT_TRUE(right.contains(QRect(PositionOf(*desktop, "c.txt"), QSize(kMetrics.cellWidth, kMetrics.cellHeight))));
+  EXPECT_TRUE(right.contains(
+      QRect(PositionOf(*desktop, "c.txt"), QSize(kMetrics.cellWidth, kMetrics.cellHeight))));
   // Plugged in again: it is back where the user put it.
   desktop->View().SetGeometry(two);
   EXPECT_EQ(PositionOf(*desktop, "c.txt"), onLeft);
@@ -90,7 +93,8 @@ TEST(IconMetricsTest, SizesFollowTheChoiceAndTheScale) {
   EXPECT_EQ(doubled.fontPixels, 2 * medium.fontPixels);
   EXPECT_LT(IconMetrics::For(IconSizeChoice::Small, 1).iconSize, medium.iconSize);
   EXPECT_GT(IconMetrics::For(IconSizeChoice::Large, 1).iconSize, medium.iconSize);
-  EXPECT_EQ(IconMetrics::For(IconSizeChoice::Large, 0).iconSize, IconMetrics::For(IconSizeChoice::Large, 1).iconSize);
+  EXPECT_EQ(IconMetrics::For(IconSizeChoice::Large, 0).iconSize,
+            IconMetrics::For(IconSizeChoice::Large, 1).iconSize);
 }
 
 TEST(IconMetricsTest, TheDisplayScaleComesFromTheEnvironmentThenXftDpi) {
@@ -101,15 +105,16 @@ TEST(IconMetricsTest, TheDisplayScaleComesFromTheEnvironmentThenXftDpi) {
     double expected;
   };
   const Case cases[] = {
-      {nullptr, nullptr, 0, 1},   {nullptr, nullptr, 96, 1},   {nullptr, nullptr, 192, 2},
-      {nullptr, nullptr, 144, 1.5}, {"2", nullptr, 96, 2},     {nullptr, "2", 96, 2},
-      {"1.25", "2", 192, 1.25},   {"nonsense", nullptr, 96, 1}, {"100", nullptr, 0, 1},
+      {nullptr, nullptr, 0, 1},     {nullptr, nullptr, 96, 1},    {nullptr, nullptr, 192, 2},
+      {nullptr, nullptr, 144, 1.5}, {"2", nullptr, 96, 2},        {nullptr, "2", 96, 2},
+      {"1.25", "2", 192, 1.25},     {"nonsense", nullptr, 96, 1}, {"100", nullptr, 0, 1},
   };
   for (const Case& c : cases) {
     c.qtScale ? setenv("QT_SCALE_FACTOR", c.qtScale, 1) : unsetenv("QT_SCALE_FACTOR");
     c.gdkScale ? setenv("GDK_SCALE", c.gdkScale, 1) : unsetenv("GDK_SCALE");
     EXPECT_DOUBLE_EQ(DisplayScale(c.xftDpi), c.expected)
-        << (c.qtScale ? c.qtScale : "-") << " " << (c.gdkScale ? c.gdkScale : "-") << " " << c.xftDpi;
+        << (c.qtScale ? c.qtScale : "-") << " " << (c.gdkScale ? c.gdkScale : "-") << " "
+        << c.xftDpi;
   }
   unsetenv("QT_SCALE_FACTOR");
   unsetenv("GDK_SCALE");
@@ -125,8 +130,10 @@ TEST_F(IconLayoutTest, AtScaleTwoIconsAndLabelsAreDrawnTwiceAsLarge) {
     const IconMetrics& m = desktop->View().Metrics();
     EXPECT_EQ(PositionOf(*desktop, "a.txt"), QPoint(m.margin, m.margin)) << scale;
     for (const auto& item : desktop->View().Items()) {
-      EXPECT_EQ((item.position.x() - m.margin) % m.cellWidth, 0) << item.entry.fileName << " at " << scale;
-      EXPECT_EQ((item.position.y() - m.margin) % m.cellHeight, 0) << item.entry.fileName << " at " << scale;
+      EXPECT_EQ((item.position.x() - m.margin) % m.cellWidth, 0)
+          << item.entry.fileName << " at " << scale;
+      EXPECT_EQ((item.position.y() - m.margin) % m.cellHeight, 0)
+          << item.entry.fileName << " at " << scale;
     }
     const QRect icon = desktop->View().IconRect(PositionOf(*desktop, "a.txt"));
     EXPECT_EQ(icon.width(), static_cast<int>(48 * scale));

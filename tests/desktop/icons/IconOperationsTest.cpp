@@ -32,8 +32,10 @@ class ScopedEnv {
     setenv(name, value.c_str(), 1);
   }
   ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:
@@ -134,7 +136,8 @@ TEST_F(IconOperationsTest, DeleteMovesTheSelectionToThePrivateTrash) {
   const auto trash = folder_.Root() / "data" / "Trash";
   EXPECT_EQ(Read(trash / "files" / "a.txt"), "alpha");
   // File managers restore it from its record.
-  EXPECT_NE(Read(trash / "info" / "a.txt.trashinfo").find("Path=" + (folder_.Desktop() / "a.txt").string()),
+  EXPECT_NE(Read(trash / "info" / "a.txt.trashinfo")
+                .find("Path=" + (folder_.Desktop() / "a.txt").string()),
             std::string::npos);
   desktop_->Sync();
   EXPECT_EQ(View().Find("a.txt"), nullptr);
@@ -168,11 +171,14 @@ TEST_F(IconOperationsTest, CopiedIconsGoOnTheClipboardAsFileManagersWriteThem) {
   View().KeyPress(ViewKey::Copy, 0);
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(data, nullptr);
-  const QString url = QUrl::fromLocalFile(QString::fromStdString((folder_.Desktop() / "a.txt").string())).toString();
+  const QString url =
+      QUrl::fromLocalFile(QString::fromStdString((folder_.Desktop() / "a.txt").string()))
+          .toString();
   EXPECT_EQ(QString::fromUtf8(data->data("text/uri-list")).trimmed(), url);
   EXPECT_EQ(QString::fromUtf8(data->data("x-special/gnome-copied-files")), "copy\n" + url);
   View().KeyPress(ViewKey::Cut, 0);
-  EXPECT_EQ(QString::fromUtf8(QGuiApplication::clipboard()->mimeData()->data("x-special/gnome-copied-files")),
+  EXPECT_EQ(QString::fromUtf8(
+                QGuiApplication::clipboard()->mimeData()->data("x-special/gnome-copied-files")),
             "cut\n" + url);
 
   // Copied and pasted back into the desktop: a copy beside it.
@@ -194,7 +200,8 @@ TEST_F(IconOperationsTest, FilesCutOrCopiedInAFileManagerArePastedOntoTheDesktop
     // Exactly what a GNOME-style file manager offers.
     auto data = std::make_unique<QMimeData>();
     QList<QUrl> urls;
-    for (size_t i = 1; i < lines.size(); ++i) urls << QUrl::fromLocalFile(QString::fromStdString(lines[i]));
+    for (size_t i = 1; i < lines.size(); ++i)
+      urls << QUrl::fromLocalFile(QString::fromStdString(lines[i]));
     data->setUrls(urls);
     QByteArray gnome = QByteArray::fromStdString(lines[0]);
     for (const QUrl& u : urls) gnome += "\n" + u.toEncoded();
@@ -218,7 +225,8 @@ TEST_F(IconOperationsTest, FilesCutOrCopiedInAFileManagerArePastedOntoTheDesktop
   EXPECT_NE(View().TakeError().find("no files"), std::string::npos);
 
   desktop_->Sync();
-  for (const char* label : {"copied.txt", "photos", "moved (2).txt"}) EXPECT_NE(View().Find(label), nullptr) << label;
+  for (const char* label : {"copied.txt", "photos", "moved (2).txt"})
+    EXPECT_NE(View().Find(label), nullptr) << label;
 }
 
 TEST(FileOperationsTest, AFailedMoveLeavesEveryFileWhereItWas) {
@@ -232,8 +240,8 @@ TEST(FileOperationsTest, AFailedMoveLeavesEveryFileWhereItWas) {
   // A missing source is named, the others still move.
   std::ofstream(folder.Root() / "real.txt") << "real";
   std::vector<std::string> made;
-  const std::string partial =
-      BringInto(folder.Desktop(), {folder.Root() / "ghost.txt", folder.Root() / "real.txt"}, true, &made);
+  const std::string partial = BringInto(
+      folder.Desktop(), {folder.Root() / "ghost.txt", folder.Root() / "real.txt"}, true, &made);
   EXPECT_NE(partial.find("\"ghost.txt\" no longer exists"), std::string::npos);
   EXPECT_EQ(made, std::vector<std::string>{"real.txt"});
   EXPECT_EQ(Read(folder.Desktop() / "real.txt"), "real");
@@ -241,10 +249,14 @@ TEST(FileOperationsTest, AFailedMoveLeavesEveryFileWhereItWas) {
 
 TEST(FileOperationsTest, FreeNamesNumberBeforeTheExtension) {
   TempFolder folder;
-  for (const char* name : {"notes.txt", "notes (2).txt", "README", ".hidden"}) folder.Write(name, "x");
-  const std::pair<const char*, const char*> cases[] = {
-      {"notes.txt", "notes (3).txt"}, {"README", "README (2)"}, {".hidden", ".hidden (2)"}, {"fresh.txt", "fresh.txt"}};
-  for (const auto& [name, expected] : cases) EXPECT_EQ(FreeName(folder.Desktop(), name), expected) << name;
+  for (const char* name : {"notes.txt", "notes (2).txt", "README", ".hidden"})
+    folder.Write(name, "x");
+  const std::pair<const char*, const char*> cases[] = {{"notes.txt", "notes (3).txt"},
+                                                       {"README", "README (2)"},
+                                                       {".hidden", ".hidden (2)"},
+                                                       {"fresh.txt", "fresh.txt"}};
+  for (const auto& [name, expected] : cases)
+    EXPECT_EQ(FreeName(folder.Desktop(), name), expected) << name;
 }
 
 }  // namespace
