@@ -14,16 +14,16 @@ constexpr const char* kKdeCutSelection = "application/x-kde-cutselection";
 std::unique_ptr<QMimeData> MakeClipboardData(const ClipboardFiles& files) {
   auto data = std::make_unique<QMimeData>();
   QList<QUrl> urls;
-  QByteArray gnome = files.cut ? "cut" : "copy";
+  QByteArray copied = files.cut ? "cut" : "copy";
   QString text;
   for (const auto& path : files.paths) {
     const QUrl url = QUrl::fromLocalFile(QString::fromStdString(path.string()));
     urls << url;
-    gnome += "\n" + url.toEncoded();
+    copied += "\n" + url.toEncoded();
     text += (text.isEmpty() ? "" : "\n") + QString::fromStdString(path.string());
   }
   data->setUrls(urls);  // text/uri-list
-  data->setData(kGnomeCopiedFiles, gnome);
+  data->setData(kGnomeCopiedFiles, copied);
   data->setData(kKdeCutSelection, files.cut ? "1" : "0");
   data->setText(text);
   return data;

@@ -197,15 +197,15 @@ TEST_F(IconOperationsTest, FilesCutOrCopiedInAFileManagerArePastedOntoTheDesktop
   std::ofstream(elsewhere / "photos" / "one.jpg") << "jpeg";
   std::ofstream(folder_.Desktop() / "moved.txt") << "already here";
   auto offer = [](const std::vector<std::string>& lines) {
-    // Exactly what a GNOME-style file manager offers.
+    // Exactly what a file manager offers: the list and whether it was cut.
     auto data = std::make_unique<QMimeData>();
     QList<QUrl> urls;
     for (size_t i = 1; i < lines.size(); ++i)
       urls << QUrl::fromLocalFile(QString::fromStdString(lines[i]));
     data->setUrls(urls);
-    QByteArray gnome = QByteArray::fromStdString(lines[0]);
-    for (const QUrl& u : urls) gnome += "\n" + u.toEncoded();
-    data->setData("x-special/gnome-copied-files", gnome);
+    QByteArray copied = QByteArray::fromStdString(lines[0]);
+    for (const QUrl& u : urls) copied += "\n" + u.toEncoded();
+    data->setData("x-special/gnome-copied-files", copied);
     QGuiApplication::clipboard()->setMimeData(data.release());
   };
 
