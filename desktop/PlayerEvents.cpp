@@ -3,10 +3,41 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdint>
+
 #include "desktop/PlayerMessages.h"
 #include "desktop/XProperties.h"
 
 namespace gd {
+namespace {
+
+// The character a key symbol types, as UTF-8: Latin-1 symbols are their own
+// code points, and symbols 0x01000000 + U stand for Unicode character U.
+std::string KeysymText(KeySym keysym) {
+  uint32_t code = 0;
+  if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff)) code = static_cast<uint32_t>(keysym);
+  if ((keysym & 0xff000000ul) == 0x01000000ul) code = static_cast<uint32_t>(keysym & 0x00fffffful);
+  if (code < 0x20 || code == 0x7f || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return {};
+  std::string text;
+  if (code < 0x80) {
+    text += static_cast<char>(code);
+  } else if (code < 0x800) {
+    text += static_cast<char>(0xc0 | (code >> 6));
+    text += static_cast<char>(0x80 | (code & 0x3f));
+  } else if (code < 0x10000) {
+    text += static_cast<char>(0xe0 | (code >> 12));
+    text += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+    text += static_cast<char>(0x80 | (code & 0x3f));
+  } else {
+    text += static_cast<char>(0xf0 | (code >> 18));
+    text += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+    text += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+    text += static_cast<char>(0x80 | (code & 0x3f));
+  }
+  return text;
+}
+
+}  // namespace
 
 PlayerEvent TranslatePlayerEvent(_XDisplay* display, const PlayerWindow& window, const _XEvent& event) {
   switch (event.type) {
@@ -51,6 +82,12 @@ PlayerEvent TranslatePlayerEvent(_XDisplay* display, const PlayerWindow& window,
       PlayerEvent input{PlayerEvent::KeyDown};
       input.state = key.state, input.time = key.time;
       input.keysym = XLookupKeysym(&key, 0);
+      if (!(key.state & ControlMask)) {
+        char buffer[16];
+        KeySym typed = 0;
+        XLookupString(&key, buffer, sizeof buffer, &typed, nullptr);
+        input.text = KeysymText(typed);
+      }
       return input;
     }
     case Expose:

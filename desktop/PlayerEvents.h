@@ -5,6 +5,7 @@
 // window to draw again, or the user's mouse and keyboard on the window (for
 // the desktop icons drawn over the scene).
 
+#include <string>
 #include <vector>
 
 #include "desktop/PlayerWindow.h"
@@ -37,6 +38,7 @@ struct PlayerEvent {
   int x = 0, y = 0;
   unsigned button = 0, state = 0;
   unsigned long time = 0, keysym = 0;
+  std::string text = {};  // KeyDown: the character typed (UTF-8), empty for other keys and with Ctrl
 };
 
 PlayerEvent TranslatePlayerEvent(_XDisplay* display, const PlayerWindow& window, const _XEvent& event);

@@ -38,6 +38,8 @@ enum DialogControl : int {
   kPriorityLabel = 1029,
   kPositionLabel = 1031,
   kPositionList = 1032,
+  kIconSizeLabel = 1040,
+  kIconSizeList = 1041,
 };
 
 inline constexpr int kSettingsDialogId = 108;

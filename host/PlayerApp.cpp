@@ -1,8 +1,6 @@
 #include "host/PlayerApp.h"
 
 #include <QApplication>
-#include <QCursor>
-#include <QMenu>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -17,6 +15,7 @@
 
 #include "desktop/PlayerEvents.h"
 #include "desktop/PlayerMessages.h"
+#include "desktop/WorkArea.h"
 #include "desktop/XErrorTrap.h"
 #include "desktop/icons/DesktopFolder.h"
 #include "desktop/icons/IconPlaces.h"
@@ -157,6 +156,7 @@ bool PlayerApp::StartPlayer() {
   // Our view of the user's desktop folder, painted into the icon image.
   icons_ = std::make_unique<DS_Desktop>(UserDesktopFolder(), IconPlaces::UserFile());
   if (!icons_->Attach(&player_, window_->Width(), window_->Height())) icons_.reset();
+  ApplyIconLayout();
   StartSound();
   // Shown once the scene is there: a start that fails leaves the desktop as it was.
   window_->Show();
@@ -220,8 +220,11 @@ void PlayerApp::ServeX() {
         break;
       case PlayerEvent::DesktopResized:
         window_->FollowDesktop(event.width, event.height);
-        // The icon texture is made anew with the device at its next frame.
-        if (icons_) icons_->Resize(window_->Width(), window_->Height());
+        if (icons_) {
+          icons_->Resize(window_->Width(), window_->Height());
+          ApplyIconLayout();
+          icons_->Invalidate();  // the icon texture is made anew with the device
+        }
         break;
       case PlayerEvent::DesktopsChanged:
         MoveWithDesktop(false);
@@ -260,7 +263,10 @@ void PlayerApp::MoveWithDesktop(bool windowGone) {
   }
   if (!moved) return;
   window_ = std::move(moved);
-  if (icons_) icons_->Resize(window_->Width(), window_->Height());
+  if (icons_) {
+    icons_->Resize(window_->Width(), window_->Height());
+    ApplyIconLayout();
+  }
   // No tick goes by without a frame in the new place.
   player_.Invalidate();
   DrawFrame();
@@ -275,7 +281,13 @@ void PlayerApp::Tick() {
   frameTimer_->start(pace);
   if (stats_) stats_->Wakeup();
   DrawFrame();
-  if (icons_) icons_->Sync();  // items added or removed show on the next frame
+  // Items added or removed show on the next frame; nothing is read while paused.
+  if (icons_ && !DXUTIsRenderingPaused()) {
+    // Panels come and go: the work area is read again every few seconds.
+    if (std::chrono::steady_clock::now() - workAreaRead_ > std::chrono::seconds(2)) ApplyIconLayout();
+    icons_->Sync();
+    AnswerIconView();
+  }
   window_->KeepInPlace();
   ServeX();  // Xlib may have queued events while we drew
   ArmFrameTimer(pace);
@@ -325,6 +337,7 @@ void PlayerApp::OnInput(const PlayerEvent& event) {
   if (!icons_ || !icons_->IconsVisible() || DXUTIsRenderingPaused()) return;
   IconView& view = icons_->View();
   const unsigned modifiers = event.state & (kShift | kControl);
+  if (ui_) view.SetNewFolderName(ui_->NewFolderName());
   switch (event.kind) {
     case PlayerEvent::MouseDown: {
       if (event.button < 1 || event.button > 3) return;  // the wheel and extra buttons
@@ -341,7 +354,7 @@ void PlayerApp::OnInput(const PlayerEvent& event) {
       view.MouseRelease(event.x, event.y, static_cast<MouseButton>(event.button), modifiers);
       if (event.button == 3) {
         if (icons_->Repaint()) DrawFrame();
-        ShowIconMenu(event.x, event.y);
+        ShowIconMenu();
       }
       break;
     case PlayerEvent::MouseMove:
@@ -349,13 +362,21 @@ void PlayerApp::OnInput(const PlayerEvent& event) {
       break;
     case PlayerEvent::KeyDown: {
       static constexpr std::pair<unsigned long, ViewKey> kKeys[] = {
-          {XK_Return, ViewKey::Enter}, {XK_KP_Enter, ViewKey::Enter}, {XK_Left, ViewKey::Left},
-          {XK_Right, ViewKey::Right},  {XK_Up, ViewKey::Up},          {XK_Down, ViewKey::Down},
-          {XK_Escape, ViewKey::Escape}};
+          {XK_Return, ViewKey::Enter},   {XK_KP_Enter, ViewKey::Enter}, {XK_Left, ViewKey::Left},
+          {XK_Right, ViewKey::Right},    {XK_Up, ViewKey::Up},          {XK_Down, ViewKey::Down},
+          {XK_Escape, ViewKey::Escape},  {XK_F2, ViewKey::Rename},      {XK_Delete, ViewKey::Delete},
+          {XK_KP_Delete, ViewKey::Delete}, {XK_BackSpace, ViewKey::Backspace}, {XK_Home, ViewKey::Home},
+          {XK_End, ViewKey::End}};
+      static constexpr std::pair<unsigned long, ViewKey> kControlKeys[] = {
+          {XK_a, ViewKey::SelectAll}, {XK_x, ViewKey::Cut}, {XK_c, ViewKey::Copy}, {XK_v, ViewKey::Paste}};
+      bool handled = false;
       for (const auto& [keysym, key] : kKeys) {
-        if (event.keysym == keysym) view.KeyPress(key, modifiers);
+        if (event.keysym == keysym) view.KeyPress(key, modifiers), handled = true;
       }
-      if (event.keysym == XK_a && (modifiers & kControl)) view.KeyPress(ViewKey::SelectAll, modifiers);
+      for (const auto& [keysym, key] : kControlKeys) {
+        if (event.keysym == keysym && (modifiers & kControl)) view.KeyPress(key, modifiers), handled = true;
+      }
+      if (!handled && !event.text.empty()) view.TextInput(event.text);
       break;
     }
     default:
@@ -363,21 +384,54 @@ void PlayerApp::OnInput(const PlayerEvent& event) {
   }
   // The view draws at once after input, as a desktop does, not on the next tick.
   if (icons_->Repaint()) DrawFrame();
-  if (const std::string error = view.TakeError(); !error.empty()) err_ << "glimmerdeck: " << error << '\n';
+  AnswerIconView();
 }
 
-void PlayerApp::ShowIconMenu(int, int) {
-  const std::vector<MenuEntry> entries = icons_->View().ContextMenu();
-  if (entries.empty()) return;
-  QMenu menu;
-  for (const MenuEntry& entry : entries) {
-    menu.addAction(QString::fromStdString(entry.text))->setData(static_cast<int>(entry.command));
-  }
-  const QAction* chosen = menu.exec(QCursor::pos());
-  if (!chosen || !icons_) return;
-  icons_->View().Trigger(static_cast<MenuCommand>(chosen->data().toInt()));
-  if (const std::string error = icons_->View().TakeError(); !error.empty()) err_ << "glimmerdeck: " << error << '\n';
+void PlayerApp::ShowIconMenu() {
+  if (!ui_ || !icons_) return;
+  ui_->ShowIconMenu(icons_->View());
+  if (icons_ && icons_->Repaint()) DrawFrame();
+  AnswerIconView();
 }
+
+void PlayerApp::AnswerIconView() {
+  if (!icons_) return;
+  IconView& view = icons_->View();
+  if (const auto launcher = view.TakeTrustRequest()) {
+    const IconView::Item* item = nullptr;
+    for (const IconView::Item& candidate : view.Items()) {
+      if (candidate.entry.path == *launcher) item = &candidate;
+    }
+    const std::string name = item ? item->entry.label : launcher->filename().string();
+    if (ui_ && ui_->AskToTrustLauncher(name)) view.TrustAndOpen(*launcher);
+  }
+  if (const std::string error = view.TakeError(); !error.empty()) {
+    err_ << "glimmerdeck: " << error << '\n';
+    if (ui_) ui_->ShowIconError(error);
+  }
+}
+
+void PlayerApp::ApplyIconLayout() {
+  if (!icons_) return;
+  workAreaRead_ = std::chrono::steady_clock::now();
+  DesktopGeometry geometry;
+  // An ordinary window is not the desktop: no panels to keep clear of.
+  if (window_->Placement() != PlayerPlacement::Ordinary) {
+    if (const auto area = ReadWorkArea(display_.get())) {
+      geometry.workArea = QRect(area->x, area->y, area->width, area->height);
+    }
+  }
+  icons_->View().SetGeometry(geometry);
+  const IconMetrics metrics = IconMetrics::For(static_cast<IconSizeChoice>(std::clamp(settings_.Get(kIconSize), 0, 2)),
+                                               DisplayScale(ReadXftDpi(display_.get())));
+  const IconMetrics& now = icons_->View().Metrics();
+  if (metrics.iconSize != now.iconSize || metrics.cellWidth != now.cellWidth || metrics.fontPixels != now.fontPixels) {
+    icons_->View().SetMetrics(metrics);
+  }
+  icons_->Repaint();
+}
+
+void PlayerApp::ApplyIconSize(int32_t) { ApplyIconLayout(); }
 
 bool PlayerApp::IconsVisible() const { return icons_ ? icons_->IconsVisible() : false; }
 

@@ -5,6 +5,7 @@
 // Other processes pause, resume and close it through X client messages.
 
 #include <filesystem>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,6 +57,7 @@ class PlayerApp final : public PlayerControls {
   bool IconsVisible() const override;
   void ToggleIcons() override;
   void SetIconFilter(int32_t filter) override;
+  void ApplyIconSize(int32_t size) override;
   void ApplyPicturePosition(PicturePosition mode) override;
   void Close() override;
 
@@ -72,7 +74,11 @@ class PlayerApp final : public PlayerControls {
   void MoveWithDesktop(bool windowGone);
   // Mouse and keyboard on the player window go to the desktop icons.
   void OnInput(const PlayerEvent& event);
-  void ShowIconMenu(int x, int y);
+  void ShowIconMenu();
+  // The icons' room (work area) and sizes (size choice, display scale) from the desktop.
+  void ApplyIconLayout();
+  // Errors and trust questions the icon view has for the user.
+  void AnswerIconView();
   void Tick();
   // Moves the scene on and draws a frame when it changed; true when one was presented.
   bool DrawFrame();
@@ -106,6 +112,7 @@ class PlayerApp final : public PlayerControls {
   std::unique_ptr<FrameStats> stats_;
   std::unique_ptr<QTimer> statsTimer_;
   bool closing_ = false;
+  std::chrono::steady_clock::time_point workAreaRead_;
 };
 
 // Runs the player: the command line's default action.

@@ -4,7 +4,11 @@
 // its window exists, adds the icon at start and on resume, removes it on pause
 // and when the player ends, and creates the dialog at start.
 
+#include <string>
+
 namespace gd {
+
+class IconView;
 
 class PlayerUi {
  public:
@@ -19,6 +23,16 @@ class PlayerUi {
   virtual bool CreateSettingsDialog(bool forceShow) = 0;
   // Whether the session has a tray to put the icon in now.
   virtual bool TrayAvailable() const = 0;
+
+  // The desktop icons' context menu at the pointer, in the interface
+  // language; the chosen command goes to the view (Settings opens the dialog).
+  virtual void ShowIconMenu(IconView& view) = 0;
+  // Asks whether to trust the untrusted launcher `name`; true when the user agrees.
+  virtual bool AskToTrustLauncher(const std::string& name) = 0;
+  // Shows why a desktop operation failed.
+  virtual void ShowIconError(const std::string& error) = 0;
+  // A new folder's name in the interface language.
+  virtual std::string NewFolderName() const = 0;
 };
 
 }  // namespace gd

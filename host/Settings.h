@@ -35,6 +35,7 @@ inline constexpr SettingValue kLanguage{"\"Language\"", -1};
 inline constexpr SettingValue kSoundVolume{"\"Sound Volume\"", 100};
 inline constexpr SettingValue kMute{"\"Mute\"", 1};
 inline constexpr SettingValue kShowDialog{"Show dialog", 1};
+inline constexpr SettingValue kIconSize{"Icon size", 1};  // the desktop icons: 0 small, 1 medium, 2 large
 
 class Settings {
  public:

@@ -113,8 +113,10 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   AddControl<QComboBox>(animationPage_, kPriorityList, du, 68, 3, 56, 12);
   AddLabel(animationPage_, kPositionLabel, du, 4, 21, 59, 12);
   AddControl<QComboBox>(animationPage_, kPositionList, du, 68, 21, 56, 12);
-  AddControl<QCheckBox>(iconsPage_, kShowIconsBox, du, 7, 9, 113, 8);
-  AddControl<QCheckBox>(iconsPage_, kIconSmoothingBox, du, 7, 21, 113, 8);
+  AddControl<QCheckBox>(iconsPage_, kShowIconsBox, du, 7, 4, 113, 8);
+  AddControl<QCheckBox>(iconsPage_, kIconSmoothingBox, du, 7, 14, 113, 8);
+  AddLabel(iconsPage_, kIconSizeLabel, du, 7, 25, 58, 12);
+  AddControl<QComboBox>(iconsPage_, kIconSizeList, du, 68, 25, 56, 12);
 
   AddLabel(this, kLanguageLabel, du, 145, 49, 35, 11);
   auto* languageList = AddControl<QComboBox>(this, kLanguageList, du, 186, 48, 54, 12);
@@ -205,6 +207,12 @@ void SettingsDialog::OnCommand(int id, int notification) {
     case kPositionList:
       if (chosen) ChoosePicturePosition(controls_, SelectedEntry(kPositionList));
       break;
+    case kIconSizeList:
+      if (chosen) {
+        settings.Set(kIconSize, SelectedEntry(kIconSizeList));
+        controls_.ApplyIconSize(SelectedEntry(kIconSizeList));
+      }
+      break;
     default:
       break;
   }
@@ -227,6 +235,8 @@ void SettingsDialog::ApplyLanguageTexts() {
   tabs_->setTabText(0, Text(kAnimationTabString));
   tabs_->setTabText(1, Text(kIconsTabString));
   FillList(kPositionList, {kStretchString, kFitString, kFillString}, settings.Get(kPicPos));
+  SetControlText(kIconSizeLabel, kIconSizeLabelString);
+  FillList(kIconSizeList, {kIconSizeSmallString, kIconSizeMediumString, kIconSizeLargeString}, settings.Get(kIconSize));
 }
 
 void SettingsDialog::RefreshIconSmoothingBox() {

@@ -36,6 +36,28 @@ enum StringId : int {
   kStretchString = 321,
   kFitString = 322,
   kFillString = 323,
+  // The desktop icons' menus, questions and the icon size choice.
+  kIconOpenString = 400,
+  kIconTrustString = 401,
+  kIconCutString = 402,
+  kIconCopyString = 403,
+  kIconRenameString = 404,
+  kIconTrashString = 405,
+  kIconPropertiesString = 406,
+  kNewFolderString = 407,  // the menu entry and the new folder's name
+  kIconPasteString = 408,
+  kSortByNameString = 409,
+  kShowHiddenString = 410,
+  kShowInFileManagerString = 411,
+  kIconSettingsString = 412,
+  kTrustTitleString = 414,
+  kTrustQuestionString = 415,  // %1: the launcher's name
+  kTrustButtonString = 416,
+  kDesktopErrorTitleString = 417,
+  kIconSizeLabelString = 418,
+  kIconSizeSmallString = 419,
+  kIconSizeMediumString = 420,
+  kIconSizeLargeString = 421,
 };
 
 // The tray menu's resource id.

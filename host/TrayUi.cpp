@@ -2,7 +2,11 @@
 
 #include <QCursor>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 
+#include "desktop/icons/IconView.h"
+#include "host/IconMenu.h"
 #include "host/MenuCommands.h"
 #include "host/PlayerControls.h"
 #include "host/Settings.h"
@@ -153,6 +157,40 @@ void TrayUi::OnMenuCommand(int32_t id) {
       break;
   }
 }
+
+void TrayUi::ShowIconMenu(IconView& view) {
+  view.SetNewFolderName(NewFolderName());
+  const std::unique_ptr<QMenu> menu = BuildIconMenu(view.ContextMenu(), languages_);
+  const QAction* chosen = menu->exec(QCursor::pos());
+  if (!chosen) return;
+  const auto command = static_cast<IconCommand>(chosen->data().toInt());
+  if (command == IconCommand::Settings) {
+    OnMenuCommand(kSettingsCommand);
+  } else {
+    view.Trigger(command);
+  }
+}
+
+bool TrayUi::AskToTrustLauncher(const std::string& name) {
+  QMessageBox box(QMessageBox::Warning, Utf8(languages_.LocalizedString(kTrustTitleString)),
+                  Utf8(languages_.LocalizedString(kTrustQuestionString)).arg(QString::fromStdString(name)));
+  QPushButton* trust = box.addButton(Utf8(languages_.LocalizedString(kTrustButtonString)), QMessageBox::AcceptRole);
+  box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(QMessageBox::Cancel);
+  box.exec();
+  return box.clickedButton() == trust;
+}
+
+void TrayUi::ShowIconError(const std::string& error) {
+  // Not modal: the desktop stays usable while the message is read.
+  auto* box = new QMessageBox(QMessageBox::Warning, Utf8(languages_.LocalizedString(kDesktopErrorTitleString)),
+                              QString::fromStdString(error), QMessageBox::Ok);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setObjectName(QStringLiteral("desktopError"));
+  box->show();
+}
+
+std::string TrayUi::NewFolderName() const { return std::string(languages_.LocalizedString(kNewFolderString)); }
 
 std::unique_ptr<PlayerUi> MakePlayerUi(PlayerControls& controls) {
   return std::make_unique<TrayUi>(controls, RunningExecutable());

@@ -34,6 +34,10 @@ class TrayUi final : public QObject, public PlayerUi {
   void RemoveTrayIcon() override;
   bool CreateSettingsDialog(bool forceShow) override;
   bool TrayAvailable() const override;
+  void ShowIconMenu(IconView& view) override;
+  bool AskToTrustLauncher(const std::string& name) override;
+  void ShowIconError(const std::string& error) override;
+  std::string NewFolderName() const override;
 
   // A click on the tray icon: left, right and double clicks open the menu.
   void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);

@@ -51,12 +51,12 @@ bool NameOrder(const std::string& a, const std::string& b) {
   return la != lb ? la < lb : a < b;
 }
 
-std::vector<std::string> ListDesktopNames(const std::filesystem::path& folder) {
+std::vector<std::string> ListDesktopNames(const std::filesystem::path& folder, bool hidden) {
   std::vector<std::string> names;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
-    if (!name.empty() && name[0] != '.') names.push_back(std::move(name));
+    if (!name.empty() && (hidden || name[0] != '.')) names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end(), NameOrder);
   return names;

@@ -27,9 +27,9 @@ std::filesystem::path UserDesktopFolder();
 // The order of desktop names: without regard to letter case, then by bytes.
 bool NameOrder(const std::string& a, const std::string& b);
 
-// Names of the folder's shown entries (hidden dot-files left out), sorted
-// without regard to letter case. Empty when the folder cannot be read.
-std::vector<std::string> ListDesktopNames(const std::filesystem::path& folder);
+// Names of the folder's shown entries (hidden dot-files left out unless
+// `hidden`), sorted without regard to letter case. Empty when the folder cannot be read.
+std::vector<std::string> ListDesktopNames(const std::filesystem::path& folder, bool hidden = false);
 
 // The item for one entry; nullopt when it no longer exists or is a launcher
 // marked Hidden. `locale` chooses a launcher's localised Name.

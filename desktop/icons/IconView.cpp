@@ -1,6 +1,8 @@
 #include "desktop/icons/IconView.h"
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
@@ -9,13 +11,19 @@
 #include <iterator>
 #include <optional>
 
+#include "desktop/icons/DesktopEntry.h"
+#include "desktop/icons/FileClipboard.h"
+#include "desktop/icons/FileManager.h"
+#include "desktop/icons/FileOperations.h"
+#include "desktop/icons/LauncherTrust.h"
+
 namespace gd {
 namespace {
 
-constexpr int kIconTop = 4;        // icon below the cell's top
-constexpr int kLabelGap = 4;       // label below the icon
-constexpr int kLabelPadding = 2;   // label inside the cell's sides
-constexpr int kShadowReach = 3;    // how far a label's shadow spreads
+constexpr int kIconTop = 4;       // icon below the cell's top
+constexpr int kLabelGap = 4;      // label below the icon
+constexpr int kLabelPadding = 2;  // label inside the cell's sides
+constexpr int kShadowReach = 3;   // how far a label's shadow spreads
 constexpr int kMaxLines = 2;
 constexpr int kDragThreshold = 4;  // pixels the pointer moves before a press becomes a drag
 
@@ -65,7 +73,8 @@ QImage Shadow(const QStringList& lines, const QFont& font, int width, int lineHe
     p.setFont(font);
     p.setPen(Qt::black);
     for (int i = 0; i < lines.size(); ++i) {
-      p.drawText(QRect(pad, pad + i * lineHeight, width, lineHeight), Qt::AlignHCenter | Qt::AlignTop, lines[i]);
+      p.drawText(QRect(pad, pad + i * lineHeight, width, lineHeight),
+                 Qt::AlignHCenter | Qt::AlignTop, lines[i]);
     }
   }
   const int w = image.width(), h = image.height();
@@ -94,7 +103,8 @@ QImage Shadow(const QStringList& lines, const QFont& font, int width, int lineHe
   }
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < w; ++x) row[x] = qRgba(0, 0, 0, alpha[static_cast<size_t>(y) * w + x] * 3 / 4);
+    for (int x = 0; x < w; ++x)
+      row[x] = qRgba(0, 0, 0, alpha[static_cast<size_t>(y) * w + x] * 3 / 4);
   }
   return image;
 }
@@ -110,10 +120,8 @@ int SquaredDistance(QPoint a, QPoint b) {
   return d.x() * d.x() + d.y() * d.y();
 }
 
-bool Taken(const std::vector<QRect>& taken, QPoint position) {
-  const QRect cell(position, QSize(IconView::kCellWidth, IconView::kCellHeight));
-  return std::any_of(taken.begin(), taken.end(), [&](const QRect& r) { return r.intersects(cell); });
-}
+// The padding of the name while it is renamed.
+constexpr int kEditorPadding = 2;
 
 }  // namespace
 
@@ -122,9 +130,8 @@ IconView::IconView(std::filesystem::path folder, std::filesystem::path placesFil
       places_(std::move(placesFile)),
       opener_(std::move(opener)),
       locale_(SessionLocale()),
-      images_(kIconSize) {
-  font_.setPixelSize(13);
-  lineHeight_ = QFontMetrics(font_).height();
+      watch_(folder_) {
+  SetMetrics(IconMetrics{});
   places_.Load();
 }
 
@@ -133,18 +140,50 @@ void IconView::Resize(int width, int height) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   mode_ = Mode::None;
+  MakeCells();
   Layout();
 }
 
+void IconView::SetGeometry(DesktopGeometry geometry) {
+  if (geometry == geometry_) return;
+  geometry_ = std::move(geometry);
+  mode_ = Mode::None;
+  MakeCells();
+  Layout();
+}
+
+void IconView::SetMetrics(const IconMetrics& metrics) {
+  metrics_ = metrics;
+  images_ = std::make_unique<IconImages>(metrics_.iconSize);
+  font_.setPixelSize(metrics_.fontPixels);
+  lineHeight_ = QFontMetrics(font_).height();
+  for (Item& item : items_) MakeLabel(item);
+  mode_ = Mode::None;
+  MakeCells();
+  Layout();
+}
+
+void IconView::SetShowHidden(bool show) {
+  if (show == showHidden_) return;
+  showHidden_ = show;
+  read_ = false;  // the next Refresh lists the folder again
+  Refresh();
+}
+
 bool IconView::Refresh() {
-  std::vector<std::string> names = ListDesktopNames(folder_);
-  if (read_ && names == names_) return false;
+  const bool changed = watch_.TakeChanges();
+  if (read_ && !changed) return false;
+  ++listings_;
+  std::vector<std::string> names = ListDesktopNames(folder_, showHidden_);
+  // The same names may still hold changes: a launcher's new name or trust.
   read_ = true;
   // One name gone and one come in the same tick is a rename: the item keeps
   // its place under its new label.
   std::vector<std::string> gone, come;
-  std::set_difference(names_.begin(), names_.end(), names.begin(), names.end(), std::back_inserter(gone), NameOrder);
-  std::set_difference(names.begin(), names.end(), names_.begin(), names_.end(), std::back_inserter(come), NameOrder);
+  std::set_difference(names_.begin(), names_.end(), names.begin(), names.end(),
+                      std::back_inserter(gone), NameOrder);
+  std::set_difference(names.begin(), names.end(), names_.begin(), names_.end(),
+                      std::back_inserter(come), NameOrder);
   std::optional<QPoint> renamedFrom;
   if (gone.size() == 1 && come.size() == 1) {
     for (const Item& item : items_) {
@@ -172,44 +211,85 @@ void IconView::SetVisible(bool visible) {
 }
 
 void IconView::ReadItems(const std::vector<std::string>& names) {
-  // The selection and focus follow their items through a rebuild.
+  // The selection, focus and a rename under way follow their items through a rebuild.
   std::vector<std::string> selected;
   for (const Item& item : items_) {
     if (item.selected) selected.push_back(item.entry.fileName);
   }
-  const std::string focused = focus_ >= 0 && focus_ < static_cast<int>(items_.size()) ? items_[focus_].entry.fileName
-                                                                                       : std::string();
+  auto nameOf = [this](int index) {
+    return index >= 0 && index < static_cast<int>(items_.size())
+               ? items_[static_cast<size_t>(index)].entry.fileName
+               : std::string();
+  };
+  const std::string focused = nameOf(focus_), renamed = nameOf(renaming_);
   items_.clear();
-  focus_ = -1;
+  focus_ = renaming_ = -1;
   mode_ = Mode::None;
   for (const std::string& name : names) {
     auto entry = ReadDesktopItem(folder_, name, locale_);
     if (!entry) continue;
     Item item;
-    item.lines = LabelLines(QString::fromStdString(entry->label), font_, kCellWidth - 2 * kLabelPadding);
-    item.shadow = Shadow(item.lines, font_, kCellWidth - 2 * kLabelPadding, lineHeight_);
-    item.selected = std::find(selected.begin(), selected.end(), entry->fileName) != selected.end();
-    if (entry->fileName == focused) focus_ = static_cast<int>(items_.size());
     item.entry = std::move(*entry);
+    MakeLabel(item);
+    item.selected =
+        std::find(selected.begin(), selected.end(), item.entry.fileName) != selected.end();
+    if (item.entry.fileName == focused) focus_ = static_cast<int>(items_.size());
+    if (item.entry.fileName == renamed) renaming_ = static_cast<int>(items_.size());
     items_.push_back(std::move(item));
   }
   changed_ = true;
 }
 
-int IconView::Columns() const { return std::max(1, (width_ - kMargin) / kCellWidth); }
-int IconView::Rows() const { return std::max(1, (height_ - kMargin) / kCellHeight); }
-QPoint IconView::Cell(int column, int row) const { return {kMargin + column * kCellWidth, kMargin + row * kCellHeight}; }
+void IconView::MakeLabel(Item& item) const {
+  const int width = metrics_.cellWidth - 2 * kLabelPadding;
+  item.lines = LabelLines(QString::fromStdString(item.entry.label), font_, width);
+  item.shadow = Shadow(item.lines, font_, width, lineHeight_);
+}
+
+void IconView::MakeCells() {
+  areas_ = UsableAreas(geometry_, QSize(width_, height_));
+  cells_.clear();
+  // Down each column of each area, then the next column; the primary monitor first.
+  for (const QRect& area : areas_) {
+    const int columns = std::max(1, (area.width() - metrics_.margin) / metrics_.cellWidth);
+    const int rows = std::max(1, (area.height() - metrics_.margin) / metrics_.cellHeight);
+    for (int column = 0; column < columns; ++column) {
+      for (int row = 0; row < rows; ++row) {
+        cells_.emplace_back(area.left() + metrics_.margin + column * metrics_.cellWidth,
+                            area.top() + metrics_.margin + row * metrics_.cellHeight);
+      }
+    }
+  }
+}
+
+QRect IconView::CellRect(QPoint position) const {
+  return {position, QSize(metrics_.cellWidth, metrics_.cellHeight)};
+}
+
+bool IconView::Taken(const std::vector<QRect>& taken, QPoint position) const {
+  const QRect cell = CellRect(position);
+  return std::any_of(taken.begin(), taken.end(),
+                     [&](const QRect& r) { return r.intersects(cell); });
+}
 
 bool IconView::Fits(QPoint position) const {
-  return position.x() >= 0 && position.y() >= 0 && position.x() + kCellWidth <= width_ &&
-         position.y() + kCellHeight <= height_;
+  const QRect cell = CellRect(position);
+  return std::any_of(areas_.begin(), areas_.end(),
+                     [&](const QRect& area) { return area.contains(cell); });
 }
 
 QPoint IconView::FirstFreeCell(const std::vector<QRect>& taken) const {
-  // Down each column, then the next; past the window's right edge when it is full.
-  for (int column = 0;; ++column) {
-    for (int row = 0; row < Rows(); ++row) {
-      if (!Taken(taken, Cell(column, row))) return Cell(column, row);
+  for (const QPoint cell : cells_) {
+    if (!Taken(taken, cell)) return cell;
+  }
+  // Every cell is taken: further columns right of the primary area's last.
+  const QRect area = areas_.empty() ? QRect(0, 0, width_, height_) : areas_.front();
+  const int rows = std::max(1, (area.height() - metrics_.margin) / metrics_.cellHeight);
+  for (int column = std::max(1, (area.width() - metrics_.margin) / metrics_.cellWidth);; ++column) {
+    for (int row = 0; row < rows; ++row) {
+      const QPoint cell(area.left() + metrics_.margin + column * metrics_.cellWidth,
+                        area.top() + metrics_.margin + row * metrics_.cellHeight);
+      if (!Taken(taken, cell)) return cell;
     }
   }
 }
@@ -217,14 +297,15 @@ QPoint IconView::FirstFreeCell(const std::vector<QRect>& taken) const {
 QPoint IconView::NearestFreeCell(QPoint wanted, const std::vector<QRect>& taken) const {
   QPoint best(-1, -1);
   int bestDistance = INT_MAX;
-  for (int column = 0; column < Columns(); ++column) {
-    for (int row = 0; row < Rows(); ++row) {
-      const QPoint cell = Cell(column, row);
-      const int distance = SquaredDistance(cell, wanted);
-      if (distance < bestDistance && !Taken(taken, cell)) best = cell, bestDistance = distance;
-    }
+  for (const QPoint cell : cells_) {
+    const int distance = SquaredDistance(cell, wanted);
+    if (distance < bestDistance && !Taken(taken, cell)) best = cell, bestDistance = distance;
   }
   return best;
+}
+
+QPoint IconView::NearestCell(QPoint wanted) const {
+  return NearestFreeCell(wanted, {});
 }
 
 void IconView::Layout() {
@@ -233,17 +314,19 @@ void IconView::Layout() {
   for (size_t i = 0; i < items_.size(); ++i) {
     const IconPlace* place = places_.Find(items_[i].entry.label);
     if (!place) continue;
-    const QPoint position(place->x, place->y);
-    if (!Fits(position) || Taken(taken, position)) continue;
+    // On the grid of the current sizes (places from other sizes snap to it).
+    if (!Fits(QPoint(place->x, place->y))) continue;
+    const QPoint position = NearestCell(QPoint(place->x, place->y));
+    if (position.x() < 0 || Taken(taken, position)) continue;
     items_[i].position = position;
-    taken.emplace_back(position, QSize(kCellWidth, kCellHeight));
+    taken.push_back(CellRect(position));
     placed[i] = true;
   }
   bool added = false;
   for (size_t i = 0; i < items_.size(); ++i) {
     if (placed[i]) continue;
     items_[i].position = FirstFreeCell(taken);
-    taken.emplace_back(items_[i].position, QSize(kCellWidth, kCellHeight));
+    taken.push_back(CellRect(items_[i].position));
     // A place of its own for a new label; a label whose place is taken or out
     // of the window keeps that place for when it is free or fits again.
     if (!places_.Find(items_[i].entry.label)) {
@@ -256,15 +339,17 @@ void IconView::Layout() {
 }
 
 QRect IconView::IconRect(QPoint position) const {
-  return {position.x() + (kCellWidth - kIconSize) / 2, position.y() + kIconTop, kIconSize, kIconSize};
+  const int size = metrics_.iconSize;
+  return {position.x() + (metrics_.cellWidth - size) / 2, position.y() + kIconTop, size, size};
 }
 
 QRect IconView::LabelRect(const Item& item, QPoint position) const {
   const QFontMetrics metrics(font_);
   int width = 0;
   for (const QString& line : item.lines) width = std::max(width, metrics.horizontalAdvance(line));
-  width = std::min(width + 2, kCellWidth - 2 * kLabelPadding);
-  return {position.x() + (kCellWidth - width) / 2, position.y() + kIconTop + kIconSize + kLabelGap, width,
+  width = std::min(width + 2, metrics_.cellWidth - 2 * kLabelPadding);
+  return {position.x() + (metrics_.cellWidth - width) / 2,
+          position.y() + kIconTop + metrics_.iconSize + kLabelGap, width,
           lineHeight_ * static_cast<int>(item.lines.size())};
 }
 
@@ -280,7 +365,8 @@ int IconView::ItemAt(int x, int y) const {
   // The last drawn is on top.
   for (int i = static_cast<int>(items_.size()) - 1; i >= 0; --i) {
     const Item& item = items_[static_cast<size_t>(i)];
-    if (IconRect(item.position).contains(x, y) || LabelRect(item, item.position).contains(x, y)) return i;
+    if (IconRect(item.position).contains(x, y) || LabelRect(item, item.position).contains(x, y))
+      return i;
   }
   return -1;
 }
@@ -301,8 +387,12 @@ void IconView::DrawItem(QPainter& p, const Item& item, QPoint position) const {
     p.drawRoundedRect(QRectF(icon.adjusted(-3, -3, 3, 3)).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     p.drawRoundedRect(QRectF(label.adjusted(-2, -1, 2, 1)).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
   }
-  p.drawImage(icon.topLeft(), images_.For(item.entry));
-  const int textWidth = kCellWidth - 2 * kLabelPadding;
+  p.drawImage(icon.topLeft(), images_->For(item.entry));
+  if (&item == EditedItem()) {
+    DrawEditor(p, label);
+    return;
+  }
+  const int textWidth = metrics_.cellWidth - 2 * kLabelPadding;
   const QPoint textTopLeft(position.x() + kLabelPadding, label.top());
   p.drawImage(textTopLeft + QPoint(1 - kShadowReach, 1 - kShadowReach), item.shadow);
   p.setPen(Qt::white);
@@ -336,7 +426,8 @@ void IconView::Paint(IconBitmap& bitmap) {
         if (dragged != (pass == 1)) continue;
         const QPoint position = ShownPosition(item);
         DrawItem(p, item, position);
-        grow(ItemRect(item, position).adjusted(-kShadowReach, -kShadowReach, kShadowReach + 1, kShadowReach + 1));
+        grow(ItemRect(item, position)
+                 .adjusted(-kShadowReach, -kShadowReach, kShadowReach + 1, kShadowReach + 1));
       }
     }
     if (mode_ == Mode::Band && band_.isValid()) {
@@ -352,7 +443,8 @@ void IconView::Paint(IconBitmap& bitmap) {
   bitmap.pixels.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
   for (int y = 0; y < height_; ++y) {
     const auto* source = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
-    uint8_t* target = bitmap.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) * 4;
+    uint8_t* target =
+        bitmap.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) * 4;
     for (int x = 0; x < width_; ++x, target += 4) {
       const QRgb pixel = source[x];
       if (qAlpha(pixel) == 0) {
@@ -381,8 +473,46 @@ void IconView::ClearSelection() {
   changed_ = true;
 }
 
+void IconView::DrawEditor(QPainter& p, const QRect& label) const {
+  const QFontMetrics metrics(font_);
+  const QString& text = editor_.Text();
+  const int textWidth = metrics.horizontalAdvance(text);
+  const int width = std::clamp(textWidth + 2 * kEditorPadding + 2,
+                               metrics_.cellWidth - 2 * kLabelPadding, 2 * metrics_.cellWidth);
+  const QRect box(label.center().x() - width / 2, label.top(), width,
+                  lineHeight_ + 2 * kEditorPadding);
+  p.setPen(QPen(kSelectionEdge, 1));
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+  // Text that does not fit scrolls so that the cursor stays in view.
+  const int inner = box.width() - 2 * kEditorPadding;
+  const int cursorX = metrics.horizontalAdvance(text.left(editor_.Cursor()));
+  const int shift = std::max(0, cursorX - inner + 1);
+  const QPoint origin(box.left() + kEditorPadding - shift, box.top() + kEditorPadding);
+  p.save();
+  p.setClipRect(box.adjusted(1, 1, -1, -1));
+  if (editor_.SelectionLength() > 0) {
+    const int from = metrics.horizontalAdvance(text.left(editor_.SelectionStart()));
+    const int to =
+        metrics.horizontalAdvance(text.left(editor_.SelectionStart() + editor_.SelectionLength()));
+    p.fillRect(QRect(origin.x() + from, origin.y(), to - from, lineHeight_), kSelectionEdge);
+  }
+  p.setPen(Qt::black);
+  p.drawText(QRect(origin, QSize(textWidth + 1, lineHeight_)), Qt::AlignLeft | Qt::AlignTop, text);
+  p.fillRect(QRect(origin.x() + cursorX, origin.y(), 1, lineHeight_), Qt::black);
+  p.restore();
+}
+
+const IconView::Item* IconView::EditedItem() const {
+  return renaming_ >= 0 && renaming_ < static_cast<int>(items_.size())
+             ? &items_[static_cast<size_t>(renaming_)]
+             : nullptr;
+}
+
 void IconView::MousePress(int x, int y, MouseButton button, unsigned modifiers) {
   if (!visible_) return;
+  // A click anywhere ends a rename under way, keeping the name typed.
+  if (renaming_ >= 0) FinishRename(true);
   const int hit = ItemAt(x, y);
   if (button == MouseButton::Right) {
     mode_ = Mode::None;
@@ -453,6 +583,7 @@ void IconView::MouseRelease(int x, int y, MouseButton button, unsigned) {
 
 void IconView::MouseDoubleClick(int x, int y, MouseButton button, unsigned) {
   if (!visible_ || button != MouseButton::Left) return;
+  if (renaming_ >= 0) FinishRename(true);
   mode_ = Mode::None;
   const int hit = ItemAt(x, y);
   if (hit < 0) return;
@@ -463,21 +594,35 @@ void IconView::MouseDoubleClick(int x, int y, MouseButton button, unsigned) {
 void IconView::Drop(QPoint delta) {
   std::vector<QRect> taken;
   for (const Item& item : items_) {
-    if (!item.selected) taken.emplace_back(item.position, QSize(kCellWidth, kCellHeight));
+    if (!item.selected) taken.push_back(CellRect(item.position));
   }
   for (Item& item : items_) {
     if (!item.selected) continue;
     const QPoint wanted = item.position + delta;
-    const int column = std::clamp((wanted.x() - kMargin + kCellWidth / 2) / kCellWidth, 0, Columns() - 1);
-    const int row = std::clamp((wanted.y() - kMargin + kCellHeight / 2) / kCellHeight, 0, Rows() - 1);
-    QPoint cell = Cell(column, row);
-    if (Taken(taken, cell)) cell = NearestFreeCell(wanted, taken);
-    if (cell.x() < 0) cell = item.position;  // the window is full: it stays
+    QPoint cell = NearestCell(wanted);
+    if (cell.x() < 0 || Taken(taken, cell)) cell = NearestFreeCell(wanted, taken);
+    if (cell.x() < 0) cell = item.position;  // every cell is taken: it stays
     item.position = cell;
-    taken.emplace_back(cell, QSize(kCellWidth, kCellHeight));
+    taken.push_back(CellRect(cell));
     places_.Set(item.entry.label, cell.x(), cell.y());
   }
   places_.Save();
+}
+
+void IconView::SortByName() {
+  std::vector<Item*> order;
+  for (Item& item : items_) order.push_back(&item);
+  std::stable_sort(order.begin(), order.end(), [](const Item* a, const Item* b) {
+    return NameOrder(a->entry.label, b->entry.label);
+  });
+  std::vector<QRect> taken;
+  for (Item* item : order) {
+    item->position = FirstFreeCell(taken);
+    taken.push_back(CellRect(item->position));
+    places_.Set(item->entry.label, item->position.x(), item->position.y());
+  }
+  places_.Save();
+  changed_ = true;
 }
 
 void IconView::MoveSelection(ViewKey key) {
@@ -493,10 +638,18 @@ void IconView::MoveSelection(ViewKey key) {
     const QPoint d = items_[i].position - from;
     int along = 0, across = 0;
     switch (key) {
-      case ViewKey::Left: along = -d.x(), across = d.y(); break;
-      case ViewKey::Right: along = d.x(), across = d.y(); break;
-      case ViewKey::Up: along = -d.y(), across = d.x(); break;
-      default: along = d.y(), across = d.x(); break;
+      case ViewKey::Left:
+        along = -d.x(), across = d.y();
+        break;
+      case ViewKey::Right:
+        along = d.x(), across = d.y();
+        break;
+      case ViewKey::Up:
+        along = -d.y(), across = d.x();
+        break;
+      default:
+        along = d.y(), across = d.x();
+        break;
     }
     if (along <= 0) continue;
     const long score = long{along} + 2L * std::abs(across);
@@ -505,39 +658,295 @@ void IconView::MoveSelection(ViewKey key) {
   if (best >= 0) SelectOnly(best);
 }
 
-void IconView::KeyPress(ViewKey key, unsigned) {
+void IconView::KeyPress(ViewKey key, unsigned modifiers) {
   if (!visible_) return;
+  if (renaming_ >= 0) {
+    EditKey(key, modifiers);
+    return;
+  }
   switch (key) {
-    case ViewKey::Enter: Trigger(MenuCommand::Open); break;
-    case ViewKey::Escape: ClearSelection(); break;
+    case ViewKey::Enter:
+      Trigger(IconCommand::Open);
+      break;
+    case ViewKey::Escape:
+      ClearSelection();
+      break;
     case ViewKey::SelectAll:
       for (Item& item : items_) item.selected = true;
       changed_ = true;
       break;
-    default: MoveSelection(key); break;
+    case ViewKey::Rename:
+      Trigger(IconCommand::Rename);
+      break;
+    case ViewKey::Delete:
+      Trigger(IconCommand::MoveToTrash);
+      break;
+    case ViewKey::Cut:
+      Trigger(IconCommand::Cut);
+      break;
+    case ViewKey::Copy:
+      Trigger(IconCommand::Copy);
+      break;
+    case ViewKey::Paste:
+      Trigger(IconCommand::Paste);
+      break;
+    case ViewKey::Left:
+    case ViewKey::Right:
+    case ViewKey::Up:
+    case ViewKey::Down:
+      MoveSelection(key);
+      break;
+    default:
+      break;
   }
 }
 
-std::vector<MenuEntry> IconView::ContextMenu() const {
-  const bool any = std::any_of(items_.begin(), items_.end(), [](const Item& item) { return item.selected; });
-  if (!any) return {{MenuCommand::ShowInFileManager, "Show in file manager"}};
-  return {{MenuCommand::Open, "Open"}, {MenuCommand::ShowInFileManager, "Show in file manager"}};
+bool IconView::EditKey(ViewKey key, unsigned modifiers) {
+  const bool extend = (modifiers & kShift) != 0;
+  switch (key) {
+    case ViewKey::Enter:
+      return FinishRename(true);
+    case ViewKey::Escape:
+      return FinishRename(false);
+    case ViewKey::Left:
+      editor_.Left(extend);
+      break;
+    case ViewKey::Right:
+      editor_.Right(extend);
+      break;
+    case ViewKey::Home:
+      editor_.Home(extend);
+      break;
+    case ViewKey::End:
+      editor_.End(extend);
+      break;
+    case ViewKey::Backspace:
+      editor_.Backspace();
+      break;
+    case ViewKey::Delete:
+      editor_.Delete();
+      break;
+    case ViewKey::SelectAll:
+      editor_.SelectAll();
+      break;
+    default:
+      return false;
+  }
+  changed_ = true;
+  return true;
 }
 
-bool IconView::Trigger(MenuCommand command) {
-  if (command == MenuCommand::ShowInFileManager) return Start(ShowInFileManager(folder_, opener_));
-  bool ok = true;
+void IconView::TextInput(const std::string& text) {
+  if (!visible_ || renaming_ < 0) return;
+  editor_.Type(QString::fromStdString(text));
+  changed_ = true;
+}
+
+std::vector<IconMenuEntry> IconView::ContextMenu() const {
+  const bool any =
+      std::any_of(items_.begin(), items_.end(), [](const Item& item) { return item.selected; });
+  if (!any) {
+    return {{IconCommand::NewFolder},
+            {IconCommand::Paste},
+            {IconCommand::SortByName, false, true},
+            {IconCommand::ShowHiddenFiles, showHidden_},
+            {IconCommand::ShowInFileManager, false, true},
+            {IconCommand::Settings}};
+  }
+  std::vector<IconMenuEntry> entries{{IconCommand::Open}};
+  const bool untrusted = std::any_of(items_.begin(), items_.end(), [](const Item& item) {
+    return item.selected && item.entry.launcher && !IsTrustedLauncher(item.entry.path);
+  });
+  if (untrusted) entries.push_back({IconCommand::TrustLauncher});
+  entries.push_back({IconCommand::Cut, false, true});
+  entries.push_back({IconCommand::Copy});
+  const int selected = static_cast<int>(
+      std::count_if(items_.begin(), items_.end(), [](const Item& item) { return item.selected; }));
+  if (selected == 1) entries.push_back({IconCommand::Rename});
+  entries.push_back({IconCommand::MoveToTrash});
+  entries.push_back({IconCommand::Properties, false, true});
+  return entries;
+}
+
+bool IconView::Trigger(IconCommand command) {
+  if (renaming_ >= 0) FinishRename(true);
+  switch (command) {
+    case IconCommand::Open: {
+      bool ok = true;
+      for (const Item& item : items_) {
+        if (item.selected) ok = Open(item) && ok;
+      }
+      return ok;
+    }
+    case IconCommand::TrustLauncher: {
+      bool ok = true;
+      for (const auto& path : SelectedPaths()) {
+        const Item* item = nullptr;
+        for (const Item& candidate : items_) {
+          if (candidate.entry.path == path) item = &candidate;
+        }
+        if (item && item->entry.launcher && !IsTrustedLauncher(path)) ok = TrustAndOpen(path) && ok;
+      }
+      return ok;
+    }
+    case IconCommand::Cut:
+      return CopyToClipboard(true);
+    case IconCommand::Copy:
+      return CopyToClipboard(false);
+    case IconCommand::Paste:
+      return Paste();
+    case IconCommand::Rename:
+      StartRename();
+      return true;
+    case IconCommand::MoveToTrash:
+      return MoveSelectionToTrash();
+    case IconCommand::Properties:
+      return ShowProperties();
+    case IconCommand::NewFolder:
+      return NewFolder();
+    case IconCommand::SortByName:
+      SortByName();
+      return true;
+    case IconCommand::ShowHiddenFiles:
+      SetShowHidden(!showHidden_);
+      return true;
+    case IconCommand::ShowInFileManager:
+      return Start(ShowInFileManager(folder_, opener_));
+    case IconCommand::Settings:
+      return true;  // the application's own
+  }
+  return false;
+}
+
+std::vector<std::filesystem::path> IconView::SelectedPaths() const {
+  std::vector<std::filesystem::path> paths;
   for (const Item& item : items_) {
-    if (item.selected) ok = Open(item) && ok;
+    if (item.selected) paths.push_back(item.entry.path);
+  }
+  return paths;
+}
+
+void IconView::Fail(const std::string& error) {
+  if (error.empty()) return;
+  lastError_ += (lastError_.empty() ? "" : "\n") + error;
+}
+
+std::string IconView::TakeError() {
+  Fail(std::exchange(*lateErrors_, {}));
+  return std::exchange(lastError_, {});
+}
+
+bool IconView::CopyToClipboard(bool cut) {
+  const auto paths = SelectedPaths();
+  if (paths.empty()) return true;
+  QGuiApplication::clipboard()->setMimeData(MakeClipboardData({paths, cut}).release());
+  return true;
+}
+
+bool IconView::Paste() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const auto files = ReadClipboardData(clipboard->mimeData());
+  if (!files) {
+    Fail("there are no files on the clipboard to paste");
+    return false;
+  }
+  const std::string error = BringInto(folder_, files->paths, files->cut);
+  // Cut files are pasted once; afterwards the clipboard no longer offers them.
+  if (files->cut) clipboard->clear();
+  Fail(error);
+  return error.empty();
+}
+
+bool IconView::MoveSelectionToTrash() {
+  bool ok = true;
+  for (const auto& path : SelectedPaths()) {
+    const std::string error = MoveToTrash(path);
+    Fail(error);
+    ok = ok && error.empty();
   }
   return ok;
 }
 
+bool IconView::NewFolder() {
+  std::string made;
+  const std::string error = MakeNewFolder(folder_, newFolderName_, &made);
+  Fail(error);
+  if (!error.empty()) return false;
+  // The new folder is selected and named at once, as desktops do.
+  Refresh();
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].entry.fileName == made) {
+      SelectOnly(static_cast<int>(i));
+      StartRename();
+    }
+  }
+  return true;
+}
+
+bool IconView::ShowProperties() {
+  const auto paths = SelectedPaths();
+  if (paths.empty()) return true;
+  std::weak_ptr<std::string> late = lateErrors_;
+  ShowItemProperties(paths, [late](std::string error) {
+    if (auto errors = late.lock()) *errors += (errors->empty() ? "" : "\n") + error;
+  });
+  return true;
+}
+
+void IconView::StartRename() {
+  int chosen = focus_ >= 0 && focus_ < static_cast<int>(items_.size()) &&
+                       items_[static_cast<size_t>(focus_)].selected
+                   ? focus_
+                   : -1;
+  for (size_t i = 0; chosen < 0 && i < items_.size(); ++i) {
+    if (items_[i].selected) chosen = static_cast<int>(i);
+  }
+  if (chosen < 0) return;
+  SelectOnly(chosen);
+  renaming_ = chosen;
+  editor_ = LabelEditor(QString::fromStdString(items_[static_cast<size_t>(chosen)].entry.fileName));
+  changed_ = true;
+}
+
+bool IconView::FinishRename(bool keep) {
+  const int index = std::exchange(renaming_, -1);
+  changed_ = true;
+  if (!keep || index < 0 || index >= static_cast<int>(items_.size())) return true;
+  Item& item = items_[static_cast<size_t>(index)];
+  const std::string to = editor_.Text().toStdString();
+  if (to == item.entry.fileName) return true;
+  const std::string error = RenameItem(folder_, item.entry.fileName, to);
+  Fail(error);
+  if (!error.empty()) return false;
+  // The item keeps its cell under its new name, and stays selected.
+  if (!item.entry.launcher) places_.Set(to, item.position.x(), item.position.y());
+  places_.Save();
+  item.entry.fileName = to;
+  Refresh();
+  return true;
+}
+
+bool IconView::TrustAndOpen(const std::filesystem::path& launcher) {
+  for (const Item& item : items_) {
+    if (item.entry.path != launcher) continue;
+    const std::string error = TrustLauncher(launcher);
+    Fail(error);
+    return error.empty() && Open(item);
+  }
+  Fail("\"" + launcher.filename().string() + "\" is no longer on the desktop");
+  return false;
+}
+
 bool IconView::Open(const Item& item) {
+  // An untrusted launcher is not an error: the user is asked whether to trust it.
+  if (item.entry.launcher && !IsTrustedLauncher(item.entry.path)) {
+    trustRequest_ = item.entry.path;
+    return false;
+  }
   std::string error;
   const auto launch = LaunchFor(item.entry, opener_, &error);
   if (!launch) {
-    lastError_ = error;
+    Fail(error);
     return false;
   }
   return Start(*launch);
@@ -545,7 +954,7 @@ bool IconView::Open(const Item& item) {
 
 bool IconView::Start(const Launch& launch) {
   if (opener_.start && opener_.start(launch)) return true;
-  lastError_ = "cannot start " + launch.program;
+  Fail("cannot start " + launch.program);
   return false;
 }
 

@@ -34,6 +34,7 @@ class RecordingPlayer final : public PlayerControls {
     calls.push_back("ToggleIcons");
   }
   void SetIconFilter(int32_t filter) override { calls.push_back("SetIconFilter " + std::to_string(filter)); }
+  void ApplyIconSize(int32_t size) override { calls.push_back("ApplyIconSize " + std::to_string(size)); }
   void ApplyPicturePosition(PicturePosition mode) override {
     calls.push_back("ApplyPicturePosition " + std::to_string(int(mode)));
   }

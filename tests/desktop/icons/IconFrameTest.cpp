@@ -83,8 +83,8 @@ TEST_F(IconFrameTest, IconsAreDrawnOverThePictureAtTheirGridPlaces) {
   }
   EXPECT_GT(white, 60);
   EXPECT_EQ(changed, 0);
-  EXPECT_EQ(desktop_->View().Find("notes.txt")->position, QPoint(IconView::kMargin,
-                                                                 IconView::kMargin + IconView::kCellHeight));
+  EXPECT_EQ(desktop_->View().Find("notes.txt")->position, QPoint(IconMetrics{}.margin,
+                                                                 IconMetrics{}.margin + IconMetrics{}.cellHeight));
 }
 
 TEST_F(IconFrameTest, TogglingTwiceRestoresTheIconsInTheFrame) {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "desktop/icons/DS_Desktop.h"
+#include "desktop/icons/DesktopEntry.h"
 #include "tests/desktop/icons/TempFolder.h"
 
 namespace gd {
@@ -11,9 +12,11 @@ namespace {
 
 constexpr int kWidth = 400;  // four columns
 constexpr int kHeight = 260;  // two rows of cells
+// The view's default sizes: medium icons at scale 1.
+constexpr IconMetrics kMetrics;
 
 QPoint Cell(int column, int row) {
-  return {IconView::kMargin + column * IconView::kCellWidth, IconView::kMargin + row * IconView::kCellHeight};
+  return {kMetrics.margin + column * kMetrics.cellWidth, kMetrics.margin + row * kMetrics.cellHeight};
 }
 
 uint8_t AlphaAt(const IconBitmap& bitmap, int x, int y) {
@@ -23,8 +26,8 @@ uint8_t AlphaAt(const IconBitmap& bitmap, int x, int y) {
 // How many pixels of the cell at `position` are drawn.
 int DrawnPixels(const IconBitmap& bitmap, QPoint position) {
   int drawn = 0;
-  for (int y = position.y(); y < position.y() + IconView::kCellHeight && y < bitmap.height; ++y) {
-    for (int x = position.x(); x < position.x() + IconView::kCellWidth && x < bitmap.width; ++x) {
+  for (int y = position.y(); y < position.y() + kMetrics.cellHeight && y < bitmap.height; ++y) {
+    for (int x = position.x(); x < position.x() + kMetrics.cellWidth && x < bitmap.width; ++x) {
       drawn += AlphaAt(bitmap, x, y) != 0;
     }
   }
@@ -89,7 +92,7 @@ TEST_F(IconViewTest, ItemsFillTheGridDownEachColumnAndAppearInThePicture) {
     // The label: white text below the icon.
     bool white = false;
     for (int y = cell.y() + 56; y < cell.y() + 90; ++y) {
-      for (int x = cell.x(); x < cell.x() + IconView::kCellWidth; ++x) {
+      for (int x = cell.x(); x < cell.x() + kMetrics.cellWidth; ++x) {
         const uint8_t* p = &bitmap.pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
         white = white || (p[0] > 240 && p[1] > 240 && p[2] > 240 && p[3] > 240);
       }
@@ -153,6 +156,44 @@ TEST_F(IconViewTest, AnAddedItemAppearsOnTheNextTickAndARemovedOneDisappears) {
   folder_.Write("later.txt", "x");
   desktop->Sync();
   EXPECT_EQ(PositionOf(*desktop, "later.txt"), Cell(0, 1));
+}
+
+TEST_F(IconViewTest, TheFolderIsListedOnlyWhenItChanges) {
+  auto desktop = Desktop();
+  const int listed = desktop->View().Listings();
+  for (int tick = 0; tick < 20; ++tick) EXPECT_FALSE(desktop->Sync());
+  EXPECT_EQ(desktop->View().Listings(), listed);
+
+  // Each change shows on the very next tick, with one listing.
+  folder_.Write("new.txt", "fresh");
+  EXPECT_TRUE(desktop->Sync());
+  EXPECT_NE(desktop->View().Find("new.txt"), nullptr);
+  std::filesystem::rename(folder_.Desktop() / "new.txt", folder_.Desktop() / "renamed.txt");
+  EXPECT_TRUE(desktop->Sync());
+  EXPECT_EQ(desktop->View().Find("new.txt"), nullptr);
+  EXPECT_NE(desktop->View().Find("renamed.txt"), nullptr);
+  std::filesystem::remove(folder_.Desktop() / "renamed.txt");
+  EXPECT_TRUE(desktop->Sync());
+  EXPECT_EQ(desktop->View().Find("renamed.txt"), nullptr);
+  EXPECT_EQ(desktop->View().Listings(), listed + 3);
+  // A launcher rewritten with another name is read again.
+  folder_.Write("tool.desktop", "[Desktop Entry]\nType=Application\nName=Old\nExec=true\n");
+  desktop->Sync();
+  folder_.Write("tool.desktop", "[Desktop Entry]\nType=Application\nName=New\nExec=true\n");
+  desktop->Sync();
+  EXPECT_NE(desktop->View().Find("New"), nullptr);
+  for (int tick = 0; tick < 5; ++tick) desktop->Sync();
+  EXPECT_EQ(desktop->View().Listings(), listed + 5);
+
+  // The folder removed and made again is watched again.
+  std::filesystem::remove_all(folder_.Desktop());
+  desktop->Sync();
+  EXPECT_TRUE(desktop->View().Items().empty());
+  std::filesystem::create_directory(folder_.Desktop());
+  desktop->Sync();
+  folder_.Write("back.txt", "x");
+  desktop->Sync();
+  EXPECT_NE(desktop->View().Find("back.txt"), nullptr);
 }
 
 TEST_F(IconViewTest, ARenamedItemKeepsItsPlace) {
@@ -295,27 +336,44 @@ TEST_F(IconViewTest, DoubleClickAndEnterRunTheOpenerWithThePath) {
   EXPECT_NE(broken.View().TakeError().find("cannot start"), std::string::npos);
 }
 
-TEST_F(IconViewTest, TrustedLaunchersRunTheirCommandUntrustedOnesDoNot) {
+TEST_F(IconViewTest, TrustedLaunchersRunTheirCommandUntrustedOnesAskToBeTrustedFirst) {
   const auto output = folder_.Root() / "ran.txt";
   const auto script = folder_.RecordingScript(output);
   const std::string entry = "[Desktop Entry]\nType=Application\nName=Run Me\nIcon=utilities-terminal\nExec=\"" +
                             script.string() + "\" --name %c \"two words\" %F\n";
-  const auto trusted = folder_.Write("run.desktop", entry, true);
-  folder_.Write("stranger.desktop", "[Desktop Entry]\nType=Application\nName=Stranger\nExec=" + script.string() + " x\n");
+  folder_.Write("run.desktop", entry, true);
+  const auto stranger =
+      folder_.Write("stranger.desktop", "[Desktop Entry]\nType=Application\nName=Stranger\nExec=" + script.string() + " x\n");
   DS_Desktop desktop(folder_.Desktop(), folder_.Places(), Opener{});
   desktop.Attach(nullptr, kWidth, kHeight);
   desktop.Sync();
   IconView& view = desktop.View();
 
+  // Opening an untrusted launcher runs nothing and asks the user instead.
   ASSERT_NE(view.Find("Stranger"), nullptr);
-  const QPoint stranger = view.IconRect(view.Find("Stranger")->position).center();
-  view.MouseDoubleClick(stranger.x(), stranger.y(), MouseButton::Left, 0);
-  EXPECT_NE(view.TakeError().find("not trusted"), std::string::npos);
+  const QPoint at = view.IconRect(view.Find("Stranger")->position).center();
+  view.MouseDoubleClick(at.x(), at.y(), MouseButton::Left, 0);
+  EXPECT_EQ(view.TakeError(), "");
+  EXPECT_EQ(view.TakeTrustRequest(), stranger);
+  EXPECT_EQ(view.TakeTrustRequest(), std::nullopt);  // once
+  EXPECT_FALSE(IsTrustedLauncher(stranger));
+  // Its menu offers to trust it.
+  view.MousePress(at.x(), at.y(), MouseButton::Right, 0);
+  const auto menu = view.ContextMenu();
+  EXPECT_TRUE(std::any_of(menu.begin(), menu.end(), [](const IconMenuEntry& e) { return e.command == IconCommand::TrustLauncher; }));
 
   ASSERT_NE(view.Find("Run Me"), nullptr);
   const QPoint run = view.IconRect(view.Find("Run Me")->position).center();
   view.MouseDoubleClick(run.x(), run.y(), MouseButton::Left, 0);
   EXPECT_EQ(TempFolder::WaitForFile(output), "--name\nRun Me\ntwo words\n");
+  EXPECT_EQ(view.TakeError(), "");
+  EXPECT_EQ(view.TakeTrustRequest(), std::nullopt);
+
+  // Once the user agrees, the launcher is marked executable and runs.
+  std::filesystem::remove(output);
+  EXPECT_TRUE(view.TrustAndOpen(stranger));
+  EXPECT_TRUE(IsTrustedLauncher(stranger));
+  EXPECT_EQ(TempFolder::WaitForFile(output), "x\n");
   EXPECT_EQ(view.TakeError(), "");
 }
 
@@ -324,20 +382,30 @@ TEST_F(IconViewTest, TheContextMenuOpensTheSelectionOrShowsTheFolder) {
   IconView& view = desktop->View();
   const QPoint c = IconCentre(*desktop, "c.png");
   view.MousePress(c.x(), c.y(), MouseButton::Right, 0);
-  const auto entries = view.ContextMenu();
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].command, MenuCommand::Open);
-  EXPECT_EQ(entries[1].command, MenuCommand::ShowInFileManager);
-  EXPECT_TRUE(view.Trigger(MenuCommand::Open));
-  EXPECT_TRUE(view.Trigger(MenuCommand::ShowInFileManager));
-  ASSERT_EQ(launches_.size(), 2u);
+  auto commands = [&view] {
+    std::vector<IconCommand> list;
+    for (const IconMenuEntry& entry : view.ContextMenu()) list.push_back(entry.command);
+    return list;
+  };
+  using C = IconCommand;
+  EXPECT_EQ(commands(), (std::vector<C>{C::Open, C::Cut, C::Copy, C::Rename, C::MoveToTrash, C::Properties}));
+  EXPECT_TRUE(view.Trigger(IconCommand::Open));
+  ASSERT_EQ(launches_.size(), 1u);
   EXPECT_EQ(launches_[0].program, "xdg-open");
   EXPECT_EQ(launches_[0].arguments, std::vector<std::string>{(folder_.Desktop() / "c.png").string()});
-  EXPECT_EQ(launches_[1].arguments, std::vector<std::string>{folder_.Desktop().string()});
+
+  // Two selected: no rename.
+  const QPoint a = IconCentre(*desktop, "a.txt");
+  view.MousePress(a.x(), a.y(), MouseButton::Left, kControl);
+  view.MouseRelease(a.x(), a.y(), MouseButton::Left, kControl);
+  EXPECT_EQ(commands(), (std::vector<C>{C::Open, C::Cut, C::Copy, C::MoveToTrash, C::Properties}));
 
   view.MousePress(kWidth - 5, kHeight - 5, MouseButton::Right, 0);
-  ASSERT_EQ(view.ContextMenu().size(), 1u);
-  EXPECT_EQ(view.ContextMenu()[0].command, MenuCommand::ShowInFileManager);
+  EXPECT_EQ(commands(), (std::vector<C>{C::NewFolder, C::Paste, C::SortByName, C::ShowHiddenFiles,
+                                        C::ShowInFileManager, C::Settings}));
+  EXPECT_TRUE(view.Trigger(IconCommand::ShowInFileManager));
+  ASSERT_EQ(launches_.size(), 2u);
+  EXPECT_EQ(launches_[1].arguments, std::vector<std::string>{folder_.Desktop().string()});
 }
 
 TEST_F(IconViewTest, ADamagedPlacesFileIsKeptAsideAndPlacesStartAfresh) {
