@@ -182,6 +182,9 @@ bool DS_2D_Light::MayChange() const {
 }
 
 bool DS_2D_Light::CoversScreen() const {
+  // A variant draws its own way (a ball over a backdrop, code over black…),
+  // so only the plain layer is known to cover every pixel.
+  if (typeid(*this) != typeid(DS_2D_Light)) return false;
   // Zoomed out below 1 the camera would show beyond the picture's edges.
   return backgroundQuad_.texture && Context().Camera()._11 >= 1.0f && Context().Camera()._22 >= 1.0f;
 }
