@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -104,6 +105,35 @@ TEST_F(SettingsTest, PacingFollowsTheFormula) {
   EXPECT_EQ(Settings::TimerPeriod(1), 30);
   EXPECT_EQ(Settings::TimerPeriod(2), 60);
   EXPECT_EQ(Settings::TimerPeriod(9), 5 * (9 * 12 + 2));
+  // Any stored value gives a period from 1 ms to a minute, never an overflow.
+  for (int32_t s : {INT32_MIN, -2147483647, -100000, -200, 200, 100000, INT32_MAX}) {
+    EXPECT_EQ(Settings::TimerPeriod(s), 60'000) << s;
+  }
+  EXPECT_EQ(Settings::TimerPeriod(-1), 1);  // 5 × (−2 + 2) = 0, at least 1 ms
+}
+
+TEST_F(SettingsTest, NumbersBeyondThirtyTwoBitsAreRefusedNotWrapped) {
+  struct Case {
+    const char* stored;
+    int32_t read;
+  } cases[] = {
+      {"18446744073709551615", -1},  // the default: 2^64 − 1 would wrap to −1 otherwise
+      {"9223372036854775808", -1},
+      {"4294967296", -1},
+      {"4294967294", -2},  // the 32-bit pattern of −2, as stored
+      {"-2147483649", -1},
+      {"-2147483648", INT32_MIN},
+      {"2", 2},
+  };
+  for (const Case& c : cases) {
+    Settings settings(home_);
+    WriteText(settings.File(), std::string(R"({"\"Language\"": )") + c.stored + "}");
+    EXPECT_EQ(settings.Get(kLanguage), c.read) << c.stored;
+  }
+  // What is read is then used safely: the largest pace is a minute.
+  Settings settings(home_);
+  WriteText(settings.File(), R"({"\"Sleep time\"": -2147483648})");
+  EXPECT_EQ(Settings::TimerPeriod(settings.Get(kSleepTime)), 60'000);
 }
 
 TEST_F(SettingsTest, AutostartNamesExactlyThisPlayer) {
