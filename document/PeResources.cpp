@@ -271,7 +271,8 @@ std::optional<PeResources> PeResources::Parse(std::span<const uint8_t> image, st
   return resources;
 }
 
-std::optional<std::span<const uint8_t>> PeResources::FindOfType(const TypeKey& type, uint32_t id) const {
+std::optional<std::span<const uint8_t>> PeResources::FindOfType(const TypeKey& type,
+                                                                uint32_t id) const {
   const auto ofType = index_.find(type);
   if (ofType == index_.end()) return std::nullopt;
   const auto it = ofType->second.find(id);

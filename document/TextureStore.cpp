@@ -92,7 +92,8 @@ TextureRef TextureStore::TextureFor(const EmbeddedFile& record) {
   auto cached = byLibraryName_.find(key);
   if (cached != byLibraryName_.end()) return cached->second;
   TextureRef ref = TextureFromBytes(record.data);
-  if (!ref.texture) ref.width = 800, ref.height = 600;  // the aspect stays 1 as for any unset texture
+  if (!ref.texture)
+    ref.width = 800, ref.height = 600;  // the aspect stays 1 as for any unset texture
   return byLibraryName_.emplace(key, ref).first->second;
 }
 

@@ -12,11 +12,13 @@ std::string DeviceShortcomings(const D3DCAPS9& caps, bool signedTextures) {
   return missing;
 }
 
-std::string DeviceShortcomings(const IDirect3D9& d3d, UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat) {
+std::string DeviceShortcomings(const IDirect3D9& d3d, UINT adapter, D3DDEVTYPE type,
+                               D3DFORMAT adapterFormat) {
   D3DCAPS9 caps{};
-  if (FAILED(d3d.GetDeviceCaps(adapter, type, &caps))) return "the graphics device reports no capabilities";
-  const bool signedTextures =
-      SUCCEEDED(d3d.CheckDeviceFormat(adapter, type, adapterFormat, 0, D3DRTYPE_TEXTURE, D3DFMT_V8U8));
+  if (FAILED(d3d.GetDeviceCaps(adapter, type, &caps)))
+    return "the graphics device reports no capabilities";
+  const bool signedTextures = SUCCEEDED(
+      d3d.CheckDeviceFormat(adapter, type, adapterFormat, 0, D3DRTYPE_TEXTURE, D3DFMT_V8U8));
   return DeviceShortcomings(caps, signedTextures);
 }
 

@@ -14,6 +14,7 @@ namespace gd {
 std::string DeviceShortcomings(const D3DCAPS9& caps, bool signedTextures);
 
 // The same, asking `d3d` about the device of that adapter and type.
-std::string DeviceShortcomings(const IDirect3D9& d3d, UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat);
+std::string DeviceShortcomings(const IDirect3D9& d3d, UINT adapter, D3DDEVTYPE type,
+                               D3DFORMAT adapterFormat);
 
 }  // namespace gd

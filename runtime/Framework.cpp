@@ -69,7 +69,8 @@ bool DXUTCreateDevice(const DeviceTarget& target, std::string* error) {
     return false;
   }
   // The effects the scene uses need bump-environment mapping and signed textures.
-  if (std::string missing = DeviceShortcomings(*f.d3d, D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8);
+  if (std::string missing =
+          DeviceShortcomings(*f.d3d, D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8);
       !missing.empty()) {
     if (error) *error = std::move(missing);
     f.device.Reset();

@@ -108,7 +108,8 @@ void DS_FlowConstructor::MoveSprite(Sprite& s) {
     }
   } else if (bottom < s.position.y - std::fabs(hh)) {  // left through the bottom: in at the top
     const float edge = bottom + std::fabs(hh);
-    s.position.y = WrappedBack(s.position.y, edge, s.position.y - edge, (bottom - top) + 2 * hh, -1);
+    s.position.y =
+        WrappedBack(s.position.y, edge, s.position.y - edge, (bottom - top) + 2 * hh, -1);
     s.position.x = RandomRange(left, right);
   } else if (top > s.position.y + std::fabs(hh)) {  // left through the top: in at the bottom
     const float edge = top - std::fabs(hh);
@@ -131,7 +132,8 @@ void DS_FlowConstructor::MoveSprite(Sprite& s) {
     s.position.y = RandomRange(top, bottom);
   } else if (right < s.position.x - std::fabs(hw)) {  // left through the right edge: in at the left
     const float edge = right + std::fabs(hw);
-    s.position.x = WrappedBack(s.position.x, edge, s.position.x - edge, (right - left) + 2 * hw, -1);
+    s.position.x =
+        WrappedBack(s.position.x, edge, s.position.x - edge, (right - left) + 2 * hw, -1);
     s.position.y = RandomRange(top, bottom);
   }
 

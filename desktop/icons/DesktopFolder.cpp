@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-
 #include <algorithm>
 #include <fstream>
 
@@ -28,7 +27,8 @@ std::filesystem::path UserDesktopFolder() {
   // or an absolute path) and falls back to ~/Desktop; it passes a relative
   // value through, which the format does not allow, so that falls back too.
   const std::filesystem::path folder =
-      QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)).toStdString();
+      QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
+          .toStdString();
   if (folder.is_absolute()) return folder;
   return std::filesystem::path(QFile::encodeName(QDir::homePath()).toStdString()) / "Desktop";
 }

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-
 #include <string>
 #include <system_error>
 
@@ -10,7 +9,8 @@ namespace gd {
 namespace {
 
 [[noreturn]] void Throw(const std::string& what, const QSaveFile& file) {
-  throw std::system_error(std::make_error_code(std::errc::io_error), what + ": " + file.errorString().toStdString());
+  throw std::system_error(std::make_error_code(std::errc::io_error),
+                          what + ": " + file.errorString().toStdString());
 }
 
 }  // namespace
@@ -21,7 +21,8 @@ namespace {
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
   QSaveFile file(QFile::decodeName(path.c_str()));
   if (!file.open(QIODevice::WriteOnly)) Throw("cannot create " + path.string(), file);
-  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+      static_cast<qint64>(bytes.size())) {
     file.cancelWriting();
     Throw("cannot write " + path.string(), file);
   }

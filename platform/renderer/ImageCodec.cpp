@@ -58,8 +58,8 @@ bool TooLarge(int64_t w, int64_t h) {
 }
 
 std::string TooLargeText(int64_t w, int64_t h) {
-  return "picture size " + SizeText(w, h) + " exceeds " + std::to_string(kMaxImageSide) + " per side or " +
-         std::to_string(kMaxImageBytes >> 20) + " MiB decoded";
+  return "picture size " + SizeText(w, h) + " exceeds " + std::to_string(kMaxImageSide) +
+         " per side or " + std::to_string(kMaxImageBytes >> 20) + " MiB decoded";
 }
 
 // --- JPEG -------------------------------------------------------------------

@@ -5,8 +5,8 @@
 //
 // Input is treated as hostile: every decoder checks sizes against the bytes
 // it was given before it allocates or reads, refuses pictures wider or taller
-// than kMaxImageSide or larger than kMaxImageBytes decoded, and reports a damaged or truncated file as a failure
-// rather than as a partly filled picture.
+// than kMaxImageSide or larger than kMaxImageBytes decoded, and reports a damaged or truncated file
+// as a failure rather than as a partly filled picture.
 
 #include <cstddef>
 #include <cstdint>

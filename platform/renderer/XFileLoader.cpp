@@ -637,7 +637,8 @@ class Parser {
       if (becomeTriangles && n >= 3) {
         triangleTotal += n - 2;
         if (triangleTotal > kMaxXFileTriangles) {
-          Fail("the file's faces make more than " + std::to_string(kMaxXFileTriangles) + " triangles");
+          Fail("the file's faces make more than " + std::to_string(kMaxXFileTriangles) +
+               " triangles");
         }
       }
       for (uint32_t k = 0; k < n; ++k) {
@@ -679,7 +680,8 @@ class Parser {
         }
         const uint32_t normalFaces = ReadCount("the normal face count");
         CheckCount(normalFaces, 1, "the normal face count");
-        ReadFaces(normalFaces, normalCount, "normal", mesh.normalFaceStart, mesh.normalCorners, false);
+        ReadFaces(normalFaces, normalCount, "normal", mesh.normalFaceStart, mesh.normalCorners,
+                  false);
         SkipChildren();
       } else if (SameName(type, "MeshTextureCoords") && !mesh.hasUv) {
         mesh.hasUv = true;

@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-
 #include <nlohmann/json.hpp>
 
 #include "runtime/SceneDocument.h"
+#include "tests/fuzz/FuzzInput.h"
 #include "tools/composer/ComposeError.h"
 #include "tools/composer/Composer.h"
-#include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path base = GD_FUZZ_COMPOSER_FILES;

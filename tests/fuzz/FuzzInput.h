@@ -27,7 +27,8 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   void Hold(const uint8_t* data, size_t size) {
-    if (ftruncate(fd_, 0) != 0 || pwrite(fd_, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
+    if (ftruncate(fd_, 0) != 0 || pwrite(fd_, data, size, 0) != static_cast<ssize_t>(size))
+      std::abort();
   }
   std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
 

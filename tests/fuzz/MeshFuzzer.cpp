@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mesh.indices.push_back(in.ConsumeBool() ? in.ConsumeIntegral<uint32_t>()
                                             : in.ConsumeIntegralInRange<uint32_t>(0, 255));
   }
-  if (in.ConsumeBool()) mesh.attributes.assign(mesh.FaceCount(), in.ConsumeIntegralInRange<uint32_t>(0, 3));
+  if (in.ConsumeBool())
+    mesh.attributes.assign(mesh.FaceCount(), in.ConsumeIntegralInRange<uint32_t>(0, 3));
 
   gd::ComputeNormals(mesh);
   mesh.adjacency = gd::ComputeAdjacency(mesh, epsilon);
@@ -36,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   float centre[3], radius = 0;
   if (!mesh.vertices.empty()) {
-    gd::ComputeBoundingSphere(mesh.vertices[0].position, mesh.vertices.size(), sizeof(gd::MeshVertex), centre,
-                              radius);
+    gd::ComputeBoundingSphere(mesh.vertices[0].position, mesh.vertices.size(),
+                              sizeof(gd::MeshVertex), centre, radius);
   }
   return 0;
 }

@@ -13,8 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto resources = gd::PeResources::Parse(image, &error);
   if (!resources) return 0;
   for (uint32_t id : {1u, 5u, 17u, 63u}) {
-    for (const auto found : {resources->Find(u"DDS", id), resources->Find(gd::kResourceTypeRawData, id)}) {
-      if (found && (found->data() < data || found->data() + found->size() > data + size)) std::abort();
+    for (const auto found :
+         {resources->Find(u"DDS", id), resources->Find(gd::kResourceTypeRawData, id)}) {
+      if (found && (found->data() < data || found->data() + found->size() > data + size))
+        std::abort();
     }
   }
   return 0;

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (!gd::ImageSizeAllowed(image->width, image->height)) std::abort();
-  const size_t expected = size_t{image->width} * image->height * gd::DecodedBytesPerPixel(image->format);
+  const size_t expected =
+      size_t{image->width} * image->height * gd::DecodedBytesPerPixel(image->format);
   if (image->pixels.size() != expected) std::abort();
   return 0;
 }

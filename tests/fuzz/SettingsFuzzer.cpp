@@ -12,7 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path home = [] {
-    auto path = std::filesystem::temp_directory_path() / ("glimmerdeck-settings-fuzz-" + std::to_string(getpid()));
+    auto path = std::filesystem::temp_directory_path() /
+                ("glimmerdeck-settings-fuzz-" + std::to_string(getpid()));
     std::filesystem::create_directories(path);
     return path;
   }();
@@ -20,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::create_directories(settings.File().parent_path());
   std::ofstream(settings.File(), std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  for (const auto& value : {gd::kPicPos, gd::kIconSmoothing, gd::kSleepTime, gd::kLanguage, gd::kSoundVolume,
-                            gd::kMute, gd::kShowDialog}) {
+  for (const auto& value : {gd::kPicPos, gd::kIconSmoothing, gd::kSleepTime, gd::kLanguage,
+                            gd::kSoundVolume, gd::kMute, gd::kShowDialog}) {
     settings.Get(value);
   }
   const int period = gd::Settings::TimerPeriod(settings.Get(gd::kSleepTime));

@@ -24,19 +24,22 @@ namespace fs = std::filesystem;
 bool Save(const fs::path& path, const Bytes& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
 void Put(Bytes& b, size_t at, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  for (int i = 0; i < bytes; ++i)
+    b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 // A 4 × 4 picture of a small gradient, 4 bytes a pixel (blue, green, red, alpha).
 Bytes Pixels() {
   Bytes bgra(4 * 4 * 4);
   for (size_t i = 0; i < 16; ++i) {
-    bgra[4 * i] = static_cast<uint8_t>(16 * i), bgra[4 * i + 1] = 128, bgra[4 * i + 2] = static_cast<uint8_t>(255 - 16 * i);
+    bgra[4 * i] = static_cast<uint8_t>(16 * i), bgra[4 * i + 1] = 128,
+             bgra[4 * i + 2] = static_cast<uint8_t>(255 - 16 * i);
     bgra[4 * i + 3] = 255;
   }
   return bgra;
@@ -98,12 +101,12 @@ Bytes Library() {
   Put(b, 0x3C, 0x40, 4);
   std::memcpy(&b[0x40], "PE\0\0", 4);
   Put(b, 0x44, 0x14C, 2);
-  Put(b, 0x46, 1, 2);       // one section
-  Put(b, 0x54, 224, 2);     // optional header size
+  Put(b, 0x46, 1, 2);    // one section
+  Put(b, 0x54, 224, 2);  // optional header size
   const size_t optional = 0x58;
   Put(b, optional, 0x10B, 2);
-  Put(b, optional + 92, 16, 4);            // directory count
-  Put(b, optional + 96 + 16, kRva, 4);     // resource table
+  Put(b, optional + 92, 16, 4);         // directory count
+  Put(b, optional + 96 + 16, kRva, 4);  // resource table
   Put(b, optional + 96 + 20, 0x100, 4);
   const size_t header = optional + 224;
   std::memcpy(&b[header], ".rsrc", 5);
@@ -113,11 +116,11 @@ Bytes Library() {
   Put(b, header + 20, kSection, 4);
   // Root: one named type and one numeric type; each leads to one id, one language.
   const size_t r = kSection;
-  Put(b, r + 12, 1, 2);  // one named entry
-  Put(b, r + 14, 1, 2);  // one numeric entry
+  Put(b, r + 12, 1, 2);                   // one named entry
+  Put(b, r + 14, 1, 2);                   // one numeric entry
   Put(b, r + 16, 0x80000000u | 0xC0, 4);  // name "DDS" at 0xC0
   Put(b, r + 20, 0x80000000u | 0x20, 4);
-  Put(b, r + 24, 10, 4);                  // raw data
+  Put(b, r + 24, 10, 4);  // raw data
   Put(b, r + 28, 0x80000000u | 0x50, 4);
   struct Leaf {
     size_t idDirectory, languageDirectory, dataEntry, data;

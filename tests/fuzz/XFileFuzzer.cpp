@@ -18,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint32_t index : mesh->indices) {
     if (index >= mesh->vertices.size()) std::abort();
   }
-  if (mesh->adjacency.size() != mesh->indices.size() || mesh->attributes.size() != mesh->FaceCount()) std::abort();
+  if (mesh->adjacency.size() != mesh->indices.size() ||
+      mesh->attributes.size() != mesh->FaceCount())
+    std::abort();
   return 0;
 }

@@ -66,8 +66,9 @@ std::filesystem::path AnimatedScene() {
 
   const auto path = std::filesystem::path(testing::TempDir()) / "render-blink.kvr";
   const auto bytes = WriteDocument(doc);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   return path;
 }
 
@@ -75,13 +76,13 @@ TEST(RenderCommandTest, EachFrameShowsTheSceneAtItsOwnTimeWhateverTheFrameRate) 
   const auto scene = AnimatedScene();
   struct Case {
     double fps;
-    long frame;        // written frame to look at
-    uint32_t colour;   // what the object shows then
+    long frame;       // written frame to look at
+    uint32_t colour;  // what the object shows then
   } cases[] = {
-      {1, 1, 0x0000FF},   // 1 s: blue since 0.7 s
-      {1, 2, 0xFF0000},   // 2 s: red again since 1.4 s
-      {2, 2, 0x0000FF},   // the same moment at another rate
-      {30, 15, 0xFF0000}, // 0.5 s: still red
+      {1, 1, 0x0000FF},    // 1 s: blue since 0.7 s
+      {1, 2, 0xFF0000},    // 2 s: red again since 1.4 s
+      {2, 2, 0x0000FF},    // the same moment at another rate
+      {30, 15, 0xFF0000},  // 0.5 s: still red
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.fps << " frames a second, frame " << c.frame);

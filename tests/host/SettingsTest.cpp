@@ -1,11 +1,11 @@
-#include "host/Settings.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+
+#include "host/Settings.h"
 
 namespace gd {
 namespace {

@@ -732,9 +732,10 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "truncated"},
         // Within 16384 per side but over 256 MiB decoded: refused from the header.
-        RejectCase{"DdsOverTheDecodedSize",
-                   [] { return MakeDds({.width = 16384, .height = 16384, .fourCC = D3DFMT_DXT1}, {}); },
-                   "256 MiB"},
+        RejectCase{
+            "DdsOverTheDecodedSize",
+            [] { return MakeDds({.width = 16384, .height = 16384, .fourCC = D3DFMT_DXT1}, {}); },
+            "256 MiB"},
         RejectCase{"DdsExtendedHeader",
                    [] { return MakeDds({.fourCC = MAKEFOURCC('D', 'X', '1', '0')}, Bytes(256)); },
                    "DX10"},
@@ -782,12 +783,16 @@ INSTANTIATE_TEST_SUITE_P(
                      return b;
                    },
                    "256 MiB"},
-        RejectCase{"PngHuge", Patched([] { return MakePng(3); }, 16, {0, 0, 0x40, 0, 0, 0, 0x40, 0}),
+        RejectCase{"PngHuge",
+                   Patched([] { return MakePng(3); }, 16, {0, 0, 0x40, 0, 0, 0, 0x40, 0}),
                    "256 MiB"},
         RejectCase{"PngJustOverTheDecodedSize",
-                   Patched([] { return MakePng(3); }, 16, {0, 0, 0x40, 0, 0, 0, 0x10, 0x01}), "256 MiB"},
-        RejectCase{"TgaHuge", Patched([] { return MakeTga(3, true); }, 12, {0, 0x40, 0, 0x40}), "256 MiB"},
-        RejectCase{"BmpHuge", Patched([] { return MakeBmp(3, false); }, 18, {0, 0x40, 0, 0, 0, 0x40, 0, 0}),
+                   Patched([] { return MakePng(3); }, 16, {0, 0, 0x40, 0, 0, 0, 0x10, 0x01}),
+                   "256 MiB"},
+        RejectCase{"TgaHuge", Patched([] { return MakeTga(3, true); }, 12, {0, 0x40, 0, 0x40}),
+                   "256 MiB"},
+        RejectCase{"BmpHuge",
+                   Patched([] { return MakeBmp(3, false); }, 18, {0, 0x40, 0, 0, 0, 0x40, 0, 0}),
                    "256 MiB"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -17,9 +17,13 @@ TEST(DeviceAcceptanceTest, BothBumpMappingAndSignedTexturesAreNeeded) {
   } cases[] = {
       {D3DTEXOPCAPS_BUMPENVMAP | 0x1FF, true, ""},
       {0x1FF, true, "the graphics device has no bump-environment mapping"},
-      {D3DTEXOPCAPS_BUMPENVMAPLUMINANCE, true, "the graphics device has no bump-environment mapping"},
-      {D3DTEXOPCAPS_BUMPENVMAP, false, "the graphics device has no signed bump-map textures (V8U8)"},
-      {0, false, "the graphics device has no bump-environment mapping and no signed bump-map textures (V8U8)"},
+      {D3DTEXOPCAPS_BUMPENVMAPLUMINANCE, true,
+       "the graphics device has no bump-environment mapping"},
+      {D3DTEXOPCAPS_BUMPENVMAP, false,
+       "the graphics device has no signed bump-map textures (V8U8)"},
+      {0, false,
+       "the graphics device has no bump-environment mapping and no signed bump-map textures "
+       "(V8U8)"},
   };
   for (const Case& c : cases) {
     D3DCAPS9 caps{};

@@ -71,7 +71,8 @@ TEST_F(ResourceLinksTest, ALibraryNamedInAnyLetterCaseLoadsOnceAndSharesItsTextu
   ASSERT_EQ(upper.frames.size(), 1u);
   ASSERT_EQ(mixed.frames.size(), 1u);
   ASSERT_TRUE(lower.frames[0].texture);
-  EXPECT_EQ(upper.frames[0].texture.Get(), lower.frames[0].texture.Get()) << "the same picture made twice";
+  EXPECT_EQ(upper.frames[0].texture.Get(), lower.frames[0].texture.Get())
+      << "the same picture made twice";
   EXPECT_EQ(mixed.frames[0].texture.Get(), lower.frames[0].texture.Get());
 
   // The same holds for the stand-ins of a library that is missing.

@@ -35,7 +35,8 @@ std::vector<uint8_t> StripedBmp(const std::vector<uint32_t>& columns, int height
 
 // An 8-row 24-bit BMP whose upper four rows are `top` and lower four rows
 // `bottom`, column by column (0xRRGGBB).
-std::vector<uint8_t> BandedBmp(const std::vector<uint32_t>& top, const std::vector<uint32_t>& bottom) {
+std::vector<uint8_t> BandedBmp(const std::vector<uint32_t>& top,
+                               const std::vector<uint32_t>& bottom) {
   constexpr int kHeight = 8;
   const int width = static_cast<int>(top.size());
   const int rowBytes = (width * 3 + 3) & ~3;
@@ -45,7 +46,8 @@ std::vector<uint8_t> BandedBmp(const std::vector<uint32_t>& top, const std::vect
     for (int x = 0; x < width; ++x) {
       const uint32_t rgb = colours[static_cast<size_t>(x)];
       uint8_t* p = &out[54 + static_cast<size_t>(stored * rowBytes + x * 3)];
-      p[0] = static_cast<uint8_t>(rgb), p[1] = static_cast<uint8_t>(rgb >> 8), p[2] = static_cast<uint8_t>(rgb >> 16);
+      p[0] = static_cast<uint8_t>(rgb), p[1] = static_cast<uint8_t>(rgb >> 8),
+      p[2] = static_cast<uint8_t>(rgb >> 16);
     }
   }
   return out;
@@ -285,7 +287,8 @@ TEST_F(SpriteDrawTest, ARunningStreamWhoseCountDropsToZeroShowsNothing) {
   AddSprite(AddPicture(0x00FF00));
   Start();
   EXPECT_TRUE(IsRgb(At(Frame(0.5), 16, 24), 0, 255, 0));
-  auto* stream = dynamic_cast<DS_SpriteArrayObj*>(player_->Slideshow()->Slides()[0]->Objects().at(0).get());
+  auto* stream =
+      dynamic_cast<DS_SpriteArrayObj*>(player_->Slideshow()->Slides()[0]->Objects().at(0).get());
   ASSERT_NE(stream, nullptr);
   stream->Description().Count().Set(0);
   EXPECT_TRUE(IsRgb(At(Frame(0.6), 16, 24), 64, 64, 64));

@@ -174,7 +174,8 @@ TEST_F(StaticObjectStoreTest, DefaultsAndCopies) {
   EXPECT_FLOAT_EQ(typed->Sway(), 2);
   EXPECT_EQ(typed->Angle().Value(), 30u);
   EXPECT_EQ(typed->Placement().CentreX().Value(), 7);
-  EXPECT_NE(dynamic_cast<DS_DischargeConstructor*>(DS_DischargeConstructor().Clone().get()), nullptr);
+  EXPECT_NE(dynamic_cast<DS_DischargeConstructor*>(DS_DischargeConstructor().Clone().get()),
+            nullptr);
 }
 
 // ---------------------------------------------------------------------------

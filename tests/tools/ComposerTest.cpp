@@ -10,14 +10,13 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "tools/composer/ComposeCommand.h"
 #include "runtime/SceneDocument.h"
+#include "tools/composer/ComposeCommand.h"
 #include "tools/composer/Composer.h"
 
 namespace gd {
@@ -332,7 +331,8 @@ TEST_F(Composer, OnlyRegularFilesAreEmbedded) {
       ComposeText(R"({"slides": [{}], "tracks": [{"file": ")" + path + R"("}]})");
       ADD_FAILURE() << "composed";
     } catch (const ComposeError& e) {
-      EXPECT_NE(std::string(e.what()).find("it is not a regular file"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("it is not a regular file"), std::string::npos)
+          << e.what();
       EXPECT_EQ(std::string(e.what()).rfind("tracks[0].file: cannot read", 0), 0u) << e.what();
     }
   }

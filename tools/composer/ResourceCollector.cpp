@@ -44,7 +44,8 @@ EmbeddedFile ResourceCollector::ReadFile(const std::string& written) const {
   if (!std::filesystem::is_regular_file(status)) throw fail("it is not a regular file");
   const uintmax_t size = std::filesystem::file_size(path, error);
   if (error) throw fail(error.message());
-  if (size > kMaxEmbeddedFileSize) throw fail("larger than the 4 GiB a document can carry per file");
+  if (size > kMaxEmbeddedFileSize)
+    throw fail("larger than the 4 GiB a document can carry per file");
 
   std::ifstream in(path, std::ios::binary);
   if (!in) throw fail(std::strerror(errno));

@@ -96,7 +96,8 @@ TEST(DesktopFolder, ComesFromUserDirsOrDefaultsToDesktopInHome) {
     TempFolder config;
     setenv("XDG_CONFIG_HOME", config.Root().c_str(), 1);
     if (c.userDirs) std::ofstream(config.Root() / "user-dirs.dirs") << c.userDirs;
-    EXPECT_EQ(UserDesktopFolder(), std::filesystem::path(c.expected)) << (c.userDirs ? c.userDirs : "(none)");
+    EXPECT_EQ(UserDesktopFolder(), std::filesystem::path(c.expected))
+        << (c.userDirs ? c.userDirs : "(none)");
   }
   setenv("HOME", savedHome.c_str(), 1);
   if (savedConfig) {
