@@ -106,6 +106,8 @@ class PeResourceWalker {
 
       std::vector<Entry> ids;
       if (!ReadDirectory(type.target, ids)) return false;
+      // The type's key is kept once, however many resources it has.
+      auto& ofType = out.index_[std::move(typeKey)];
       for (const Entry& id : ids) {
         // Resources named by a string are not addressable through this reader.
         if (id.nameIsString) continue;
@@ -118,7 +120,7 @@ class PeResourceWalker {
         if (first.isDirectory) return Fail(error_, "resource language entry is a directory");
         std::span<const uint8_t> data;
         if (!ReadData(first.target, data)) return false;
-        out.index_.emplace(PeResources::Key{typeKey, id.name}, data);
+        if (ofType.emplace(id.name, data).second) ++out.count_;
       }
     }
     return true;
@@ -172,11 +174,17 @@ class PeResourceWalker {
     return true;
   }
 
-  bool ReadName(uint32_t offset, std::u16string& name) const {
+  // Names count against the same budget as directories: a name shared by
+  // many entries is read many times, and stops the walk like repeated
+  // directories do.
+  bool ReadName(uint32_t offset, std::u16string& name) {
     if (!Fits(view_.size(), offset, 2)) return Fail(error_, "resource name lies outside the table");
     const uint16_t length = U16(view_, offset);
     if (!Fits(view_.size(), uint64_t{offset} + 2, uint64_t{length} * 2))
       return Fail(error_, "resource name runs past the resource table");
+    const uint64_t bytes = 2 + uint64_t{length} * 2;
+    if (bytes > budget_) return Fail(error_, "resource names overlap or repeat");
+    budget_ -= bytes;
     name.resize(length);
     for (uint16_t i = 0; i < length; ++i)
       name[i] = static_cast<char16_t>(U16(view_, offset + 2 + size_t{i} * 2));
@@ -263,17 +271,22 @@ std::optional<PeResources> PeResources::Parse(std::span<const uint8_t> image, st
   return resources;
 }
 
-std::optional<std::span<const uint8_t>> PeResources::Find(std::u16string_view typeName,
-                                                          uint32_t id) const {
-  const auto it = index_.find(Key{FoldName(typeName), id});
-  if (it == index_.end()) return std::nullopt;
+std::optional<std::span<const uint8_t>> PeResources::FindOfType(const TypeKey& type,
+                                                                uint32_t id) const {
+  const auto ofType = index_.find(type);
+  if (ofType == index_.end()) return std::nullopt;
+  const auto it = ofType->second.find(id);
+  if (it == ofType->second.end()) return std::nullopt;
   return it->second;
 }
 
+std::optional<std::span<const uint8_t>> PeResources::Find(std::u16string_view typeName,
+                                                          uint32_t id) const {
+  return FindOfType(TypeKey{FoldName(typeName)}, id);
+}
+
 std::optional<std::span<const uint8_t>> PeResources::Find(uint32_t typeId, uint32_t id) const {
-  const auto it = index_.find(Key{typeId, id});
-  if (it == index_.end()) return std::nullopt;
-  return it->second;
+  return FindOfType(TypeKey{typeId}, id);
 }
 
 PeLibrary::PeLibrary(std::filesystem::path path, std::vector<uint8_t> bytes)

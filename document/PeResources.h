@@ -40,14 +40,17 @@ class PeResources {
   std::optional<std::span<const uint8_t>> Find(uint32_t typeId, uint32_t id) const;
 
   // How many resources with a numeric id the image holds (one per type and id).
-  size_t Count() const { return index_.size(); }
+  size_t Count() const { return count_; }
 
  private:
   // A type is either a number or an upper-cased name.
   using TypeKey = std::variant<uint32_t, std::u16string>;
-  using Key = std::pair<TypeKey, uint32_t>;
 
-  std::map<Key, std::span<const uint8_t>> index_;
+  std::optional<std::span<const uint8_t>> FindOfType(const TypeKey& type, uint32_t id) const;
+
+  // Resources by type, then id: each type's key is held once.
+  std::map<TypeKey, std::map<uint32_t, std::span<const uint8_t>>> index_;
+  size_t count_ = 0;
 
   friend class PeResourceWalker;
 };

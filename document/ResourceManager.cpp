@@ -94,12 +94,16 @@ std::vector<EmbeddedFile>* DS_DocResManager::FilesFor(const FileKey& key) {
 const ImageEntry& DS_DocResManager::GetImage(const FileKey& link) {
   ImageEntry& entry = images_[link];
   if (!entry.frames.empty()) return entry;
-  if (auto* records = FilesFor(link)) {
-    for (const auto& record : *records) {
+  // Pictures are the records of section A; the effects and meshes of
+  // section C, and records kept for them, never become pictures.
+  auto pictures = pictures_.find(link);
+  if (pictures != pictures_.end() && !pictures->second.empty()) {
+    const auto& records = pictures->second;
+    for (const auto& record : records) {
       entry.frames.push_back(store_.TextureFor(record));
       TakeSize(entry, entry.frames.back());
     }
-    if (records->size() > 1) {
+    if (records.size() > 1) {
       auto times = frameTimes_.find(link);
       if (times != frameTimes_.end()) entry.frameTimes = times->second;
     }

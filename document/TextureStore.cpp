@@ -20,6 +20,17 @@ TextureRef FromInfo(ComPtr<IDirect3DTexture9> texture, const D3DXIMAGE_INFO& inf
   return ref;
 }
 
+// Library names as the system that made the documents compares file names:
+// without regard to the case of ASCII letters, so "brindle.dll" and
+// "BRINDLE.DLL" are one library, loaded once.
+ds_string FoldedName(const ds_string& name) {
+  ds_string folded = name;
+  for (auto& c : folded) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  return folded;
+}
+
 }  // namespace
 
 TextureRef TextureFromBytes(std::span<const uint8_t> bytes) {
@@ -37,11 +48,12 @@ TextureRef TextureFromBytes(std::span<const uint8_t> bytes) {
 }
 
 const PeLibrary* TextureStore::Library(const ds_string& name) {
-  auto found = libraries_.find(name);
+  const ds_string folded = FoldedName(name);
+  auto found = libraries_.find(folded);
   if (found != libraries_.end()) return found->second.get();
   auto library = LoadLibraryNamed(name, nullptr);
   if (!library) return nullptr;  // only successful loads are kept
-  return libraries_.emplace(name, std::move(library)).first->second.get();
+  return libraries_.emplace(folded, std::move(library)).first->second.get();
 }
 
 // A record with a file name: its embedded bytes, or else the file of that
@@ -49,6 +61,7 @@ const PeLibrary* TextureStore::Library(const ds_string& name) {
 // resource when the library loads (cached by library and id; the record's own
 // bytes if the resource will not decode), the record's bytes otherwise
 // (cached by library name and id, sized 800 × 600 if even that fails).
+// Library names are compared without regard to letter case.
 TextureRef TextureStore::TextureFor(const EmbeddedFile& record) {
   if (!record.name.empty()) {
     if (!record.data.empty()) return TextureFromBytes(record.data);
@@ -75,11 +88,12 @@ TextureRef TextureStore::TextureFor(const EmbeddedFile& record) {
     if (!ref.texture) ref = TextureFromBytes(record.data);
     return byModule_.emplace(key, ref).first->second;
   }
-  const auto key = std::make_pair(record.library, record.resourceId);
+  const auto key = std::make_pair(FoldedName(record.library), record.resourceId);
   auto cached = byLibraryName_.find(key);
   if (cached != byLibraryName_.end()) return cached->second;
   TextureRef ref = TextureFromBytes(record.data);
-  if (!ref.texture) ref.width = 800, ref.height = 600, ref.aspect = 0.75f;
+  if (!ref.texture)
+    ref.width = 800, ref.height = 600;  // the aspect stays 1 as for any unset texture
   return byLibraryName_.emplace(key, ref).first->second;
 }
 

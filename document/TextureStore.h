@@ -1,8 +1,9 @@
 #pragma once
 // Texture creation shared by everything that turns file records into
-// textures, with its caches: loaded libraries by name, textures made from
-// files on disk by file name, from library resources by (library, id), and
-// from embedded bytes standing in for a library that did not load.
+// textures, with its caches: loaded libraries by name (letter case ignored,
+// so each library file loads once), textures made from files on disk by file
+// name, from library resources by (library, id), and from embedded bytes
+// standing in for a library that did not load.
 
 #include <cstdint>
 #include <map>

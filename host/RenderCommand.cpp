@@ -10,6 +10,13 @@
 #include "runtime/WallpaperPlayer.h"
 
 namespace gd {
+namespace {
+
+// Seconds between two scene steps: the player's pace at its default setting
+// (a frame every 30 ms).
+constexpr double kSceneStep = 0.030;
+
+}  // namespace
 
 int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err) {
   RegisterSceneClasses();
@@ -45,8 +52,18 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
   player.ApplyPicturePosition(static_cast<PicturePosition>(options.picturePosition));
 
   const auto frames = static_cast<long>(std::floor(options.seconds * options.fps)) + 1;
+  double shown = 0;  // the time of the frame written last
   for (long i = 0; i < frames; ++i) {
     now = static_cast<double>(i) / options.fps;
+    // The scene takes the steps the player's pace would between two written
+    // frames, so it runs at its own speed whatever the frame rate asked for
+    // (a sprite clock step is capped, so one step per slow frame would lag).
+    if (DS_SlideShow_Light* slideshow = player.Slideshow()) {
+      for (long step = 1; shown + step * kSceneStep < now - kSceneStep / 2; ++step) {
+        slideshow->Update(static_cast<float>(shown + step * kSceneStep));
+      }
+    }
+    shown = now;
     DXUTRender3DEnvironment();
     const IconBitmap frame = player.LastFrame();
     char name[32];

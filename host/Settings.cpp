@@ -53,9 +53,16 @@ std::optional<int32_t> Settings::ReadValue(const char* name) {
   if (!object || !object->contains(name)) return std::nullopt;
   const auto& v = (*object)[name];
   if (!v.is_number_integer()) return std::nullopt;
+  // Numbers of 2^63 and more are held unsigned: read them as such, so they
+  // are refused rather than wrapped round to small values.
+  if (v.is_number_unsigned()) {
+    const auto number = v.get<uint64_t>();
+    if (number > UINT32_MAX) return std::nullopt;
+    return static_cast<int32_t>(static_cast<uint32_t>(number));  // a 32-bit value, as stored
+  }
   const auto number = v.get<int64_t>();
   if (number < INT32_MIN || number > UINT32_MAX) return std::nullopt;
-  return static_cast<int32_t>(static_cast<uint32_t>(number));  // a 32-bit value, as stored
+  return static_cast<int32_t>(static_cast<uint32_t>(number));
 }
 
 bool Settings::WriteValue(const char* name, int32_t v) {
@@ -71,7 +78,9 @@ bool Settings::WriteValue(const char* name, int32_t v) {
 }
 
 int Settings::TimerPeriod(int32_t sleepTime) {
-  const int64_t s = sleepTime;
+  // Beyond ±1000 the period is far past its one-minute cap anyway; clamping
+  // first keeps the arithmetic in range for any stored value.
+  const int64_t s = std::clamp<int64_t>(sleepTime, -1000, 1000);
   const int64_t period = 5 * (s * (s + 3) + 2);
   // Never faster than the fastest pace the setting offers, whatever is stored.
   return static_cast<int>(std::clamp<int64_t>(period, 10, 60'000));

@@ -4,6 +4,7 @@
 
 #include "platform/renderer/CurrentDevice.h"
 #include "platform/renderer/Direct3D9.h"
+#include "runtime/DeviceAcceptance.h"
 
 namespace gd {
 namespace {
@@ -68,9 +69,10 @@ bool DXUTCreateDevice(const DeviceTarget& target, std::string* error) {
     return false;
   }
   // The effects the scene uses need bump-environment mapping and signed textures.
-  if (FAILED(f.d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE,
-                                      D3DFMT_V8U8))) {
-    if (error) *error = "the graphics device has no signed bump-map textures";
+  if (std::string missing =
+          DeviceShortcomings(*f.d3d, D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8);
+      !missing.empty()) {
+    if (error) *error = std::move(missing);
     f.device.Reset();
     return false;
   }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: the unit tests with warnings
 # as errors, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the document fuzzer for a bounded time (GD_FUZZ_SECONDS, default 60).
+# and a fuzzer for each parser of outside input, for a bounded time shared
+# among them (GD_FUZZ_SECONDS in all, default 270).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,20 +17,34 @@ scripts/setup.sh asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
 
 if command -v clang++ >/dev/null; then
-  echo "== Document fuzzer (${GD_FUZZ_SECONDS:-60} s)"
+  # Every parser of outside input has a fuzzer; GD_FUZZ_SECONDS (default 270)
+  # is shared out evenly among them.
+  fuzzers=(document xfile mesh picture pe effect composer desktop_entry settings)
+  total=${GD_FUZZ_SECONDS:-270}
+  each=$(( total / ${#fuzzers[@]} ))
+  (( each > 0 )) || each=1
+  echo "== Fuzzers (${#fuzzers[@]} × ${each} s)"
   scripts/setup.sh fuzz
-  corpus=build/fuzz/corpus
-  log=build/fuzz/fuzzer.log
-  mkdir -p "$corpus"
-  # The fuzzer's progress goes to a log; its summary, or the finding, is shown.
-  if build/fuzz/tests/fuzz/document_fuzzer -max_total_time="${GD_FUZZ_SECONDS:-60}" \
-       -print_final_stats=1 "$corpus" build/fuzz/tests/fuzz/seeds > "$log" 2>&1; then
-    grep -E '^(Done|stat::)' "$log"
-  else
-    tail -n 60 "$log"
-    echo "The document fuzzer found a problem (full log: $log)."
-    exit 1
-  fi
+  for name in "${fuzzers[@]}"; do
+    seeds=${name//_/-}
+    corpus=build/fuzz/corpus/$name
+    log=build/fuzz/$name-fuzzer.log
+    mkdir -p "$corpus"
+    dirs=("$corpus")
+    for dir in "build/fuzz/tests/fuzz/seeds/$seeds" "tests/fuzz/seeds/$seeds"; do
+      [[ -d $dir ]] && dirs+=("$dir")
+    done
+    # Progress goes to a log; its summary, or the finding, is shown. An input
+    # that takes over 30 s or 2 GB is a finding too.
+    if build/fuzz/tests/fuzz/${name}_fuzzer -max_total_time="$each" -timeout=30 -rss_limit_mb=2048 \
+         -print_final_stats=1 "${dirs[@]}" > "$log" 2>&1; then
+      echo "$name: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs"
+    else
+      tail -n 60 "$log"
+      echo "The $name fuzzer found a problem (full log: $log)."
+      exit 1
+    fi
+  done
 fi
 
 echo "== Final unit test summary"

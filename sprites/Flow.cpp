@@ -12,6 +12,16 @@ namespace {
 // rate of 0, so the event never happens.
 float PeriodOf(float rate) { return rate > 0 ? 1.0f / rate : std::numeric_limits<float>::infinity(); }
 
+// Moves a coordinate that has left the area `beyond` pixels past the edge at
+// `edge` back across the area, by `period` in the direction `dir` (±1). A step
+// longer than the area can leave it more than one period out; it then goes
+// back by as many whole periods as it takes, so it always re-enters.
+float WrappedBack(float position, float edge, float beyond, float period, float dir) {
+  if (beyond <= period || !(period > 0) || !std::isfinite(beyond)) return position + dir * period;
+  const float rest = std::fmod(beyond, period);  // exact, however far out
+  return edge + dir * (rest > 0 ? period - rest : 0.0f);
+}
+
 D3DXVECTOR3 Transformed(const D3DXVECTOR3& v, const D3DXMATRIX& m) {
   D3DXVECTOR3 out;
   D3DXVec3TransformCoord(&out, &v, &m);
@@ -97,10 +107,13 @@ void DS_FlowConstructor::MoveSprite(Sprite& s) {
       s.position.y = top + hh + 1;
     }
   } else if (bottom < s.position.y - std::fabs(hh)) {  // left through the bottom: in at the top
-    s.position.y = s.position.y + (top - bottom) - 2 * hh;
+    const float edge = bottom + std::fabs(hh);
+    s.position.y =
+        WrappedBack(s.position.y, edge, s.position.y - edge, (bottom - top) + 2 * hh, -1);
     s.position.x = RandomRange(left, right);
   } else if (top > s.position.y + std::fabs(hh)) {  // left through the top: in at the bottom
-    s.position.y = s.position.y + (bottom - top) + 2 * hh;
+    const float edge = top - std::fabs(hh);
+    s.position.y = WrappedBack(s.position.y, edge, edge - s.position.y, (bottom - top) + 2 * hh, 1);
     s.position.x = RandomRange(left, right);
   }
 
@@ -114,10 +127,13 @@ void DS_FlowConstructor::MoveSprite(Sprite& s) {
       s.position.x = right - hw - 1;
     }
   } else if (left > s.position.x + std::fabs(hw)) {  // left through the left edge: in at the right
-    s.position.x = s.position.x + (right - left) + 2 * hw;
+    const float edge = left - std::fabs(hw);
+    s.position.x = WrappedBack(s.position.x, edge, edge - s.position.x, (right - left) + 2 * hw, 1);
     s.position.y = RandomRange(top, bottom);
   } else if (right < s.position.x - std::fabs(hw)) {  // left through the right edge: in at the left
-    s.position.x = s.position.x + (left - right) - 2 * hw;
+    const float edge = right + std::fabs(hw);
+    s.position.x =
+        WrappedBack(s.position.x, edge, s.position.x - edge, (right - left) + 2 * hw, -1);
     s.position.y = RandomRange(top, bottom);
   }
 

@@ -1,11 +1,12 @@
 #include "desktop/icons/DesktopFolder.h"
 
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 
 #include "desktop/icons/DesktopEntry.h"
-#include "platform/files/UserDirectories.h"
 
 namespace gd {
 namespace {
@@ -21,29 +22,15 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 
 }  // namespace
 
-std::filesystem::path DesktopFolderFrom(const std::filesystem::path& configHome, const std::filesystem::path& home) {
-  std::ifstream in(configHome / "user-dirs.dirs");
-  for (std::string line; std::getline(in, line);) {
-    const std::string key = "XDG_DESKTOP_DIR=";
-    const size_t at = line.find_first_not_of(" \t");
-    if (at == std::string::npos || line.compare(at, key.size(), key) != 0) continue;
-    std::string value = line.substr(at + key.size());
-    if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.rfind('"') - 1);
-    if (value.rfind("$HOME", 0) == 0) {
-      const std::string rest = value.substr(5);
-      if (rest.empty()) return home;
-      if (rest[0] == '/') return home / rest.substr(1);
-    } else if (!value.empty() && value[0] == '/') {
-      return value;
-    }
-  }
-  return home / "Desktop";
-}
-
 std::filesystem::path UserDesktopFolder() {
-  const char* homeVariable = std::getenv("HOME");
-  const std::filesystem::path home = homeVariable && *homeVariable ? homeVariable : ".";
-  return DesktopFolderFrom(UserConfigHome(), home);
+  // Qt reads XDG_DESKTOP_DIR from $XDG_CONFIG_HOME/user-dirs.dirs ($HOME/...
+  // or an absolute path) and falls back to ~/Desktop; it passes a relative
+  // value through, which the format does not allow, so that falls back too.
+  const std::filesystem::path folder =
+      QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
+          .toStdString();
+  if (folder.is_absolute()) return folder;
+  return std::filesystem::path(QFile::encodeName(QDir::homePath()).toStdString()) / "Desktop";
 }
 
 bool NameOrder(const std::string& a, const std::string& b) {

@@ -18,10 +18,9 @@ struct DesktopItem {
   std::string icon;       // a launcher's Icon: a theme icon name or a picture's path
 };
 
-// The XDG desktop folder: XDG_DESKTOP_DIR from `configHome`/user-dirs.dirs
-// ($HOME/... or an absolute path), else `home`/Desktop.
-std::filesystem::path DesktopFolderFrom(const std::filesystem::path& configHome, const std::filesystem::path& home);
-// The same for the running user ($XDG_CONFIG_HOME or ~/.config, and $HOME).
+// The running user's XDG desktop folder: XDG_DESKTOP_DIR from
+// user-dirs.dirs in $XDG_CONFIG_HOME (or ~/.config), given as $HOME/... or an
+// absolute path, else ~/Desktop.
 std::filesystem::path UserDesktopFolder();
 
 // The order of desktop names: without regard to letter case, then by bytes.

@@ -1,49 +1,32 @@
 #include "platform/files/AtomicFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <QFile>
+#include <QSaveFile>
 #include <string>
 #include <system_error>
 
 namespace gd {
 namespace {
 
-[[noreturn]] void ThrowErrno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
+[[noreturn]] void Throw(const std::string& what, const QSaveFile& file) {
+  throw std::system_error(std::make_error_code(std::errc::io_error),
+                          what + ": " + file.errorString().toStdString());
 }
 
 }  // namespace
 
+// QSaveFile writes into a new file beside the target, flushes it to disk and
+// renames it over the target on commit; until then, and whenever anything
+// fails, the target is untouched and the new file is removed.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-  const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
-  std::filesystem::path temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    temporary = directory / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                             std::to_string(attempt) + ".tmp");
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt == 100)) ThrowErrno("cannot create " + temporary.string());
+  QSaveFile file(QFile::decodeName(path.c_str()));
+  if (!file.open(QIODevice::WriteOnly)) Throw("cannot create " + path.string(), file);
+  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+      static_cast<qint64>(bytes.size())) {
+    file.cancelWriting();
+    Throw("cannot write " + path.string(), file);
   }
-  try {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ThrowErrno("cannot write " + temporary.string());
-      written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) ThrowErrno("cannot write " + temporary.string());
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) ThrowErrno("cannot write " + temporary.string());
-    if (::rename(temporary.c_str(), path.c_str()) != 0) ThrowErrno("cannot replace " + path.string());
-  } catch (...) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temporary.c_str());
-    throw;
-  }
+  if (!file.commit()) Throw("cannot replace " + path.string(), file);
 }
 
 bool WriteUserFile(const std::filesystem::path& path, std::string_view bytes) noexcept {

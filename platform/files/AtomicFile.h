@@ -1,7 +1,8 @@
 #pragma once
 // Writing a file so that readers see either the old contents or the new ones,
 // never half of them: the bytes go to a new temporary file beside the target,
-// are flushed to disk, and the temporary file is renamed over the target.
+// are flushed to disk, and the temporary file is renamed over the target
+// (Qt's QSaveFile does the work).
 
 #include <filesystem>
 #include <string_view>

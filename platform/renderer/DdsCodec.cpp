@@ -318,9 +318,10 @@ std::optional<DecodedImage> DecodeDds(std::span<const uint8_t> bytes, std::strin
   const UINT width = ReadU32(bytes, kWidth);
   const UINT height = ReadU32(bytes, kHeight);
   if (width == 0 || height == 0) return Fail(error, "picture has no pixels");
-  if (width > kMaxImageSide || height > kMaxImageSide) {
+  if (!ImageSizeAllowed(width, height)) {
     return Fail(error, "picture size " + std::to_string(width) + "x" + std::to_string(height) +
-                           " exceeds " + std::to_string(kMaxImageSide) + " per side");
+                           " exceeds " + std::to_string(kMaxImageSide) + " per side or " +
+                           std::to_string(kMaxImageBytes >> 20) + " MiB decoded");
   }
 
   const DWORD caps2 = ReadU32(bytes, kCaps2);

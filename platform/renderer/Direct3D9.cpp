@@ -30,3 +30,16 @@ HRESULT IDirect3D9::CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD usage, 
   if ((usage & D3DUSAGE_RENDERTARGET) && !format->renderable) return D3DERR_NOTAVAILABLE;
   return S_OK;
 }
+
+HRESULT IDirect3D9::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) const {
+  if (!caps || adapter != D3DADAPTER_DEFAULT) return D3DERR_INVALIDCALL;
+  *caps = D3DCAPS9{};
+  caps->DeviceType = type;
+  caps->AdapterOrdinal = adapter;
+  // Every operation from disabling a stage to the dot product, but for
+  // premodulation, which the stages do not carry out.
+  for (DWORD op = D3DTOP_DISABLE; op <= D3DTOP_DOTPRODUCT3; ++op) {
+    if (op != D3DTOP_PREMODULATE) caps->TextureOpCaps |= DWORD{1} << (op - 1);
+  }
+  return S_OK;
+}

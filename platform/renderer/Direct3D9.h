@@ -16,6 +16,8 @@ class IDirect3D9 : public IUnknown {
  public:
   HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviourFlags,
                        D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device);
+  // The texture operations the fixed-function stages carry out.
+  HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) const;
   HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
                             D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) const;
   // Why the last CreateDevice failed.

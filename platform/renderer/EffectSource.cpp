@@ -92,18 +92,26 @@ UINT Floats(const EffectParameter& p) {
 
 }  // namespace
 
+bool EffectSource::AddParameter(EffectParameter parameter) {
+  if (!parameterIndex_.emplace(parameter.name, parameters.size()).second) return false;
+  parameters.push_back(std::move(parameter));
+  return true;
+}
+
+bool EffectSource::AddShader(std::string name, std::string body) {
+  if (!shaderIndex_.emplace(name, shaders.size()).second) return false;
+  shaders.emplace_back(std::move(name), std::move(body));
+  return true;
+}
+
 const EffectParameter* EffectSource::Parameter(const std::string& name) const {
-  for (const auto& p : parameters) {
-    if (p.name == name) return &p;
-  }
-  return nullptr;
+  const auto found = parameterIndex_.find(name);
+  return found != parameterIndex_.end() ? &parameters[found->second] : nullptr;
 }
 
 const std::string* EffectSource::Shader(const std::string& name) const {
-  for (const auto& [shaderName, body] : shaders) {
-    if (shaderName == name) return &body;
-  }
-  return nullptr;
+  const auto found = shaderIndex_.find(name);
+  return found != shaderIndex_.end() ? &shaders[found->second].second : nullptr;
 }
 
 std::optional<EffectSource> ParseEffect(const std::string& text, std::string* error) {
@@ -150,7 +158,7 @@ std::optional<EffectSource> ParseEffect(const std::string& text, std::string* er
           body += trimmed + "\n";
         }
         if (!closed) return fail("shader '" + words[1] + "' has no 'end shader'");
-        source.shaders.emplace_back(words[1], body);
+        source.AddShader(words[1], std::move(body));
       } else if (keyword == "technique") {
         if (words.size() != 2 || !IsIdentifier(words[1])) return fail("expected 'technique NAME'");
         source.techniques.push_back(EffectTechnique{words[1], {}});
@@ -191,7 +199,7 @@ std::optional<EffectSource> ParseEffect(const std::string& text, std::string* er
             if (*end != '\0') return fail("'" + words[i] + "' is not a number");
           }
         }
-        source.parameters.push_back(std::move(p));
+        source.AddParameter(std::move(p));
       }
     } else if (block == Block::Technique) {
       if (keyword == "pass" && words.size() == 1) {

@@ -46,6 +46,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -84,8 +85,16 @@ struct EffectSource {
   std::vector<EffectTechnique> techniques;
   std::vector<std::pair<std::string, std::string>> shaders;  // name, GLSL body
 
+  // Adding keeps the lists in order and their names indexed, so a lookup
+  // takes the same time however many there are. False (and nothing added)
+  // for a name already there.
+  bool AddParameter(EffectParameter parameter);
+  bool AddShader(std::string name, std::string body);
   const EffectParameter* Parameter(const std::string& name) const;
   const std::string* Shader(const std::string& name) const;
+
+ private:
+  std::unordered_map<std::string, size_t> parameterIndex_, shaderIndex_;
 };
 
 // Parses effect text; on failure answers nothing and explains in `error`

@@ -54,12 +54,12 @@ std::string SizeText(int64_t w, int64_t h) {
 }
 
 bool TooLarge(int64_t w, int64_t h) {
-  return w > kMaxImageSide || h > kMaxImageSide;
+  return w < 0 || h < 0 || !ImageSizeAllowed(static_cast<uint64_t>(w), static_cast<uint64_t>(h));
 }
 
 std::string TooLargeText(int64_t w, int64_t h) {
   return "picture size " + SizeText(w, h) + " exceeds " + std::to_string(kMaxImageSide) +
-         " per side";
+         " per side or " + std::to_string(kMaxImageBytes >> 20) + " MiB decoded";
 }
 
 // --- JPEG -------------------------------------------------------------------

@@ -5,8 +5,8 @@
 //
 // Input is treated as hostile: every decoder checks sizes against the bytes
 // it was given before it allocates or reads, refuses pictures wider or taller
-// than kMaxImageSide, and reports a damaged or truncated file as a failure
-// rather than as a partly filled picture.
+// than kMaxImageSide or larger than kMaxImageBytes decoded, and reports a damaged or truncated file
+// as a failure rather than as a partly filled picture.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +47,14 @@ namespace gd {
 
 // Largest width, height or depth any decoder accepts.
 inline constexpr UINT kMaxImageSide = 16384;
+// Largest decoded picture, at 4 bytes a pixel (8192 × 8192, or 16384 × 4096):
+// checked from the header, before anything is allocated for the pixels.
+inline constexpr uint64_t kMaxImageBytes = uint64_t{256} << 20;
+// Whether a picture of that size may be decoded: at most kMaxImageSide per
+// side and kMaxImageBytes decoded.
+inline constexpr bool ImageSizeAllowed(uint64_t width, uint64_t height) {
+  return width <= kMaxImageSide && height <= kMaxImageSide && width * height * 4 <= kMaxImageBytes;
+}
 
 // A decoded picture: the top level (first face, first slice) of the file.
 struct DecodedImage {

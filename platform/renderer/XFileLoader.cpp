@@ -436,6 +436,10 @@ class Parser {
 
   std::vector<FrameNode> frames;
   std::vector<ParsedMesh> meshes;
+  // Totals over every mesh of the file, held to kMaxXFileVertices and
+  // kMaxXFileTriangles as they are read.
+  size_t vertexTotal = 0;
+  size_t triangleTotal = 0;
   std::unordered_map<std::string, XMaterial> namedMaterials;  // the first of each name
 
  private:
@@ -623,11 +627,20 @@ class Parser {
   }
 
   // Reads `count` faces: a corner count, then that many indices below `limit`.
+  // Faces of the mesh itself (not of its normals) become triangles: those are
+  // counted against kMaxXFileTriangles before their corners are read.
   void ReadFaces(uint32_t count, uint32_t limit, const char* what, std::vector<uint32_t>& start,
-                 std::vector<uint32_t>& corners) {
+                 std::vector<uint32_t>& corners, bool becomeTriangles) {
     for (uint32_t f = 0; f < count; ++f) {
       const uint32_t n = ReadCount("a face's corner count");
       CheckCount(n, 1, "a face's corner count");
+      if (becomeTriangles && n >= 3) {
+        triangleTotal += n - 2;
+        if (triangleTotal > kMaxXFileTriangles) {
+          Fail("the file's faces make more than " + std::to_string(kMaxXFileTriangles) +
+               " triangles");
+        }
+      }
       for (uint32_t k = 0; k < n; ++k) {
         const uint32_t index = ReadCount("a face index");
         if (index >= limit) {
@@ -645,12 +658,16 @@ class Parser {
     mesh.frame = frame;
     const uint32_t vertexCount = ReadCount("the vertex count");
     CheckCount(vertexCount, 3, "the vertex count");
+    vertexTotal += vertexCount;
+    if (vertexTotal > kMaxXFileVertices) {
+      Fail("the file has more than " + std::to_string(kMaxXFileVertices) + " vertices");
+    }
     for (uint32_t i = 0; i < vertexCount; ++i) {
       for (int k = 0; k < 3; ++k) mesh.positions.push_back(ReadFloat("a vertex coordinate"));
     }
     const uint32_t faceCount = ReadCount("the face count");
     CheckCount(faceCount, 1, "the face count");
-    ReadFaces(faceCount, vertexCount, "vertex", mesh.faceStart, mesh.corners);
+    ReadFaces(faceCount, vertexCount, "vertex", mesh.faceStart, mesh.corners, true);
 
     ParseChildren([&](std::string_view type, const std::string&) {
       CheckDepth(depth + 1);
@@ -663,7 +680,8 @@ class Parser {
         }
         const uint32_t normalFaces = ReadCount("the normal face count");
         CheckCount(normalFaces, 1, "the normal face count");
-        ReadFaces(normalFaces, normalCount, "normal", mesh.normalFaceStart, mesh.normalCorners);
+        ReadFaces(normalFaces, normalCount, "normal", mesh.normalFaceStart, mesh.normalCorners,
+                  false);
         SkipChildren();
       } else if (SameName(type, "MeshTextureCoords") && !mesh.hasUv) {
         mesh.hasUv = true;

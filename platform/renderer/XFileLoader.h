@@ -32,8 +32,11 @@
 // The bytes are treated as hostile: every count is checked against the data
 // left before anything is read or allocated for it, every index against what
 // it indexes, compressed data may expand to at most kMaxXFileDecompressed
-// bytes, frames and meshes nest at most kMaxXFileDepth deep (other objects
-// are skipped without recursion), and damaged or truncated data gives nullopt
+// bytes, the whole file holds at most kMaxXFileVertices vertices and its
+// faces make at most kMaxXFileTriangles triangles (counted before a face's
+// corners are read, so one face of millions of corners is refused at once),
+// frames and meshes nest at most kMaxXFileDepth deep (other objects are
+// skipped without recursion), and damaged or truncated data gives nullopt
 // with a message, never a partial mesh.
 
 #include <cstddef>
@@ -49,6 +52,8 @@
 namespace gd {
 
 constexpr size_t kMaxXFileDecompressed = size_t{64} << 20;
+constexpr size_t kMaxXFileVertices = size_t{1} << 21;
+constexpr size_t kMaxXFileTriangles = size_t{1} << 21;
 constexpr int kMaxXFileDepth = 64;
 
 // One entry of the merged material list, as D3DX describes a mesh material.

@@ -327,6 +327,65 @@ TEST(PeResources, RejectsDirectoriesReachedOverAndOver) {
   EXPECT_NE(error.find("overlap"), std::string::npos) << error;
 }
 
+TEST(PeResources, ALongTypeNameIsKeptOnceForAllItsResources) {
+  // The headers of a good image, then a hand-made tree: one type named by
+  // 65,535 characters with 16,384 ids, each with its own language directory,
+  // all leading to one 4-byte resource.
+  const Built headers = BuildImage(false, {{kResourceTypeRawData, 1, {kEffect}}});
+  constexpr uint32_t kIds = 16384, kNameLength = 65535;
+  const uint32_t ids = 24;
+  const uint32_t languages = ids + 16 + 8 * kIds;
+  const uint32_t data = languages + 24 * kIds;
+  const uint32_t name = data + 16 + 8;
+  const uint32_t sectionSize = name + 2 + 2 * kNameLength;
+  std::vector<uint8_t> b(headers.bytes.begin(), headers.bytes.begin() + kSectionFileOffset);
+  b.resize(kSectionFileOffset + sectionSize, 0);
+  Put32(b, headers.section + 8, sectionSize);
+  Put32(b, headers.section + 16, sectionSize);
+  Put32(b, headers.resourceDirectory + 4, sectionSize);
+  const size_t base = kSectionFileOffset;
+  Put16(b, base + 12, 1);
+  Put32(b, base + 16, 0x80000000u | name);
+  Put32(b, base + 20, 0x80000000u | ids);
+  Put16(b, base + ids + 14, kIds);
+  for (uint32_t i = 0; i < kIds; ++i) {
+    const uint32_t language = languages + 24 * i;
+    Put32(b, base + ids + 16 + 8 * i, i + 1);
+    Put32(b, base + ids + 16 + 8 * i + 4, 0x80000000u | language);
+    Put16(b, base + language + 14, 1);
+    Put32(b, base + language + 16, 0x409);
+    Put32(b, base + language + 20, data);
+  }
+  Put32(b, base + data, kSectionRva + data + 16);
+  Put32(b, base + data + 4, 4);
+  Put32(b, base + data + 16, 0x04030201);
+  Put16(b, base + name, kNameLength);
+  for (uint32_t i = 0; i < kNameLength; ++i) Put16(b, base + name + 2 + 2 * i, u'N');
+
+  std::string error;
+  const auto parsed = PeResources::Parse(b, &error);
+  ASSERT_TRUE(parsed) << error;
+  EXPECT_EQ(parsed->Count(), kIds);
+  const auto found = parsed->Find(std::u16string(kNameLength, u'n'), 300);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(Bytes(*found), (std::vector<uint8_t>{1, 2, 3, 4}));
+}
+
+TEST(PeResources, RejectsNamesReadOverAndOver) {
+  // Many type entries naming their type by the same 65,535-character string:
+  // each reading of it counts against the table's size, like a directory.
+  std::vector<Resource> resources{{std::u16string(65535, u'N'), 1, {kEffect}}};
+  for (uint32_t type = 1; type <= 64; ++type) resources.push_back({type, 1, {kEffect}});
+  Built built = BuildImage(false, resources);
+  for (size_t entry = 0; entry < resources.size(); ++entry) {
+    Put32(built.bytes, built.firstTypeEntry + 8 * entry,
+          0x80000000u | uint32_t(built.firstName - kSectionFileOffset));
+  }
+  std::string error;
+  EXPECT_FALSE(PeResources::Parse(built.bytes, &error));
+  EXPECT_NE(error.find("names overlap or repeat"), std::string::npos) << error;
+}
+
 // Cut short anywhere, an image is either rejected or still answers only with
 // the bytes the whole image holds (a cut in the section's padding loses nothing).
 void ExpectTruncationsSafe(

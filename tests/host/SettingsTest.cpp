@@ -1,11 +1,11 @@
-#include "host/Settings.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+
+#include "host/Settings.h"
 
 namespace gd {
 namespace {
@@ -105,10 +105,35 @@ TEST_F(SettingsTest, PacingFollowsTheFormula) {
   EXPECT_EQ(Settings::TimerPeriod(1), 30);
   EXPECT_EQ(Settings::TimerPeriod(2), 60);
   EXPECT_EQ(Settings::TimerPeriod(9), 5 * (9 * 12 + 2));
-  // Stored values the dialog never offers: never below 10 ms, never beyond a minute.
-  for (const int32_t s : {-1, -2, -3, INT32_MIN}) EXPECT_GE(Settings::TimerPeriod(s), 10) << s;
-  EXPECT_EQ(Settings::TimerPeriod(-1), 10);
-  EXPECT_EQ(Settings::TimerPeriod(INT32_MAX), 60'000);
+  // Any stored value gives a period from 10 ms to a minute, never an overflow.
+  for (int32_t s : {INT32_MIN, -2147483647, -100000, -200, 200, 100000, INT32_MAX}) {
+    EXPECT_EQ(Settings::TimerPeriod(s), 60'000) << s;
+  }
+  for (const int32_t s : {-1, -2, -3}) EXPECT_EQ(Settings::TimerPeriod(s), 10) << s;  // 0 or 10 by the formula
+}
+
+TEST_F(SettingsTest, NumbersBeyondThirtyTwoBitsAreRefusedNotWrapped) {
+  struct Case {
+    const char* stored;
+    int32_t read;
+  } cases[] = {
+      {"18446744073709551615", -1},  // the default: 2^64 − 1 would wrap to −1 otherwise
+      {"9223372036854775808", -1},
+      {"4294967296", -1},
+      {"4294967294", -2},  // the 32-bit pattern of −2, as stored
+      {"-2147483649", -1},
+      {"-2147483648", INT32_MIN},
+      {"2", 2},
+  };
+  for (const Case& c : cases) {
+    Settings settings(home_);
+    WriteText(settings.File(), std::string(R"({"\"Language\"": )") + c.stored + "}");
+    EXPECT_EQ(settings.Get(kLanguage), c.read) << c.stored;
+  }
+  // What is read is then used safely: the largest pace is a minute.
+  Settings settings(home_);
+  WriteText(settings.File(), R"({"\"Sleep time\"": -2147483648})");
+  EXPECT_EQ(Settings::TimerPeriod(settings.Get(kSleepTime)), 60'000);
 }
 
 TEST_F(SettingsTest, AutostartNamesExactlyThisPlayer) {

@@ -95,8 +95,27 @@ TEST(ControlSetTest, NotifyControllerRunsOnlyWhenTheWholeRectangleIsNotified) {
 TEST(ControlSetTest, DestroyingTheParametersFirstLeavesControllersDetached) {
   auto description = std::make_unique<Description>();
   auto watcher = std::make_unique<Watcher>(*description);
+  // The watcher's controllers, found where they are registered.
+  using ValueControl = DS_FunLightCtrl<unsigned int, Watcher>;
+  using NotifyControl = DS_FunLightCtrl2<Watcher>;
+  std::vector<ValueControl*> valueControls;
+  for (const MediaParam* parameter : {static_cast<MediaParam*>(&description->size),
+                                      static_cast<MediaParam*>(&description->count)}) {
+    for (MediaControl* control : parameter->Controls()) {
+      if (auto* bound = dynamic_cast<ValueControl*>(control)) valueControls.push_back(bound);
+    }
+  }
+  ASSERT_EQ(valueControls.size(), 3u);
+  ASSERT_EQ(description->area.Controls().size(), 1u);
+  auto* areaControl = dynamic_cast<NotifyControl*>(description->area.Controls()[0]);
+  ASSERT_NE(areaControl, nullptr);
+  for (ValueControl* control : valueControls) EXPECT_NE(control->Parameter(), nullptr);
+  EXPECT_NE(areaControl->Parameter(), nullptr);
+
   description.reset();
-  // The watcher's controllers must not reach the freed parameters (ASan).
+  for (ValueControl* control : valueControls) EXPECT_EQ(control->Parameter(), nullptr);
+  EXPECT_EQ(areaControl->Parameter(), nullptr);
+  // Deleting them now must not reach the freed parameters (ASan would say).
   watcher.reset();
 }
 

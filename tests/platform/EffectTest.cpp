@@ -170,13 +170,25 @@ TEST_F(EffectTest, BadSourcesFailWithAnExplanation) {
       {"unknown keyword", header + "colour Tint\n" + pass + shaders, "unknown keyword"},
       {"undefined shader", header + pass, "is not defined"},
       {"no technique", header + shaders, "no technique"},
-      {"unknown render state", header + "technique T\n pass\n  vertex V\n  fragment F\n  state FOG TRUE\n end\nend\n" + shaders,
+      {"unknown render state",
+       header + "technique T\n pass\n  vertex V\n  fragment F\n  state FOG TRUE\n end\nend\n" +
+           shaders,
        "render state"},
-      {"sampler of a non-texture", header + "float X\ntechnique T\n pass\n  vertex V\n  fragment F\n  sampler X MINFILTER LINEAR\n end\nend\n" + shaders,
+      {"sampler of a non-texture",
+       header +
+           "float X\ntechnique T\n pass\n  vertex V\n  fragment F\n  sampler X MINFILTER LINEAR\n "
+           "end\nend\n" +
+           shaders,
        "not a texture"},
       {"shader without end", header + pass + "shader V\nvoid main() {}\n", "end shader"},
-      {"GLSL that does not compile", header + pass + "shader V\nvoid main() { gl_Position = nothing; }\nend shader\n"
-                                                     "shader F\nvoid main() { fragColor = vec4(1.0); }\nend shader\n",
+      {"parameter declared twice", header + "float X\nfloat4 X\n" + pass + shaders,
+       "declared twice"},
+      {"shader defined twice", header + pass + shaders + "shader F\nvoid main() {}\nend shader\n",
+       "defined twice"},
+      {"GLSL that does not compile",
+       header + pass +
+           "shader V\nvoid main() { gl_Position = nothing; }\nend shader\n"
+           "shader F\nvoid main() { fragColor = vec4(1.0); }\nend shader\n",
        "vertex shader"},
   };
   for (const Case& c : cases) {
@@ -184,6 +196,27 @@ TEST_F(EffectTest, BadSourcesFailWithAnExplanation) {
     EXPECT_FALSE(Create(c.text, &log)) << c.what;
     EXPECT_NE(log.find(c.logMentions), std::string::npos) << c.what << ": " << log;
   }
+}
+
+TEST(EffectSourceTest, ManyParametersAndShadersParseInLinearTime) {
+  // 90,000 parameters and 2,000 shaders, each looked up by name while parsing
+  // (to refuse a second declaration) and the shaders again for every pass.
+  std::string text = "glimmerdeck-effect 1\n";
+  for (int i = 0; i < 90000; ++i) text += "float P" + std::to_string(i) + "\n";
+  text += "technique T\n";
+  for (int i = 0; i < 2000; ++i)
+    text += " pass\n  vertex S" + std::to_string(i) + "\n  fragment S0\n end\n";
+  text += "end\n";
+  for (int i = 0; i < 2000; ++i)
+    text += "shader S" + std::to_string(i) + "\nvoid main() {}\nend shader\n";
+  std::string error;
+  const auto parsed = gd::ParseEffect(text, &error);
+  ASSERT_TRUE(parsed) << error;
+  EXPECT_EQ(parsed->parameters.size(), 90000u);
+  ASSERT_NE(parsed->Parameter("P45000"), nullptr);
+  EXPECT_EQ(parsed->Parameter("P45000"), &parsed->parameters[45000]);
+  ASSERT_NE(parsed->Shader("S1999"), nullptr);
+  EXPECT_EQ(parsed->Parameter("P90000"), nullptr);
 }
 
 TEST_F(EffectTest, ResetWaitsUntilTheEffectLetsGo) {

@@ -727,10 +727,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "exceeds 16384"},
         RejectCase{"DdsHugeButEmpty",
                    [] {
-                     return MakeDds({.width = 16384, .height = 16384, .fourCC = D3DFMT_A8R8G8B8},
+                     return MakeDds({.width = 8192, .height = 8192, .fourCC = D3DFMT_A8R8G8B8},
                                     Bytes(64));
                    },
                    "truncated"},
+        // Within 16384 per side but over 256 MiB decoded: refused from the header.
+        RejectCase{
+            "DdsOverTheDecodedSize",
+            [] { return MakeDds({.width = 16384, .height = 16384, .fourCC = D3DFMT_DXT1}, {}); },
+            "256 MiB"},
         RejectCase{"DdsExtendedHeader",
                    [] { return MakeDds({.fourCC = MAKEFOURCC('D', 'X', '1', '0')}, Bytes(256)); },
                    "DX10"},
@@ -767,7 +772,28 @@ INSTANTIATE_TEST_SUITE_P(
                      b[at + 1] = 0x21;
                      return b;
                    },
-                   "exceeds 16384"}),
+                   "exceeds 16384"},
+        // Small files whose headers promise 16384 × 16384 (1 GiB decoded), or
+        // just over 256 MiB: refused before any pixel memory is taken.
+        RejectCase{"JpegHuge",
+                   [] {
+                     Bytes b = MakeColourJpeg();
+                     const size_t at = JpegFrameHeader(b) + 5;  // height, then width, big-endian
+                     b[at] = 0x40, b[at + 1] = 0x00, b[at + 2] = 0x40, b[at + 3] = 0x00;
+                     return b;
+                   },
+                   "256 MiB"},
+        RejectCase{"PngHuge",
+                   Patched([] { return MakePng(3); }, 16, {0, 0, 0x40, 0, 0, 0, 0x40, 0}),
+                   "256 MiB"},
+        RejectCase{"PngJustOverTheDecodedSize",
+                   Patched([] { return MakePng(3); }, 16, {0, 0, 0x40, 0, 0, 0, 0x10, 0x01}),
+                   "256 MiB"},
+        RejectCase{"TgaHuge", Patched([] { return MakeTga(3, true); }, 12, {0, 0x40, 0, 0x40}),
+                   "256 MiB"},
+        RejectCase{"BmpHuge",
+                   Patched([] { return MakeBmp(3, false); }, 18, {0, 0x40, 0, 0, 0, 0x40, 0, 0}),
+                   "256 MiB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Dds, AcceptsTheLargestSide) {

@@ -501,6 +501,27 @@ TEST(XFileLoaderTest, DamagedDataIsRefusedWithAReason) {
   }
 }
 
+TEST(XFileLoaderTest, OneFaceOfMillionsOfCornersIsRefusedBeforeItIsRead) {
+  // Three vertices and a single face whose fan would make one triangle more
+  // than the file may hold, as text and compressed into a small file.
+  const size_t corners = kMaxXFileTriangles + 3;
+  std::string text =
+      "xof 0303txt 0032\nMesh {\n3;\n0.0;0.0;0.0;,\n1.0;0.0;0.0;,\n0.0;1.0;0.0;;\n1;\n" +
+      std::to_string(corners) + ";";
+  text.reserve(text.size() + 2 * corners + 8);
+  for (size_t i = 0; i < corners; ++i) text += i + 1 < corners ? "0," : "0;;\n}\n";
+  const Bytes plain = ToBytes(text);
+  const Bytes packed = Compress(plain, "tzip", 32768);
+  EXPECT_LT(packed.size(), plain.size() / 50);
+  for (const Bytes* file : {&plain, &packed}) {
+    std::string error;
+    EXPECT_FALSE(Load(*file, &error));
+    EXPECT_NE(error.find("more than " + std::to_string(kMaxXFileTriangles) + " triangles"),
+              std::string::npos)
+        << error;
+  }
+}
+
 TEST(XFileLoaderTest, AnyPrefixOrCorruptionOfThePlateIsHandled) {
   // Each cut either fails or (when only trailing white space went) gives the
   // whole plate; each corrupted byte gives a failure or some mesh. Under the

@@ -95,6 +95,30 @@ TEST_F(PlaybackTest, PlacementNumbersOnAFullHdScreen) {
     EXPECT_NEAR(context.ZoomScale()._11, c.sx, 1e-5) << c.mode;
     EXPECT_NEAR(context.ZoomScale()._22, c.sy, 1e-5) << c.mode;
   }
+  // Fit's black bars: 241 pixels at the left (0…241) and right (1680…1921),
+  // one pixel over the picture's edge; none at the top or bottom.
+  context.CreateBars();
+  context.PlacePicture(1920, 1080, 1024, 768, Fit);
+  const struct {
+    float left, top, right, bottom;
+  } bars[] = {{0, 0, 241, 1080}, {1680, 0, 1921, 1080}, {0, 0, 1440, 0}, {0, 1080, 1440, 1080}};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const ScreenQuad& bar = context.Bars()[i];
+    ASSERT_TRUE(bar.buffer);
+    ColourVertex* v = nullptr;
+    ASSERT_EQ(bar.buffer->Lock(0, 0, reinterpret_cast<void**>(&v), D3DLOCK_READONLY), S_OK);
+    float left = v[0].x, right = v[0].x, top = v[0].y, bottom = v[0].y;
+    for (int k = 1; k < 4; ++k) {
+      left = std::fmin(left, v[k].x), right = std::fmax(right, v[k].x);
+      top = std::fmin(top, v[k].y), bottom = std::fmax(bottom, v[k].y);
+    }
+    bar.buffer->Unlock();
+    EXPECT_FLOAT_EQ(left, bars[i].left);
+    EXPECT_FLOAT_EQ(right, bars[i].right);
+    EXPECT_FLOAT_EQ(top, bars[i].top);
+    EXPECT_FLOAT_EQ(bottom, bars[i].bottom);
+  }
   // The picture's corners land on the screen where the mode puts them.
   context.SetCameraView(1, 0.3f, -0.7f);  // zoom 1: no camera effect
   context.PlacePicture(1920, 1080, 1024, 768, Fill);
@@ -145,20 +169,34 @@ TEST_F(PlaybackTest, PanningCameraEasesAlongACosine) {
     if (move.t1 - move.t0 > 1) break;  // a real move, not a pause
   }
   const auto move = camera.CurrentMove();
-  ASSERT_GE(move.t1 - move.t0, 5.0f);
+  ASSERT_GE(move.t1 - move.t0, 5.0f);  // moves last 5 to 7 units of camera time
   ASSERT_LE(move.t1 - move.t0, 7.0f);
-  // Partway through the move the pan follows the cosine ease.
-  const float target = move.t0 + (move.t1 - move.t0) / 3;
-  while (camera.Speed().Position() < target) Frame(t += 0.1);
-  const float clock = camera.Speed().Position();
-  const float d = (1 - std::cos((clock - move.t0) * 3.1415927f / (move.t1 - move.t0))) * 0.5f;
-  RenderContext expected = Context();
-  expected.SetCameraView(1.2f, move.x0 + (move.x1 - move.x0) * d, move.y0 + (move.y1 - move.y0) * d);
-  for (int i = 0; i < 16; ++i) {
-    EXPECT_NEAR((&Context().Camera()._11)[i], (&expected.Camera()._11)[i], 1e-4f) << i;
+  ASSERT_LE(std::fabs(move.x1), 1.0f);
+  ASSERT_LE(std::fabs(move.y1), 1.0f);
+
+  // At a third, half and two thirds of the move the cosine ease has covered
+  // a quarter, half and three quarters of the way. With zoom 1.2 on an 8 × 6
+  // picture a pan (x, y) is the translation (−0.8 (x + 1), −0.6 (y + 1)) after
+  // the zoom: (x + 1) × (1 − 1.2) × 0.5 × 8 ÷ 1.2, times 1.2.
+  struct Probe {
+    float along, covered;
+  } probes[] = {{1.0f / 3, 0.25f}, {0.5f, 0.5f}, {2.0f / 3, 0.75f}};
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.along);
+    const float target = move.t0 + (move.t1 - move.t0) * p.along;
+    while (target - camera.Speed().Position() > 0.15f) Frame(t += 0.1);
+    t += target - camera.Speed().Position();  // the last step lands on the target
+    Frame(t);
+    ASSERT_NEAR(camera.Speed().Position(), target, 1e-4);
+    const float x = move.x0 + (move.x1 - move.x0) * p.covered;
+    const float y = move.y0 + (move.y1 - move.y0) * p.covered;
+    const D3DXMATRIX& m = Context().Camera();
+    EXPECT_NEAR(m._11, 1.2f, 1e-5);
+    EXPECT_NEAR(m._22, 1.2f, 1e-5);
+    EXPECT_NEAR(m._33, 1.0f, 1e-5);
+    EXPECT_NEAR(m._41, -0.8f * (x + 1), 1e-3);
+    EXPECT_NEAR(m._42, -0.6f * (y + 1), 1e-3);
   }
-  EXPECT_GT(d, 0.1f);
-  EXPECT_LT(d, 0.4f);
 }
 
 TEST_F(PlaybackTest, PausedRenderingSkipsFramesUntilEveryPauseIsResumed) {

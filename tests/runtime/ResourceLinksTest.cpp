@@ -62,6 +62,45 @@ TEST_F(ResourceLinksTest, LibraryPicturesComeFromTheLibraryWhateverTheCaseOfItsE
   }
 }
 
+TEST_F(ResourceLinksTest, ALibraryNamedInAnyLetterCaseLoadsOnceAndSharesItsTextures) {
+  ASSERT_TRUE(LoadLibraryNamed(u"brindle.dll", nullptr)) << "brindle.dll is not beside the test";
+  const auto& lower = manager_.GetImage(FileKey{u"brindle.dll", 5});
+  const auto& upper = manager_.GetImage(FileKey{u"BRINDLE.DLL", 5});
+  const auto& mixed = manager_.GetImage(FileKey{u"Brindle.Dll", 5});
+  ASSERT_EQ(lower.frames.size(), 1u);
+  ASSERT_EQ(upper.frames.size(), 1u);
+  ASSERT_EQ(mixed.frames.size(), 1u);
+  ASSERT_TRUE(lower.frames[0].texture);
+  EXPECT_EQ(upper.frames[0].texture.Get(), lower.frames[0].texture.Get())
+      << "the same picture made twice";
+  EXPECT_EQ(mixed.frames[0].texture.Get(), lower.frames[0].texture.Get());
+
+  // The same holds for the stand-ins of a library that is missing.
+  EmbeddedFile copy;
+  copy.resourceId = 17;
+  copy.library = u"missing-library.dll";
+  copy.data = MakeBmp(4, 8, 0xFFFFFF);
+  const TextureRef first = manager_.TextureFor(copy);
+  copy.library = u"MISSING-LIBRARY.DLL";
+  EXPECT_EQ(manager_.TextureFor(copy).texture.Get(), first.texture.Get());
+}
+
+TEST_F(ResourceLinksTest, EffectsAndMeshesOfTheOtherFilesAreNeverPictures) {
+  // Decodable picture bytes filed among the other files still make no picture.
+  const FileKey effect{u"waves.fxo", 9}, mesh{u"leaf.x", 10};
+  for (const FileKey& key : {effect, mesh}) {
+    EmbeddedFile file;
+    file.name = key.path;
+    file.data = MakeBmp(4, 4, 0xFFFFFF);
+    manager_.OtherFiles()[key].push_back(file);
+    SCOPED_TRACE(key.key);
+    EXPECT_TRUE(manager_.GetImage(key).frames.empty());
+  }
+  // Nor does a record kept for a mesh the document asked for by name.
+  manager_.GetMesh(FileKey{u"tree.x", 11}, 32);
+  EXPECT_TRUE(manager_.GetImage(FileKey{u"tree.x", 11}).frames.empty());
+}
+
 TEST_F(ResourceLinksTest, WithoutTheLibraryEmbeddedCopiesStandIn) {
   // A record naming a library that is not there falls back to its own bytes;
   // with no bytes either, the picture is empty but sized 800 × 600.
@@ -78,6 +117,7 @@ TEST_F(ResourceLinksTest, WithoutTheLibraryEmbeddedCopiesStandIn) {
   EXPECT_FALSE(nothing.texture);
   EXPECT_EQ(nothing.width, 800u);
   EXPECT_EQ(nothing.height, 600u);
+  EXPECT_FLOAT_EQ(nothing.aspect, 1.0f) << "the preset size leaves the aspect of an unset texture";
 }
 
 TEST_F(ResourceLinksTest, LinksThatNameNothingResolveToEmptyEntries) {

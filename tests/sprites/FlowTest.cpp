@@ -267,6 +267,42 @@ TEST_F(FlowMotionTest, FallingSpritesReenterAboveTheTopAtARandomX) {
   EXPECT_EQ(s.random, random) << "a change rate of 0 never draws a new sideways value";
 }
 
+TEST_F(FlowMotionTest, SidewaysDriftFollowsEachSpritesRandomValueAndChangesAtTheRate) {
+  // Falling at 100 pixels a second with sideways factor 10 (30 pixels a second
+  // for a random value of ±1) and change rate 8 (a chance every 0.5 s). At
+  // angle 270 the sideways axis points left: vx = −30 × random.
+  for (const bool odd : {true, false}) {
+    SCOPED_TRACE(odd ? "odd draw: a new random value" : "even draw: the value stays");
+    DS_FlowConstructor flow;
+    flow.Sideways().Set(10);
+    flow.ChangeRate().Set(8);
+    auto stream = Stream(flow, 270, 100);
+    Sprite& s = stream->Sprites()[0];
+    s.position = {100, 20, 0};
+    s.random = 0.5f;
+    s.lastEvent = 0;
+    stream->Update(0.2f);
+    stream->Update(0.4f);  // 0.4 s of clock: the change has not come round yet
+    EXPECT_NEAR(s.position.x, 100 - 0.4f * 15, 1e-3);
+    EXPECT_NEAR(s.position.y, 20 + 0.4f * 100, 1e-3);
+    EXPECT_EQ(s.random, 0.5f);
+
+    unsigned seed = 1;  // the next rand() is odd (or even)
+    for (std::srand(seed); ((Rand() & 1) != 0) != odd; std::srand(++seed)) {
+    }
+    std::srand(seed);
+    Rand();
+    const float drawn = RandomRange(-1, 1);
+    std::srand(seed);
+    stream->Update(0.6f);  // 0.6 s: the timer fires and rand() decides
+    const float random = odd ? drawn : 0.5f;
+    EXPECT_FLOAT_EQ(s.random, random);
+    const float x = s.position.x;
+    stream->Update(0.8f);  // the next step drifts with the value now held
+    EXPECT_NEAR(s.position.x - x, -0.2f * 30 * random, 1e-3);
+  }
+}
+
 TEST_F(FlowMotionTest, ANarrowAreaBouncesSpritesOnePixelInsideEachEdge) {
   DS_FlowConstructor flow;
   flow.Fractions().left = 0.25f;  // 50 … 150 of 200
@@ -344,20 +380,60 @@ TEST_F(FlowMotionTest, TurnedSpritesFollowTheirDirectionAndRainTurnsAQuarterMore
   EXPECT_NEAR(drop.up.y, 1, 1e-5);
 }
 
+TEST_F(FlowMotionTest, AStepLongerThanTheAreaStillWrapsTheSpriteBackIn) {
+  // At 3000 pixels per second a step of 0.2 s crosses the 100 × 200 area
+  // several times over; a sprite is moved back by whole areas until it is in.
+  struct Case {
+    uint32_t angle;
+    float speed;
+  } cases[] = {{270, 3000}, {90, 3000}, {0, 3000}, {180, 3000}, {270, 1e7f}, {45, 5e5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "angle " << c.angle << ", speed " << c.speed);
+    DS_FlowConstructor flow;
+    auto stream = Stream(flow, c.angle, c.speed);
+    Sprite& s = stream->Sprites()[0];
+    for (int i = 1; i <= 20; ++i) {
+      stream->Update(0.25f * static_cast<float>(i));  // 4 frames a second: steps capped at 0.2 s
+      EXPECT_GE(s.position.y, -5) << "step " << i;
+      EXPECT_LE(s.position.y, 105) << "step " << i;
+      EXPECT_GE(s.position.x, -5) << "step " << i;
+      EXPECT_LE(s.position.x, 205) << "step " << i;
+    }
+  }
+}
+
+TEST_F(FlowMotionTest, AFarFallIsWrappedByWholeAreaHeights) {
+  DS_FlowConstructor flow;
+  auto stream = Stream(flow, 270, 3000);
+  Sprite& s = stream->Sprites()[0];
+  s.position = {50, 50, 0};
+  stream->Update(0.2f);  // 600 pixels down to 650; the area repeats every 100 + 10
+  EXPECT_NEAR(s.position.y, 650 - 5 * 110, 1e-3);
+}
+
 TEST_F(FlowMotionTest, RainRespawnsDropsThatHaveFadedOut) {
   DS_RainConstructor rain;
   rain.TwinkleRate() = 5;
   rain.PhaseMin() = 0.1f;
   auto stream = Stream(rain, 270, 0);  // standing still: only fading moves them
   Sprite& s = stream->Sprites()[0];
-  s.position = {-1000, -1000, 0};  // a mark InitSprite replaces
+  s.position = {30, 40, 0};
   s.phase = 0.2f;
   s.phaseRate = -5;
+  // A re-initialised drop takes the next random place in the area.
+  std::srand(23);
+  const float x = RandomRange(0, 200), y = RandomRange(0, 100);
+  ASSERT_FALSE(std::fabs(x - 30) < 1 && std::fabs(y - 40) < 1);
+  std::srand(23);
   stream->Update(0.1f);  // 0.2 − 0.5 < 0.1: re-initialised, then turned round
-  EXPECT_GE(s.position.x, 0);
+  EXPECT_NEAR(s.position.x, x, 1e-3);
+  EXPECT_NEAR(s.position.y, y, 1e-3);
   EXPECT_FLOAT_EQ(s.phase, 0.1f);
   EXPECT_FLOAT_EQ(s.phaseRate, 5);
   EXPECT_EQ(s.colour >> 24, static_cast<uint32_t>(255 * 0.1f));
+  stream->Update(0.2f);  // fading in again: it stays where it was put
+  EXPECT_NEAR(s.position.x, x, 1e-3);
+  EXPECT_NEAR(s.position.y, y, 1e-3);
 
   DS_RainConstructor still;  // twinkle rate 0: the phase never changes
   auto steady = Stream(still, 270, 0);

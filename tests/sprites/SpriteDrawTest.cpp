@@ -33,6 +33,26 @@ std::vector<uint8_t> StripedBmp(const std::vector<uint32_t>& columns, int height
   return out;
 }
 
+// An 8-row 24-bit BMP whose upper four rows are `top` and lower four rows
+// `bottom`, column by column (0xRRGGBB).
+std::vector<uint8_t> BandedBmp(const std::vector<uint32_t>& top,
+                               const std::vector<uint32_t>& bottom) {
+  constexpr int kHeight = 8;
+  const int width = static_cast<int>(top.size());
+  const int rowBytes = (width * 3 + 3) & ~3;
+  std::vector<uint8_t> out = MakeBmp(width, kHeight, 0);
+  for (int stored = 0; stored < kHeight; ++stored) {  // stored bottom row first
+    const auto& colours = kHeight - 1 - stored < kHeight / 2 ? top : bottom;
+    for (int x = 0; x < width; ++x) {
+      const uint32_t rgb = colours[static_cast<size_t>(x)];
+      uint8_t* p = &out[54 + static_cast<size_t>(stored * rowBytes + x * 3)];
+      p[0] = static_cast<uint8_t>(rgb), p[1] = static_cast<uint8_t>(rgb >> 8),
+      p[2] = static_cast<uint8_t>(rgb >> 16);
+    }
+  }
+  return out;
+}
+
 int Red(D3DCOLOR c) { return static_cast<int>((c >> 16) & 0xFF); }
 int Green(D3DCOLOR c) { return static_cast<int>((c >> 8) & 0xFF); }
 int Blue(D3DCOLOR c) { return static_cast<int>(c & 0xFF); }
@@ -180,6 +200,42 @@ TEST_F(SpriteDrawTest, SheetFramesAndFlips) {
   }
 }
 
+TEST_F(SpriteDrawTest, TheVerticalFlipTurnsThePictureUpsideDown) {
+  // A plain picture red over blue, and a sheet of two frames: red over blue,
+  // then green over white.
+  struct Case {
+    const char* what;
+    bool sheet;
+    float rate;
+    int32_t flipV;
+    uint32_t upper, lower;  // colours a quarter and three quarters down the sprite
+  } cases[] = {
+      {"plain", false, 0, 0, 0xFF0000, 0x0000FF},
+      {"plain, flipped", false, 0, 1, 0x0000FF, 0xFF0000},
+      {"sheet frame 0, flipped", true, 0, 1, 0x0000FF, 0xFF0000},
+      {"sheet frame 1, flipped", true, 1000, 1, 0xFFFFFF, 0x00FF00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc_ = EmptyDocument();
+    slide_ = Slide(doc_, kBackground, 64, 48, 0, 100, 1);
+    const auto picture = c.sheet ? BandedBmp({0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF})
+                                 : BandedBmp({0xFF0000}, {0x0000FF});
+    PlacedSprites& sprites = AddSprite(AddPicture({picture}));
+    if (c.sheet) {
+      sprites.SheetAnimated() = true;
+      sprites.SheetFrames() = 2;
+      sprites.SheetRate() = c.rate;
+    }
+    sprites.FlipVertical().Set(c.flipV);
+    Start();
+    Frame(0);
+    const auto pixels = Frame(0.5);
+    EXPECT_TRUE(IsRgb(At(pixels, 16, 20), Red(c.upper), Green(c.upper), Blue(c.upper)));
+    EXPECT_TRUE(IsRgb(At(pixels, 16, 28), Red(c.lower), Green(c.lower), Blue(c.lower)));
+  }
+}
+
 TEST_F(SpriteDrawTest, AMultiFramePictureStepsOnItsFrameTimes) {
   AddSprite(AddPicture({MakeBmp(8, 8, 0xFF0000), MakeBmp(8, 8, 0x00FF00)}, {0.1f, 0.1f}));
   Start();
@@ -225,6 +281,18 @@ TEST_F(SpriteDrawTest, ACountOfZeroShowsNothing) {
   sprites.Count().Set(0);
   Start();
   EXPECT_TRUE(IsRgb(At(Frame(0.5), 16, 24), 64, 64, 64));
+}
+
+TEST_F(SpriteDrawTest, ARunningStreamWhoseCountDropsToZeroShowsNothing) {
+  AddSprite(AddPicture(0x00FF00));
+  Start();
+  EXPECT_TRUE(IsRgb(At(Frame(0.5), 16, 24), 0, 255, 0));
+  auto* stream =
+      dynamic_cast<DS_SpriteArrayObj*>(player_->Slideshow()->Slides()[0]->Objects().at(0).get());
+  ASSERT_NE(stream, nullptr);
+  stream->Description().Count().Set(0);
+  EXPECT_TRUE(IsRgb(At(Frame(0.6), 16, 24), 64, 64, 64));
+  EXPECT_TRUE(IsRgb(At(Frame(0.7), 16, 24), 64, 64, 64));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Sprite variants on screen, rendered headless: a fish swimming left is
-// drawn mirrored, and a god ray leans by its tilt over the picture's height.
+// drawn mirrored, a god ray leans by its tilt over the picture's height, and
+// fast rain keeps falling however slowly frames come.
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "sprites/Fish.h"
+#include "sprites/Flow.h"
 #include "sprites/GodRay.h"
 #include "sprites/SpriteArrayObj.h"
 #include "tests/runtime/PlaybackFixture.h"
@@ -126,6 +128,26 @@ TEST_F(SpriteVariantDrawTest, AGodRayLeansByItsTilt) {
     for (auto [x, y] : c.lit) EXPECT_TRUE(IsRgb(At(pixels, x, y), kWhite)) << x << ", " << y;
     for (auto [x, y] : c.dark) EXPECT_TRUE(IsRgb(At(pixels, x, y), kBackground)) << x << ", " << y;
   }
+}
+
+TEST_F(SpriteVariantDrawTest, FastRainStillFallsAtFourFramesASecond) {
+  // 200 drops at 2000 pixels a second in a 192-pixel-high picture: every
+  // step of 0.2 s carries a drop more than the picture's height.
+  doc_ = EmptyDocument();
+  slide_ = Slide(doc_, kBackground, 64, 192, 0, 100, 1);
+  auto rain = std::make_unique<DS_RainConstructor>();
+  rain->Count().Set(200);
+  rain->Size().Set(8);
+  rain->Picture().Store(AddPicture(MakeBmp(8, 8, kWhite)));
+  slide_->Descriptions().push_back(std::move(rain));
+  doc_.root->Slides().push_back(slide_);
+  Play(std::move(doc_), Stretch);
+
+  std::vector<D3DCOLOR> pixels;
+  for (int frame = 0; frame <= 24; ++frame) pixels = Frame(0.25 * frame);  // 6 seconds
+  size_t lit = 0;
+  for (D3DCOLOR pixel : pixels) lit += (pixel & 0xFF) > 0x40 ? 1 : 0;
+  EXPECT_GT(lit, 20u) << "no rain left on screen after 6 seconds";
 }
 
 }  // namespace

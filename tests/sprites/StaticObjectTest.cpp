@@ -18,6 +18,7 @@
 #include "sprites/SpriteArrayObj.h"
 #include "sprites/StaticObject.h"
 #include "tests/runtime/PlaybackFixture.h"
+#include "tests/sprites/PictureGeometryFixture.h"
 #include "tests/sprites/SpriteTestSupport.h"
 
 namespace gd {
@@ -51,10 +52,15 @@ void SetPlacement(DS_StatObjConstructor& d, int32_t cx, int32_t cy) {
   d.Placement().CentreY().Store(cy);
 }
 
+// Descriptions read the process-wide picture geometry when they are made, and
+// some tests set it: each test gets it back as it was.
+class StaticObjectStoreTest : public testing_sprites::PictureGeometryTest {};
+class StaticObjectPlacementTest : public testing_sprites::PictureGeometryTest {};
+
 // ---------------------------------------------------------------------------
 // Stored parts
 
-TEST(StaticObjectStoreTest, Version2WritesPlacementAndAngleBeforeTheSpritePart) {
+TEST_F(StaticObjectStoreTest, Version2WritesPlacementAndAngleBeforeTheSpritePart) {
   DS_StatObjConstructor d;
   d.Placement().Left().Store(681);
   d.Placement().Right().Store(731);
@@ -88,7 +94,7 @@ TEST(StaticObjectStoreTest, Version2WritesPlacementAndAngleBeforeTheSpritePart) 
   EXPECT_EQ(WriteObject(*back), bytes);
 }
 
-TEST(StaticObjectStoreTest, Version1KeepsTheFlipsInItsOwnPart) {
+TEST_F(StaticObjectStoreTest, Version1KeepsTheFlipsInItsOwnPart) {
   // A version-1 static object followed by a version-4 sprite part, which
   // has no flips of its own: the flips read from the static part stay.
   DS_StatObjConstructor source;
@@ -121,7 +127,7 @@ TEST(StaticObjectStoreTest, Version1KeepsTheFlipsInItsOwnPart) {
   EXPECT_EQ(again->FlipHorizontal().Value(), 1);
 }
 
-TEST(StaticObjectStoreTest, FlowerAndDischargeWrapTheStaticPart) {
+TEST_F(StaticObjectStoreTest, FlowerAndDischargeWrapTheStaticPart) {
   DS_FlowerConstructor flower;
   flower.Sway() = 4.25f;
   SetPlacement(flower, 300, 400);
@@ -150,7 +156,7 @@ TEST(StaticObjectStoreTest, FlowerAndDischargeWrapTheStaticPart) {
   EXPECT_EQ(WriteObject(*dischargeBack), dischargeBytes);
 }
 
-TEST(StaticObjectStoreTest, DefaultsAndCopies) {
+TEST_F(StaticObjectStoreTest, DefaultsAndCopies) {
   Geometry().pictureWidth = 1024;
   Geometry().pictureHeight = 768;
   DS_FlowerConstructor flower;
@@ -168,14 +174,14 @@ TEST(StaticObjectStoreTest, DefaultsAndCopies) {
   EXPECT_FLOAT_EQ(typed->Sway(), 2);
   EXPECT_EQ(typed->Angle().Value(), 30u);
   EXPECT_EQ(typed->Placement().CentreX().Value(), 7);
-  EXPECT_NE(dynamic_cast<DS_DischargeConstructor*>(DS_DischargeConstructor().Clone().get()), nullptr);
-  Geometry() = SceneGeometry{};
+  EXPECT_NE(dynamic_cast<DS_DischargeConstructor*>(DS_DischargeConstructor().Clone().get()),
+            nullptr);
 }
 
 // ---------------------------------------------------------------------------
 // Placement
 
-TEST(StaticObjectPlacementTest, TheBoundingBoxFollowsTheTurnedSprite) {
+TEST_F(StaticObjectPlacementTest, TheBoundingBoxFollowsTheTurnedSprite) {
   // A sprite of size 40 from a picture twice as tall as wide: 20 × 40 pixels.
   struct Case {
     uint32_t angle;
@@ -218,7 +224,7 @@ TEST(StaticObjectPlacementTest, TheBoundingBoxFollowsTheTurnedSprite) {
   }
 }
 
-TEST(StaticObjectPlacementTest, HitTestMapsWindowPointsThroughTheFittedPicture) {
+TEST_F(StaticObjectPlacementTest, HitTestMapsWindowPointsThroughTheFittedPicture) {
   // A 200 × 100 picture fitted into a back buffer twice the window's size,
   // at x 100…500 and y 50…250: window (x, y) is picture ((2x − 100) ÷ 2, (2y − 50) ÷ 2).
   SceneGeometry& g = Geometry();
@@ -248,7 +254,7 @@ TEST(StaticObjectPlacementTest, HitTestMapsWindowPointsThroughTheFittedPicture) 
   EXPECT_FALSE(d.HitTest(100, 50)) << "no picture placed: nothing is hit";
 }
 
-TEST(StaticObjectPlacementTest, TheRuntimeObjectIsAnOutlineCandidateThatStaysPut) {
+TEST_F(StaticObjectPlacementTest, TheRuntimeObjectIsAnOutlineCandidateThatStaysPut) {
   DS_StatObjConstructor d;
   SetPlacement(d, 50, 60);
   d.Size().Set(20);

@@ -3,20 +3,20 @@
 // missing files are handled as described in tools/composer/JsonFieldReader.h.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "tools/composer/ComposeCommand.h"
 #include "runtime/SceneDocument.h"
+#include "tools/composer/ComposeCommand.h"
 #include "tools/composer/Composer.h"
 
 namespace gd {
@@ -321,6 +321,23 @@ TEST_F(Composer, FailuresNameTheCulprit) {
   }
 }
 
+TEST_F(Composer, OnlyRegularFilesAreEmbedded) {
+  // A device would be read until memory runs out and a pipe would block:
+  // both are refused before anything is read.
+  ASSERT_EQ(::mkfifo((dir_ / "sounds" / "pipe.ogg").c_str(), 0600), 0);
+  for (const std::string path : {"/dev/zero", "sounds/pipe.ogg"}) {
+    SCOPED_TRACE(path);
+    try {
+      ComposeText(R"({"slides": [{}], "tracks": [{"file": ")" + path + R"("}]})");
+      ADD_FAILURE() << "composed";
+    } catch (const ComposeError& e) {
+      EXPECT_NE(std::string(e.what()).find("it is not a regular file"), std::string::npos)
+          << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("tracks[0].file: cannot read", 0), 0u) << e.what();
+    }
+  }
+}
+
 class ComposeCommand : public Composer {
  protected:
   fs::path Scene(const std::string& text) {
@@ -366,6 +383,7 @@ TEST_F(ComposeCommand, FailureWritesNothingAndNamesTheSceneAndCulprit) {
       {R"({"slides": [{"layer": {"camera": {"zom": 1}}}]})",
        R"(slides[0].layer.camera: unknown key "zom")"},
       {R"({"slides": [)", "not valid JSON"},
+      {R"({"slides": [{"show": 1e999}]})", "not valid JSON"},  // a number no field can hold
   };
   for (const auto& c : cases) {
     std::ostringstream said, err;

@@ -31,7 +31,8 @@ SceneDocument ComposeFile(const std::filesystem::path& json) {
   nlohmann::json scene;
   try {
     scene = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& error) {
+  } catch (const nlohmann::json::exception& error) {
+    // Syntax errors, and numbers too large for any field.
     throw ComposeError(name + ": not valid JSON: " + error.what());
   }
   try {

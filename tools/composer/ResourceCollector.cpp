@@ -1,15 +1,21 @@
 #include "tools/composer/ResourceCollector.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "document/Utf.h"
 #include "tools/composer/ComposeError.h"
 
 namespace gd {
+namespace {
+
+// A document stores each file's length in 32 bits.
+constexpr uintmax_t kMaxEmbeddedFileSize = 0xFFFFFFFFu;
+
+}  // namespace
 
 ResourceCollector::ResourceCollector(std::filesystem::path baseDirectory, DS_DocResManager& manager)
     : baseDirectory_(std::move(baseDirectory)), manager_(manager) {}
@@ -33,13 +39,22 @@ EmbeddedFile ResourceCollector::ReadFile(const std::string& written) const {
   const auto status = std::filesystem::status(path, error);
   if (!std::filesystem::exists(status)) throw fail(error ? error.message() : "no such file");
   if (std::filesystem::is_directory(status)) throw fail("it is a directory");
+  // Only regular files have an end: a device or a pipe could be read forever
+  // or block.
+  if (!std::filesystem::is_regular_file(status)) throw fail("it is not a regular file");
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) throw fail(error.message());
+  if (size > kMaxEmbeddedFileSize)
+    throw fail("larger than the 4 GiB a document can carry per file");
 
   std::ifstream in(path, std::ios::binary);
   if (!in) throw fail(std::strerror(errno));
   EmbeddedFile file;
   file.name = FromUtf8(written);
-  file.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) throw fail("read error");
+  // The size taken above, and no more: a file that grows meanwhile is cut there.
+  file.data.resize(static_cast<size_t>(size));
+  in.read(reinterpret_cast<char*>(file.data.data()), static_cast<std::streamsize>(size));
+  if (in.bad() || static_cast<uintmax_t>(in.gcount()) != size) throw fail("read error");
   return file;
 }
 

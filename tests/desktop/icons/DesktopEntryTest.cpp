@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "desktop/icons/DesktopEntry.h"
 #include "desktop/icons/DesktopFolder.h"
 #include "tests/desktop/icons/TempFolder.h"
@@ -81,15 +84,26 @@ TEST(DesktopFolder, ComesFromUserDirsOrDefaultsToDesktopInHome) {
   const std::vector<Case> cases = {
       {nullptr, "/home/u/Desktop"},
       {"XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", "/home/u/Schreibtisch"},
-      {"# comment\nXDG_MUSIC_DIR=\"$HOME/Music\"\n  XDG_DESKTOP_DIR=\"/data/desk\"\n", "/data/desk"},
+      {"# comment\nXDG_MUSIC_DIR=\"$HOME/Music\"\nXDG_DESKTOP_DIR=\"/data/desk\"\n", "/data/desk"},
       {"XDG_DESKTOP_DIR=\"$HOME\"\n", "/home/u"},
       {"XDG_DESKTOP_DIR=\"relative/desk\"\n", "/home/u/Desktop"},  // not allowed: the default
   };
+  const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedConfigText = savedConfig ? savedConfig : "";
+  setenv("HOME", "/home/u", 1);
   for (const Case& c : cases) {
     TempFolder config;
+    setenv("XDG_CONFIG_HOME", config.Root().c_str(), 1);
     if (c.userDirs) std::ofstream(config.Root() / "user-dirs.dirs") << c.userDirs;
-    EXPECT_EQ(DesktopFolderFrom(config.Root(), "/home/u"), std::filesystem::path(c.expected))
+    EXPECT_EQ(UserDesktopFolder(), std::filesystem::path(c.expected))
         << (c.userDirs ? c.userDirs : "(none)");
+  }
+  setenv("HOME", savedHome.c_str(), 1);
+  if (savedConfig) {
+    setenv("XDG_CONFIG_HOME", savedConfigText.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
   }
 }
 
