@@ -90,9 +90,6 @@ PlayerEvent TranslatePlayerEvent(_XDisplay* display, const PlayerWindow& window,
       }
       return input;
     }
-    case Expose:
-      if (event.xexpose.window == window.Id()) return {PlayerEvent::Exposed};
-      break;
     case DestroyNotify:
       if (event.xdestroywindow.window == window.Id()) return {PlayerEvent::WindowGone};
       if (event.xdestroywindow.window == window.Desktop() && event.xdestroywindow.event == window.Desktop()) {
