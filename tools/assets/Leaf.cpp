@@ -10,7 +10,6 @@ namespace gd::assets {
 
 Image PaintLeaf() {
   constexpr int kSize = 128;
-  constexpr float kPi = 3.14159265f;
   constexpr float kCx = 64, kCy = 74;
   SpriteCanvas canvas(kSize, kSize, 3);
   const Color gold = Srgb(0xf2b632), orange = Srgb(0xe4701e), red = Srgb(0xb8281a),
