@@ -953,9 +953,9 @@ bool IconView::Open(const Item& item) {
 }
 
 bool IconView::Start(const Launch& launch) {
-  if (opener_.start && opener_.start(launch)) return true;
-  Fail("cannot start " + launch.program);
-  return false;
+  const std::string error = opener_.start ? opener_.start(launch) : "nothing can be started";
+  Fail(error);
+  return error.empty();
 }
 
 }  // namespace gd

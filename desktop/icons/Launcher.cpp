@@ -1,17 +1,36 @@
 #include "desktop/icons/Launcher.h"
 
+#include <gio/gdesktopappinfo.h>
+
 #include <QProcess>
 #include <QStringList>
 
 #include "desktop/icons/DesktopEntry.h"
+#include "desktop/icons/GioPtr.h"
 
 namespace gd {
+namespace {
 
-bool StartLaunch(const Launch& launch) {
+std::string StartApplication(const std::filesystem::path& launcher) {
+  const std::string name = "\"" + launcher.filename().string() + "\"";
+  // GIO refuses an entry without Exec, or whose TryExec program is missing.
+  const GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(launcher.c_str()));
+  if (!info) return name + " has no command that can be run";
+  GErrorSlot error;
+  if (!g_app_info_launch(G_APP_INFO(info.get()), nullptr, nullptr, error.Out())) {
+    return "cannot start " + name + ": " + error.Message();
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string StartLaunch(const Launch& launch) {
+  if (!launch.application.empty()) return StartApplication(launch.application);
   QStringList arguments;
   for (const std::string& argument : launch.arguments) arguments << QString::fromStdString(argument);
-  return QProcess::startDetached(QString::fromStdString(launch.program), arguments,
-                                 QString::fromStdString(launch.workingDirectory));
+  if (QProcess::startDetached(QString::fromStdString(launch.program), arguments)) return {};
+  return "cannot start " + launch.program;
 }
 
 std::optional<Launch> LaunchFor(const DesktopItem& item, const Opener& opener, std::string* error) {
@@ -25,24 +44,14 @@ std::optional<Launch> LaunchFor(const DesktopItem& item, const Opener& opener, s
   }
   const auto entry = ReadDesktopEntry(item.path);
   if (!entry) return fail("\"" + item.label + "\" cannot be read");
+  // GIO runs application entries only; a Link entry's address goes to the
+  // opener like any other file.
   if (entry->type == "Link") {
     if (entry->url.empty()) return fail("\"" + item.label + "\" names no address");
     return Launch{opener.openCommand, {entry->url}, {}};
   }
   if (entry->type != "Application") return fail("\"" + item.label + "\" is not an application");
-  auto arguments = ExpandExec(*entry, item.path);
-  if (!arguments) return fail("\"" + item.label + "\" has no command that can be run");
-  Launch launch;
-  if (entry->terminal) {
-    launch.program = opener.terminal;
-    launch.arguments.push_back("-e");
-    launch.arguments.insert(launch.arguments.end(), arguments->begin(), arguments->end());
-  } else {
-    launch.program = arguments->front();
-    launch.arguments.assign(arguments->begin() + 1, arguments->end());
-  }
-  launch.workingDirectory = entry->path;
-  return launch;
+  return Launch{{}, {}, item.path};
 }
 
 Launch ShowInFileManager(const std::filesystem::path& folder, const Opener& opener) {

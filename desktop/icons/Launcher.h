@@ -1,9 +1,10 @@
 #pragma once
 // Opening desktop items: a file or folder goes to the user's default
-// application through the opener command (xdg-open), a trusted launcher runs
-// its own Exec line. Programs start detached with an argument list, never
-// through a shell.
+// application through the opener command (xdg-open), a trusted application
+// launcher is run by GIO, which reads its Exec, TryExec, Path and Terminal
+// keys. Programs start detached with an argument list, never through a shell.
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,21 +14,22 @@
 
 namespace gd {
 
+// One thing to start: either the opener command with its arguments, or an
+// application launcher that GIO runs (then `program` is empty).
 struct Launch {
   std::string program;
   std::vector<std::string> arguments;
-  std::string workingDirectory;  // empty: the player's own
+  std::filesystem::path application;
 };
 
-// Starts a program detached from the player; false when it could not start.
-bool StartLaunch(const Launch& launch);
+// Starts `launch` detached from the player; empty when it started, else the
+// reason it could not.
+std::string StartLaunch(const Launch& launch);
 
 struct Opener {
   // Opens one path or URL with the user's default application.
   std::string openCommand = "xdg-open";
-  // Runs launchers whose Terminal is true: `terminal -e program args...`.
-  std::string terminal = "x-terminal-emulator";
-  std::function<bool(const Launch&)> start = StartLaunch;
+  std::function<std::string(const Launch&)> start = StartLaunch;
 };
 
 // What opening `item` starts; nullopt with the reason in `error` for a

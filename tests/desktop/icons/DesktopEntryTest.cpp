@@ -12,43 +12,6 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-TEST(ExpandExec, QuotingEscapesAndFieldCodes) {
-  struct Case {
-    const char* exec;
-    Args files;
-    std::optional<Args> expected;
-  };
-  const std::vector<Case> cases = {
-      {"prog", {}, Args{"prog"}},
-      {"prog  -a   -b", {}, Args{"prog", "-a", "-b"}},
-      {"\"/opt/my app/run\" --x", {}, Args{"/opt/my app/run", "--x"}},
-      {R"(prog "say \"hi\"" "a\\b" "\$HOME" "\`x\`")", {}, Args{"prog", "say \"hi\"", "a\\b", "$HOME", "`x`"}},
-      {"prog \"\"", {}, Args{"prog", ""}},
-      {"prog ';' '$(rm -rf ~)' |", {}, Args{"prog", "';'", "'$(rm", "-rf", "~)'", "|"}},  // no shell: plain words
-      {"prog %f", {}, Args{"prog"}},
-      {"prog %f", {"/a b.txt", "/c"}, Args{"prog", "/a b.txt"}},
-      {"prog %F", {"/a b.txt", "/c"}, Args{"prog", "/a b.txt", "/c"}},
-      {"prog %U --end", {}, Args{"prog", "--end"}},
-      {"prog --file=%f", {}, Args{"prog", "--file="}},
-      {"prog %i", {}, Args{"prog", "--icon", "editor"}},
-      {"prog %c %k", {}, Args{"prog", "My Editor", "/desk/editor.desktop"}},
-      {"prog 100%%", {}, Args{"prog", "100%"}},
-      {"prog %d %D %n %N %v %m x", {}, Args{"prog", "x"}},
-      {"prog %z", {}, std::nullopt},          // unknown field code
-      {"prog %", {}, std::nullopt},           // code cut short
-      {"prog \"open", {}, std::nullopt},      // quote never closed
-      {"", {}, std::nullopt},
-      {"%f", {}, std::nullopt},               // nothing left to run
-  };
-  DesktopEntry entry;
-  entry.name = "My Editor";
-  entry.icon = "editor";
-  for (const Case& c : cases) {
-    entry.exec = c.exec;
-    EXPECT_EQ(ExpandExec(entry, "/desk/editor.desktop", c.files), c.expected) << c.exec;
-  }
-}
-
 TEST(ReadDesktopEntry, ReadsTheDesktopEntryGroupWithEscapesAndTheLocalisedName) {
   TempFolder folder;
   const auto file = folder.Write("editor.desktop",
@@ -57,18 +20,14 @@ TEST(ReadDesktopEntry, ReadsTheDesktopEntryGroupWithEscapesAndTheLocalisedName) 
                                  "[Desktop Entry]\n"
                                  "Type=Application\n"
                                  "Name=Editor\nName[de]=Bearbeiter\nName[de_AT]=Editor AT\n"
-                                 "Icon=accessories-text-editor\n"
-                                 "Exec=edit\\sit \"a\\\\\\\\b\"\n"
-                                 "Terminal=true\n"
+                                 "Icon=accessories\\stext\\seditor\n"
+                                 "Exec=edit\n"
                                  "[Desktop Action New]\nName=New\nExec=other\n");
   const auto english = ReadDesktopEntry(file, "C");
   ASSERT_TRUE(english);
   EXPECT_EQ(english->type, "Application");
   EXPECT_EQ(english->name, "Editor");
-  EXPECT_EQ(english->icon, "accessories-text-editor");
-  EXPECT_TRUE(english->terminal);
-  // The string escapes first (\s is a plain space, so it separates), then the quoting.
-  EXPECT_EQ(ExpandExec(*english, file), (Args{"edit", "it", "a\\b"}));
+  EXPECT_EQ(english->icon, "accessories text editor");  // an escaped space
   EXPECT_EQ(ReadDesktopEntry(file, "de_DE.UTF-8")->name, "Bearbeiter");
   EXPECT_EQ(ReadDesktopEntry(file, "de_AT")->name, "Editor AT");
 

@@ -47,7 +47,7 @@ class IconViewTest : public testing::Test {
     Opener opener;
     opener.start = [this](const Launch& launch) {
       launches_.push_back(launch);
-      return true;
+      return std::string();
     };
     auto desktop = std::make_unique<DS_Desktop>(folder_.Desktop(), folder_.Places(), opener);
     desktop->Attach(nullptr, kWidth, kHeight);
@@ -375,6 +375,93 @@ TEST_F(IconViewTest, TrustedLaunchersRunTheirCommandUntrustedOnesAskToBeTrustedF
   EXPECT_TRUE(IsTrustedLauncher(stranger));
   EXPECT_EQ(TempFolder::WaitForFile(output), "x\n");
   EXPECT_EQ(view.TakeError(), "");
+}
+
+TEST_F(IconViewTest, LaunchersRunInTheirFolderAndWhatCannotRunIsReported) {
+  const auto output = folder_.Root() / "ran.txt";
+  // Writes its working folder, then its arguments, one a line.
+  const auto script = folder_.Root() / "where.sh";
+  std::ofstream(script) << "#!/bin/sh\n{ pwd; printf '%s\\n' \"$@\"; } > '" << output.string()
+                        << ".part'\nmv '" << output.string() << ".part' '" << output.string()
+                        << "'\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  const auto workFolder = folder_.Root() / "work here";
+  std::filesystem::create_directory(workFolder);
+  const auto linkOutput = folder_.Root() / "link.txt";
+  Opener opener;
+  opener.openCommand = folder_.RecordingScript(linkOutput).string();
+  folder_.Write("inside.desktop",
+                "[Desktop Entry]\nType=Application\nName=Inside\nPath=" + workFolder.string() +
+                    "\nExec=" + script.string() + " 100%% \"a \\\\$b\"\n",
+                true);
+  folder_.Write(
+      "tryexec.desktop",
+      "[Desktop Entry]\nType=Application\nName=Absent Tool\nTryExec=no-such-tool-here\nExec=" +
+          script.string() + "\n",
+      true);
+  // A launcher that cannot start: its working folder is gone.
+  folder_.Write("broken.desktop",
+                "[Desktop Entry]\nType=Application\nName=Broken\nPath=" +
+                    (folder_.Root() / "gone").string() + "\nExec=" + script.string() + "\n",
+                true);
+  folder_.Write("site.desktop",
+                "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.org/a b\n", true);
+  DS_Desktop desktop(folder_.Desktop(), folder_.Places(), opener);
+  desktop.Attach(nullptr, kWidth, kHeight);
+  desktop.Sync();
+  IconView& view = desktop.View();
+  auto open = [&view](const std::string& label) {
+    const IconView::Item* item = view.Find(label);
+    if (!item) return false;
+    const QPoint at = view.IconRect(item->position).center();
+    view.MouseDoubleClick(at.x(), at.y(), MouseButton::Left, 0);
+    return true;
+  };
+
+  // Path= is the working folder; the Exec line's quoting and %% are resolved.
+  ASSERT_TRUE(open("Inside"));
+  EXPECT_EQ(TempFolder::WaitForFile(output), workFolder.string() + "\n100%\na $b\n");
+  EXPECT_EQ(view.TakeError(), "");
+
+  // A missing TryExec program, or a program that fails to start, is reported and nothing runs.
+  std::filesystem::remove(output);
+  ASSERT_TRUE(open("Absent Tool"));
+  EXPECT_NE(view.TakeError().find("has no command that can be run"), std::string::npos);
+  ASSERT_TRUE(open("Broken"));
+  const std::string error = view.TakeError();
+  EXPECT_NE(error.find("cannot start \"broken.desktop\""), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(output));
+
+  // A link entry's address goes to the opener.
+  ASSERT_TRUE(open("Site"));
+  EXPECT_EQ(TempFolder::WaitForFile(linkOutput), "https://example.org/a b\n");
+  EXPECT_EQ(view.TakeError(), "");
+}
+
+TEST_F(IconViewTest, TerminalLaunchersRunInsideATerminal) {
+  // The only terminal on the search path is a stand-in that writes what it was asked to run.
+  const auto output = folder_.Root() / "terminal.txt";
+  const auto programs = folder_.Root() / "bin";
+  std::filesystem::create_directory(programs);
+  std::ofstream(programs / "xterm")
+      << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << output.string() << ".part'\n/bin/mv '"
+      << output.string() << ".part' '" << output.string() << "'\n";
+  std::filesystem::permissions(programs / "xterm", std::filesystem::perms::owner_all);
+  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", programs.c_str(), 1);
+  folder_.Write("shell.desktop",
+                "[Desktop Entry]\nType=Application\nName=Shell\nTerminal=true\nExec=/bin/sh -i\n",
+                true);
+  DS_Desktop desktop(folder_.Desktop(), folder_.Places(), Opener{});
+  desktop.Attach(nullptr, kWidth, kHeight);
+  desktop.Sync();
+  IconView& view = desktop.View();
+  const QPoint at = IconCentre(desktop, "Shell");
+  view.MouseDoubleClick(at.x(), at.y(), MouseButton::Left, 0);
+  const std::string ran = TempFolder::WaitForFile(output);
+  setenv("PATH", savedPath.c_str(), 1);
+  EXPECT_EQ(view.TakeError(), "");
+  EXPECT_EQ(ran, "-e\n/bin/sh\n-i\n");
 }
 
 TEST_F(IconViewTest, TheContextMenuOpensTheSelectionOrShowsTheFolder) {
