@@ -59,8 +59,8 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     // frames, so it runs at its own speed whatever the frame rate asked for
     // (a sprite clock step is capped, so one step per slow frame would lag).
     if (DS_SlideShow_Light* slideshow = player.Slideshow()) {
-      for (long step = 1; shown + step * kSceneStep < now - kSceneStep / 2; ++step) {
-        slideshow->Update(static_cast<float>(shown + step * kSceneStep));
+      for (long step = 1; shown + static_cast<double>(step) * kSceneStep < now - kSceneStep / 2; ++step) {
+        slideshow->Update(static_cast<float>(shown + static_cast<double>(step) * kSceneStep));
       }
     }
     shown = now;
