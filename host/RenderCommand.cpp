@@ -54,16 +54,16 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
   const auto frames = static_cast<long>(std::floor(options.seconds * options.fps)) + 1;
   double shown = 0;  // the time of the frame written last
   for (long i = 0; i < frames; ++i) {
-    now = static_cast<double>(i) / options.fps;
-    // The scene takes the steps the player's pace would between two written
-    // frames, so it runs at its own speed whatever the frame rate asked for
-    // (a sprite clock step is capped, so one step per slow frame would lag).
-    if (DS_SlideShow_Light* slideshow = player.Slideshow()) {
-      for (long step = 1; shown + static_cast<double>(step) * kSceneStep < now - kSceneStep / 2; ++step) {
-        slideshow->Update(static_cast<float>(shown + static_cast<double>(step) * kSceneStep));
-      }
+    const double frameTime = static_cast<double>(i) / options.fps;
+    // Between written frames the scene plays frame by frame at the player's
+    // pace, so it runs at its own speed whatever the frame rate asked for: a
+    // sprite clock step is capped, and some layers move on with every frame
+    // they draw.
+    for (long step = 1; shown + static_cast<double>(step) * kSceneStep < frameTime - kSceneStep / 2; ++step) {
+      now = shown + static_cast<double>(step) * kSceneStep;
+      DXUTRender3DEnvironment();
     }
-    shown = now;
+    now = shown = frameTime;
     DXUTRender3DEnvironment();
     const IconBitmap frame = player.LastFrame();
     char name[32];
