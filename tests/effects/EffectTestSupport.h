@@ -17,28 +17,20 @@
 #include "effects/FxConstructor.h"
 #include "host/SceneClasses.h"
 #include "runtime/Registries.h"
+#include "tests/support/StoredItems.h"
 #include "tests/runtime/PlaybackFixture.h"
 
 namespace gd::testing_effects {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = test_items::Bytes;
 
-inline Bytes WriteObject(const DS_IOF_Item& item) {
-  ArchiveWriter writer;
-  item.Write(writer);
-  return writer.TakeBytes();
-}
+inline Bytes WriteObject(const DS_IOF_Item& item) { return test_items::WriteItem(item); }
 
 // Reads one description through the object registry from bytes that hold
 // exactly it.
 inline std::unique_ptr<DS_ABObj_Constructor> ReadObject(const Bytes& bytes) {
   RegisterSceneClasses();
-  ResourceBuffer buffer;
-  buffer.Attach(bytes);
-  DS_IOF_R<ResourceBuffer> reader(&buffer);
-  auto object = ReadDispatched(ObjectRegistry(), reader);
-  EXPECT_EQ(buffer.BytesLeft(), 0u) << "bytes left after the object";
-  return object;
+  return test_items::ReadWhole(ObjectRegistry(), bytes);
 }
 
 // A 24-bit BMP in which every pixel has its own colour: red grows to the

@@ -16,37 +16,24 @@
 #include "host/SceneClasses.h"
 #include "runtime/Layer.h"
 #include "runtime/Registries.h"
+#include "tests/support/StoredItems.h"
 #include "tests/runtime/PlaybackFixture.h"
 
 namespace gd::testing_layers {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = test_items::Bytes;
 
-inline Bytes WriteLayer(const DS_2D_Light& layer) {
-  ArchiveWriter writer;
-  layer.Write(writer);
-  return writer.TakeBytes();
-}
+inline Bytes WriteLayer(const DS_2D_Light& layer) { return test_items::WriteItem(layer); }
 
 // Reads one layer by its stored class name; the whole input must be consumed.
 inline std::unique_ptr<DS_2D_Light> ReadLayer(const Bytes& bytes) {
   RegisterSceneClasses();
-  ResourceBuffer buffer;
-  buffer.Attach(bytes);
-  DS_IOF_R<ResourceBuffer> reader(&buffer);
-  auto layer = ReadDispatched(LayerRegistry(), reader);
-  EXPECT_EQ(buffer.BytesLeft(), 0u) << "bytes left after the layer";
-  return layer;
+  return test_items::ReadWhole(LayerRegistry(), bytes);
 }
 
 template <class T>
 std::unique_ptr<T> ReadLayerAs(const Bytes& bytes) {
-  auto layer = ReadLayer(bytes);
-  auto* typed = dynamic_cast<T*>(layer.get());
-  EXPECT_NE(typed, nullptr) << "read as another class";
-  if (!typed) return nullptr;
-  layer.release();
-  return std::unique_ptr<T>(typed);
+  return test_items::ReadAs<T>(ReadLayer(bytes));
 }
 
 // The plain layer's section as every variant stores it after its own fields:

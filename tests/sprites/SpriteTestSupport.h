@@ -14,38 +14,25 @@
 #include "document/ResourceBuffer.h"
 #include "host/SceneClasses.h"
 #include "runtime/Registries.h"
+#include "tests/support/StoredItems.h"
 #include "sprites/BaseSpriteProp.h"
 
 namespace gd::testing_sprites {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = test_items::Bytes;
 
-inline Bytes WriteObject(const DS_IOF_Item& item) {
-  ArchiveWriter writer;
-  item.Write(writer);
-  return writer.TakeBytes();
-}
+inline Bytes WriteObject(const DS_IOF_Item& item) { return test_items::WriteItem(item); }
 
 // Reads one object description by its stored class name; the whole input
 // must be consumed.
 inline std::unique_ptr<DS_ABObj_Constructor> ReadObject(const Bytes& bytes) {
   RegisterSceneClasses();
-  ResourceBuffer buffer;
-  buffer.Attach(bytes);
-  DS_IOF_R<ResourceBuffer> reader(&buffer);
-  auto object = ReadDispatched(ObjectRegistry(), reader);
-  EXPECT_EQ(buffer.BytesLeft(), 0u) << "bytes left after the object";
-  return object;
+  return test_items::ReadWhole(ObjectRegistry(), bytes);
 }
 
 template <class T>
 std::unique_ptr<T> ReadAs(const Bytes& bytes) {
-  auto object = ReadObject(bytes);
-  auto* typed = dynamic_cast<T*>(object.get());
-  EXPECT_NE(typed, nullptr) << "read as another class";
-  if (!typed) return nullptr;
-  object.release();
-  return std::unique_ptr<T>(typed);
+  return test_items::ReadAs<T>(ReadObject(bytes));
 }
 
 // A sprite variant that places every new sprite at a fixed point, counts its
