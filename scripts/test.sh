@@ -14,7 +14,17 @@ ctest --preset ci -j "$jobs"
 
 echo "== Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/setup.sh asan
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
+asan_log=build/asan/unit-tests.log
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+if ! ctest --preset asan -j "$jobs" 2>&1 | tee "$asan_log"; then
+  # On a loaded machine the leak checker's thread tracer now and then crashes
+  # at exit, after the test itself has passed (a known fault of the sanitizer
+  # runtime). Only then are the failed tests run once more; any other failure
+  # ends the run here.
+  grep -q 'Tracer caught signal' "$asan_log" || exit 1
+  echo "== The leak checker's tracer crashed; the failed tests once more"
+  ctest --preset asan --rerun-failed
+fi
 
 if command -v clang++ >/dev/null; then
   # Every parser of outside input has a fuzzer; GD_FUZZ_SECONDS (default 270)
