@@ -15,12 +15,14 @@ ctest --preset ci -j "$jobs"
 echo "== Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/setup.sh asan
 asan_log=build/asan/unit-tests.log
-export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+# intercept_tls_get_addr=0: the runtime's TLS interceptor of GCC 12 can take a
+# block malloc placed at an unlucky offset for an old glibc header and crash
+# the leak checker's tracer at exit; the players and fuzzers inherit it.
+export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1
 if ! ctest --preset asan -j "$jobs" 2>&1 | tee "$asan_log"; then
-  # On a loaded machine the leak checker's thread tracer now and then crashes
-  # at exit, after the test itself has passed (a known fault of the sanitizer
-  # runtime). Only then are the failed tests run once more; any other failure
-  # ends the run here.
+  # Should the leak checker's thread tracer still crash at exit, after the
+  # test itself has passed (a known fault of the sanitizer runtime), the
+  # failed tests run once more; any other failure ends the run here.
   grep -q 'Tracer caught signal' "$asan_log" || exit 1
   echo "== The leak checker's tracer crashed; the failed tests once more"
   ctest --preset asan --rerun-failed
