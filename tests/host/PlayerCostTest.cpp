@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 
 constexpr int kScreenWidth = 640, kScreenHeight = 480;
 constexpr uint32_t kDesktopColour = 0xFF00FF;
-constexpr auto kStartTime = 60s;
+constexpr auto kStartTime = 120s;
 constexpr auto kWaitTime = 30s;
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {

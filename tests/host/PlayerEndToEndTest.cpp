@@ -32,7 +32,7 @@ constexpr int kScreenWidth = 640, kScreenHeight = 480;
 constexpr uint32_t kDesktopColour = 0xFF00FF;  // the stand-in desktop's own background
 // Starting under the sanitizers or on a busy machine can take a while; every
 // wait polls and ends as soon as its condition holds.
-constexpr auto kStartTime = 60s;
+constexpr auto kStartTime = 120s;
 constexpr auto kWaitTime = 30s;
 constexpr const char* kPlayerClass = "QMWManager";
 constexpr const char* kPreviewClass = "QMWPreview";
