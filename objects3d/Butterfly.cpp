@@ -43,13 +43,7 @@ void DS_ButterflyConstructor::BuildItems(MeshItems& items) {
 }
 
 void DS_ButterflyConstructor::BindItems(Elements& elements, MeshItems& items) {
-  if (items.size() < 2) return;
-  items[0].instances.clear();
-  items[1].instances.clear();
-  for (auto& body : elements) {
-    for (auto& wing : body->children) items[1].instances.push_back(wing.get());
-    items[0].instances.push_back(body.get());
-  }
+  BindRootsAndChildren(elements, items);  // bodies, then their wings
 }
 
 std::unique_ptr<DS_Frame> DS_ButterflyConstructor::CreateElement() {

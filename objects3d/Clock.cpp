@@ -86,13 +86,7 @@ void DS_ClockConstructor::OnFacePicture() {
 }
 
 void DS_ClockConstructor::BindItems(Elements& elements, MeshItems& items) {
-  if (items.size() < 2) return;
-  items[0].instances.clear();
-  items[1].instances.clear();
-  for (auto& face : elements) {
-    for (auto& hand : face->children) items[1].instances.push_back(hand.get());
-    items[0].instances.push_back(face.get());
-  }
+  BindRootsAndChildren(elements, items);  // faces, then their hands
 }
 
 std::unique_ptr<DS_Frame> DS_ClockConstructor::CreateElement() {

@@ -64,6 +64,13 @@ class DS_3D_Obj_Ctrl : public DS_ViewObjCtrl {
   virtual bool IsOutlined() const { return false; }
   virtual std::unique_ptr<DS_3D_Obj_Ctrl> Clone() const = 0;
 
+ protected:
+  // Binds models of two render items: every element's root frame to the
+  // first, the root's children to the second.
+  static void BindRootsAndChildren(Elements& elements, MeshItems& items);
+
+ public:
+
   MediaParamT<uint32_t>& Count() { return count_; }
   const MediaParamT<uint32_t>& Count() const { return count_; }
   MediaParamT<uint32_t>& Size() { return size_; }
