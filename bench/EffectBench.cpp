@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchScene.h"
 #include "effects/Water.h"
 #include "layers/FlameLight.h"
 #include "layers/LayerQuad.h"
@@ -41,34 +42,12 @@ constexpr UINT kHeight = 1080;
 // picture, and one water effect.
 struct EffectScene {
   EffectScene() {
-    std::string error;
-    if (!player.CreateDevice(DeviceTarget{nullptr, 0, kWidth, kHeight}, &error)) {
-      std::fprintf(stderr, "no device: %s\n", error.c_str());
-      return;
-    }
-    player.SetIconMode(false);
-    SceneDocument doc;
-    doc.root = std::make_unique<DS_SlideShow_Light>();
-    doc.manager = std::make_unique<DS_DocResManager>();
-    const FileKey picture{u"bench.bmp", 1};
-    EmbeddedFile file;
-    file.name = picture.path;
-    file.data = MakeBmp(static_cast<int>(kWidth), static_cast<int>(kHeight), 0x305070);
-    doc.manager->Pictures()[picture].push_back(file);
     auto flame = std::make_shared<DS_FlameLight>();
+    bench::OneSlide scene(flame);
     flame->FireEnabled().Set(0);
-    flame->Picture().Store(picture);
-    auto slide = std::make_shared<DS_SlideContainer>();
-    slide->Layer() = flame;
-    slide->Descriptions().push_back(std::make_unique<DS_WaterFX>());
-    doc.root->Slides().push_back(slide);
-    player.SetDocument(std::move(doc));
-    player.BuildScene();
-    player.ApplyPicturePosition(Stretch);
-    // One whole frame makes the slide current and loads its effects.
-    DXUTSetTimeSource([] { return 0.0; });
-    DXUTRender3DEnvironment();
-    DXUTSetTimeSource(nullptr);
+    flame->Picture().Store(scene.AddPicture(1, static_cast<int>(kWidth), static_cast<int>(kHeight), 0x305070));
+    scene.slide->Descriptions().push_back(std::make_unique<DS_WaterFX>());
+    if (!bench::PlayFirstFrame(player, kWidth, kHeight, std::move(scene), Stretch)) return;
     const auto& current = player.Slideshow()->Current();
     if (!current || current->Objects().empty()) return;
     layer = dynamic_cast<DS_FlameLight*>(current->Layer().get());

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchScene.h"
 #include "layers/FakeLake2D.h"
 #include "layers/GlassBallLight.h"
 #include "layers/LayerClasses.h"
@@ -41,31 +42,12 @@ constexpr UINT kHeight = 1080;
 // A player showing one slide whose layer `make` gives, made current by one frame.
 struct LayerScene {
   explicit LayerScene(const std::function<std::shared_ptr<DS_2D_Light>()>& make) {
-    std::string error;
-    player.SetIconMode(false);
-    if (!player.CreateDevice(DeviceTarget{nullptr, 0, kWidth, kHeight}, &error)) {
-      std::fprintf(stderr, "no device: %s\n", error.c_str());
-      return;
-    }
-    SceneDocument doc;
-    doc.root = std::make_unique<DS_SlideShow_Light>();
-    doc.manager = std::make_unique<DS_DocResManager>();
-    const FileKey picture{u"bench.bmp", 1};
-    EmbeddedFile file;
-    file.name = picture.path;
-    file.data = MakeBmp(1024, 768, 0x406080);
-    doc.manager->Pictures()[picture].push_back(file);
-    auto slide = std::make_shared<DS_SlideContainer>();
-    slide->Show().Set(100000);
-    slide->Layer() = make();
-    slide->Layer()->Picture().Store(picture);
-    doc.root->Slides().push_back(slide);
-    player.SetDocument(std::move(doc));
-    player.BuildScene();
-    player.ApplyPicturePosition(Fill);
+    bench::OneSlide scene(make());
+    scene.slide->Show().Set(100000);
+    scene.slide->Layer()->Picture().Store(scene.AddPicture(1, 1024, 768, 0x406080));
+    layer = scene.slide->Layer().get();
+    if (!bench::PlayFirstFrame(player, kWidth, kHeight, std::move(scene), Fill)) layer = nullptr;
     DXUTSetTimeSource([this] { return now; });
-    DXUTRender3DEnvironment();
-    layer = slide->Layer().get();
   }
   ~LayerScene() { DXUTSetTimeSource(nullptr); }
 
@@ -101,7 +83,9 @@ void GlyphFill(benchmark::State& state) {
 }
 BENCHMARK(GlyphFill)->Unit(benchmark::kMillisecond);
 
-// Whole frames of a scene with the layer `make` gives.
+// Whole frames of a scene with the layer `make` gives. Each frame is marked
+// stale first: the plain layer's picture holds still, and the player would
+// otherwise not draw it again.
 void Frames(benchmark::State& state, const std::function<std::shared_ptr<DS_2D_Light>()>& make) {
   LayerScene scene(make);
   if (!scene.layer) {
@@ -110,6 +94,7 @@ void Frames(benchmark::State& state, const std::function<std::shared_ptr<DS_2D_L
   }
   for (auto _ : state) {
     scene.now += 0.03;
+    scene.player.Invalidate();
     DXUTRender3DEnvironment();
     glFinish();
   }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchScene.h"
 #include "objects3d/Butterfly.h"
 #include "objects3d/Clock.h"
 #include "objects3d/LeafFall.h"
@@ -49,18 +50,7 @@ std::vector<uint8_t> ReadBytes(const char* path) {
 // the demo's leaf files.
 struct Scene3d {
   Scene3d() {
-    std::string error;
-    if (!player.CreateDevice(DeviceTarget{nullptr, 0, kWidth, kHeight}, &error)) {
-      std::fprintf(stderr, "no device: %s\n", error.c_str());
-      return;
-    }
-    player.SetIconMode(false);
-    SceneDocument doc;
-    doc.root = std::make_unique<DS_SlideShow_Light>();
-    doc.manager = std::make_unique<DS_DocResManager>();
-    auto slide = std::make_shared<DS_SlideContainer>();
-    slide->Layer() = std::make_shared<DS_2D_Light>();
-
+    bench::OneSlide scene(std::make_shared<DS_2D_Light>());
     auto butterflies = std::make_unique<DS_ButterflyConstructor>();
     butterflies->Count().Set(50);
     butterflies->Picture().Store({u"brindle.dll", 140});
@@ -73,16 +63,10 @@ struct Scene3d {
     leaves->Sideways().Set(30);
     leaves->MeshFile().data = ReadBytes(GD_LEAF_MESH);
     leaves->TextureFile().data = ReadBytes(GD_LEAF_PICTURE);
-    slide->Descriptions().push_back(std::move(butterflies));
-    slide->Descriptions().push_back(std::move(clocks));
-    slide->Descriptions().push_back(std::move(leaves));
-    doc.root->Slides().push_back(slide);
-    player.SetDocument(std::move(doc));
-    player.BuildScene();
-    player.ApplyPicturePosition(Fill);
-    DXUTSetTimeSource([] { return 0.0; });
-    DXUTRender3DEnvironment();
-    DXUTSetTimeSource(nullptr);
+    scene.slide->Descriptions().push_back(std::move(butterflies));
+    scene.slide->Descriptions().push_back(std::move(clocks));
+    scene.slide->Descriptions().push_back(std::move(leaves));
+    if (!bench::PlayFirstFrame(player, kWidth, kHeight, std::move(scene), Fill)) return;
     const auto& current = player.Slideshow()->Current();
     if (!current || current->Objects().size() != 3) return;
     layer = current->Layer().get();

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchScene.h"
 #include "platform/renderer/CurrentDevice.h"
 #include "runtime/Framework.h"
 #include "runtime/WallpaperPlayer.h"
@@ -30,45 +31,19 @@ constexpr UINT kWidth = 1280;
 constexpr UINT kHeight = 720;
 constexpr uint32_t kSprites = 10000;
 
-FileKey AddPicture(SceneDocument& doc, int64_t number, int width, int height, uint32_t rgb) {
-  const FileKey key{u"bench.bmp", number};
-  EmbeddedFile file;
-  file.name = key.path;
-  file.data = MakeBmp(width, height, rgb);
-  doc.manager->Pictures()[key].push_back(file);
-  return key;
-}
-
 // One player, one slide, one rain of 10,000 drops, made on first use.
 struct RainScene {
   RainScene() {
-    std::string error;
-    if (!player.CreateDevice(DeviceTarget{nullptr, 0, kWidth, kHeight}, &error)) {
-      std::fprintf(stderr, "no device: %s\n", error.c_str());
-      return;
-    }
-    player.SetIconMode(false);
-    SceneDocument doc;
-    doc.root = std::make_unique<DS_SlideShow_Light>();
-    doc.manager = std::make_unique<DS_DocResManager>();
-    auto slide = std::make_shared<DS_SlideContainer>();
-    slide->Layer() = std::make_shared<DS_2D_Light>();
-    slide->Layer()->Picture().Store(AddPicture(doc, 1, 1024, 768, 0x101830));
+    bench::OneSlide scene(std::make_shared<DS_2D_Light>());
+    scene.slide->Layer()->Picture().Store(scene.AddPicture(1, 1024, 768, 0x101830));
     auto rain = std::make_unique<DS_RainConstructor>();
     rain->Count().Set(kSprites);
     rain->Size().Set(24);
     rain->TwinkleRate() = 1.5f;
     rain->Transparency().Set(30);
-    rain->Picture().Store(AddPicture(doc, 2, 4, 16, 0xC0D0FF));
-    slide->Descriptions().push_back(std::move(rain));
-    doc.root->Slides().push_back(slide);
-    player.SetDocument(std::move(doc));
-    player.BuildScene();
-    player.ApplyPicturePosition(Fill);
-    // One whole frame makes the slide current and puts its layer on the screen.
-    DXUTSetTimeSource([] { return 0.0; });
-    DXUTRender3DEnvironment();
-    DXUTSetTimeSource(nullptr);
+    rain->Picture().Store(scene.AddPicture(2, 4, 16, 0xC0D0FF));
+    scene.slide->Descriptions().push_back(std::move(rain));
+    if (!bench::PlayFirstFrame(player, kWidth, kHeight, std::move(scene), Fill)) return;
     const auto& current = player.Slideshow()->Current();
     if (!current || current->Objects().empty()) return;
     layer = current->Layer().get();
