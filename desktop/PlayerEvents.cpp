@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "desktop/PlayerMessages.h"
+#include "desktop/XdndTarget.h"
 #include "desktop/XProperties.h"
 
 namespace gd {
@@ -113,11 +114,15 @@ PlayerEvent TranslatePlayerEvent(_XDisplay* display, const PlayerWindow& window,
   return {};
 }
 
-std::vector<PlayerEvent> TakePlayerEvents(_XDisplay* display, const PlayerWindow& window) {
+std::vector<PlayerEvent> TakePlayerEvents(_XDisplay* display, const PlayerWindow& window, XdndTarget* drops) {
   std::vector<PlayerEvent> events;
   while (XPending(display) > 0) {
     XEvent event;
     XNextEvent(display, &event);
+    if (PlayerEvent dropped; drops && drops->Handle(event, dropped)) {
+      if (dropped.kind != PlayerEvent::Other) events.push_back(std::move(dropped));
+      continue;
+    }
     const PlayerEvent translated = TranslatePlayerEvent(display, window, event);
     if (translated.kind != PlayerEvent::Other) events.push_back(translated);
   }

@@ -3,7 +3,7 @@
 // resume from another process, a new desktop size, desktop windows coming
 // and going, the loss of the player window with its desktop, a part of the
 // window to draw again, or the user's mouse and keyboard on the window (for
-// the desktop icons drawn over the scene).
+// the desktop icons drawn over the scene), or files dropped onto it.
 
 #include <string>
 #include <vector>
@@ -29,7 +29,8 @@ struct PlayerEvent {
     MouseDown,
     MouseUp,
     MouseMove,
-    KeyDown
+    KeyDown,
+    Dropped
   };
   Kind kind = Other;
   int width = 0, height = 0;  // DesktopResized
@@ -39,12 +40,19 @@ struct PlayerEvent {
   unsigned button = 0, state = 0;
   unsigned long time = 0, keysym = 0;
   std::string text = {};  // KeyDown: the character typed (UTF-8), empty for other keys and with Ctrl
+  // Dropped: text is the text/uri-list, (x, y) the drop point, state the
+  // modifiers held, and whether the source asked for a move.
+  bool asksMove = false;
 };
+
+class XdndTarget;
 
 PlayerEvent TranslatePlayerEvent(_XDisplay* display, const PlayerWindow& window, const _XEvent& event);
 
 // Reads every event the connection has (without blocking) and returns those
-// that mean something to the player, in order.
-std::vector<PlayerEvent> TakePlayerEvents(_XDisplay* display, const PlayerWindow& window);
+// that mean something to the player, in order. Drags over the window go to
+// `drops` when there is one.
+std::vector<PlayerEvent> TakePlayerEvents(_XDisplay* display, const PlayerWindow& window,
+                                          XdndTarget* drops = nullptr);
 
 }  // namespace gd

@@ -18,6 +18,7 @@
 #include "desktop/WorkArea.h"
 #include "desktop/XErrorTrap.h"
 #include "desktop/icons/DesktopFolder.h"
+#include "desktop/icons/DroppedFiles.h"
 #include "desktop/icons/IconPlaces.h"
 #include "document/DocumentError.h"
 #include "host/DesktopFollow.h"
@@ -157,6 +158,7 @@ bool PlayerApp::StartPlayer() {
   icons_ = std::make_unique<DS_Desktop>(UserDesktopFolder(), IconPlaces::UserFile());
   if (!icons_->Attach(&player_, window_->Width(), window_->Height())) icons_.reset();
   ApplyIconLayout();
+  AcceptDrops();
   StartSound();
   // Shown once the scene is there: a start that fails leaves the desktop as it was.
   window_->Show();
@@ -204,7 +206,7 @@ void PlayerApp::ShowStartFailure(const std::string& reason) {
 
 void PlayerApp::ServeX() {
   if (!display_ || !window_) return;
-  for (const PlayerEvent& event : TakePlayerEvents(display_.get(), *window_)) {
+  for (const PlayerEvent& event : TakePlayerEvents(display_.get(), *window_, drops_.get())) {
     switch (event.kind) {
       case PlayerEvent::Close:
         Close();
@@ -241,6 +243,9 @@ void PlayerApp::ServeX() {
       case PlayerEvent::KeyDown:
         OnInput(event);
         break;
+      case PlayerEvent::Dropped:
+        OnDrop(event);
+        break;
       case PlayerEvent::WindowGone:
         MoveWithDesktop(true);
         break;
@@ -248,6 +253,7 @@ void PlayerApp::ServeX() {
         break;
     }
   }
+  ServeDrops();
 }
 
 void PlayerApp::MoveWithDesktop(bool windowGone) {
@@ -262,7 +268,9 @@ void PlayerApp::MoveWithDesktop(bool windowGone) {
     return;
   }
   if (!moved) return;
+  drops_.reset();
   window_ = std::move(moved);
+  AcceptDrops();
   if (icons_) {
     icons_->Resize(window_->Width(), window_->Height());
     ApplyIconLayout();
@@ -394,6 +402,44 @@ void PlayerApp::ShowIconMenu() {
   AnswerIconView();
 }
 
+void PlayerApp::AcceptDrops() {
+  if (icons_ && window_) drops_ = std::make_unique<XdndTarget>(display_.get(), window_->Id());
+}
+
+void PlayerApp::OnDrop(const PlayerEvent& event) {
+  if (!drops_) return;
+  if (!icons_ || !icons_->IconsVisible() || DXUTIsRenderingPaused()) {
+    drops_->Finish(DropAction::Refuse);
+    return;
+  }
+  IconView& view = icons_->View();
+  const DroppedFiles files = ReadDroppedFiles(event.text, LocalHostName());
+  if (!files.error.empty()) {
+    drops_->Finish(DropAction::Refuse);
+    ReportIconError(files.error);
+    return;
+  }
+  const DropAction action =
+      ChooseDropAction(event.asksMove, event.state, OnFileSystemOf(files.paths, view.Folder()));
+  // The source is told of a move only when everything moved: a source that
+  // removes its own copy after a move then never removes a file we lack.
+  const bool whole = view.BringIn(files.paths, action == DropAction::Move, event.x, event.y);
+  drops_->Finish(whole ? action : DropAction::Refuse);
+  if (icons_->Repaint()) DrawFrame();
+  AnswerIconView();
+}
+
+void PlayerApp::ServeDrops() {
+  if (!drops_) return;
+  drops_->Expire(std::chrono::steady_clock::now());
+  if (const std::string error = drops_->TakeError(); !error.empty()) ReportIconError(error);
+}
+
+void PlayerApp::ReportIconError(const std::string& error) {
+  err_ << "glimmerdeck: " << error << '\n';
+  if (ui_) ui_->ShowIconError(error);
+}
+
 void PlayerApp::AnswerIconView() {
   if (!icons_) return;
   IconView& view = icons_->View();
@@ -405,10 +451,7 @@ void PlayerApp::AnswerIconView() {
     const std::string name = item ? item->entry.label : launcher->filename().string();
     if (ui_ && ui_->AskToTrustLauncher(name)) view.TrustAndOpen(*launcher);
   }
-  if (const std::string error = view.TakeError(); !error.empty()) {
-    err_ << "glimmerdeck: " << error << '\n';
-    if (ui_) ui_->ShowIconError(error);
-  }
+  if (const std::string error = view.TakeError(); !error.empty()) ReportIconError(error);
 }
 
 void PlayerApp::ApplyIconLayout() {
@@ -465,6 +508,7 @@ void PlayerApp::Shutdown() {
   ui_.reset();
   icons_.reset();
   player_.Release();  // sound stopped, scene and device gone
+  drops_.reset();
   window_.reset();
   desktop_.reset();
   app_.reset();

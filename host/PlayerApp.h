@@ -18,6 +18,7 @@
 #include "desktop/icons/DoubleClick.h"
 #include "desktop/PlayerWindow.h"
 #include "desktop/XDisplay.h"
+#include "desktop/XdndTarget.h"
 #include "host/FrameStats.h"
 #include "host/PlayerControls.h"
 #include "host/PlayerUi.h"
@@ -75,6 +76,11 @@ class PlayerApp final : public PlayerControls {
   // Mouse and keyboard on the player window go to the desktop icons.
   void OnInput(const PlayerEvent& event);
   void ShowIconMenu();
+  // Files dropped onto the window from other applications go into the desktop folder.
+  void AcceptDrops();
+  void OnDrop(const PlayerEvent& event);
+  void ServeDrops();
+  void ReportIconError(const std::string& error);
   // The icons' room (work area) and sizes (size choice, display scale) from the desktop.
   void ApplyIconLayout();
   // Errors and trust questions the icon view has for the user.
@@ -102,6 +108,7 @@ class PlayerApp final : public PlayerControls {
   Settings settings_;
   std::optional<DesktopWindows> desktop_;
   std::unique_ptr<PlayerWindow> window_;
+  std::unique_ptr<XdndTarget> drops_;  // on window_, while the icons are there
   WallpaperPlayer player_;
   std::unique_ptr<DS_Desktop> icons_;
   DoubleClick clicks_;

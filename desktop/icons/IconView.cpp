@@ -857,6 +857,40 @@ bool IconView::Paste() {
   return error.empty();
 }
 
+bool IconView::BringIn(const std::vector<std::filesystem::path>& sources, bool move, int x, int y) {
+  std::vector<std::string> names;
+  const std::string error = BringInto(folder_, sources, move, &names);
+  if (move) {
+    // Items of the folder itself stay where they are on disk; only their cells change.
+    std::error_code ec;
+    const auto here = std::filesystem::weakly_canonical(folder_, ec);
+    for (const auto& source : sources) {
+      if (std::filesystem::weakly_canonical(source, ec).parent_path() == here && std::filesystem::exists(source, ec)) {
+        names.push_back(source.filename().string());
+      }
+    }
+  }
+  // The cell under the pointer first, then the free cells nearest to it.
+  const QPoint wanted = QPoint(x, y) - QPoint(metrics_.cellWidth / 2, metrics_.cellHeight / 2);
+  std::vector<QRect> taken;
+  for (const Item& item : items_) {
+    if (std::find(names.begin(), names.end(), item.entry.fileName) == names.end()) {
+      taken.push_back(CellRect(item.position));
+    }
+  }
+  for (const std::string& name : names) {
+    const auto entry = ReadDesktopItem(folder_, name, locale_);
+    const QPoint cell = NearestFreeCell(wanted, taken);
+    if (!entry || cell.x() < 0) continue;  // no free cell: the next listing places it
+    places_.Set(entry->label, cell.x(), cell.y());
+    taken.push_back(CellRect(cell));
+  }
+  places_.Save();
+  if (!Refresh()) Layout();
+  Fail(error);
+  return error.empty();
+}
+
 bool IconView::MoveSelectionToTrash() {
   bool ok = true;
   for (const auto& path : SelectedPaths()) {

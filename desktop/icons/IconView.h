@@ -126,6 +126,13 @@ class IconView {
   // failed (TakeError says why). Settings is the application's to run.
   bool Trigger(IconCommand command);
 
+  // Files dropped at (x, y) by another application: copied, or with `move`
+  // moved, into the folder; the first takes the free cell nearest the drop
+  // point and the rest the free cells nearest to it (an item of the folder
+  // itself that is moved only changes its cell). False when something failed
+  // (TakeError says why); what did come in keeps its cell.
+  bool BringIn(const std::vector<std::filesystem::path>& sources, bool move, int x, int y);
+
   // The item being renamed, -1 for none, and its editor.
   int Renaming() const { return renaming_; }
   const LabelEditor& Editor() const { return editor_; }

@@ -1,0 +1,132 @@
+#include "tests/support/XdndPeers.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <utility>
+
+namespace gd::test {
+namespace {
+
+constexpr int kVersion = 5;
+
+unsigned long Intern(_XDisplay* display, const char* name) {
+  return XInternAtom(display, name, False);
+}
+
+}  // namespace
+
+XdndSource::XdndSource(const std::string& display, std::string uriList)
+    : uriList_(std::move(uriList)) {
+  display_ = XOpenDisplay(display.c_str());
+  if (!display_) return;
+  window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(display_, Intern(display_, "XdndSelection"), window_, CurrentTime);
+  XSync(display_, False);
+}
+
+XdndSource::~XdndSource() {
+  if (display_) XCloseDisplay(display_);
+}
+
+int XdndSource::AwareVersion(XId target) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  int version = 0;
+  if (XGetWindowProperty(display_, target, Intern(display_, "XdndAware"), 0, 1, False, XA_ATOM,
+                         &type, &format, &count, &after, &data) == Success &&
+      data && count == 1 && format == 32) {
+    version = static_cast<int>(*reinterpret_cast<unsigned long*>(data));
+  }
+  if (data) XFree(data);
+  return version;
+}
+
+void XdndSource::Hover(XId target, int rootX, int rootY, const char* action) {
+  if (target_ != target) {
+    target_ = target;
+    Send("XdndEnter", static_cast<long>(kVersion) << 24,
+         static_cast<long>(Intern(display_, "text/uri-list")), 0, 0);
+  }
+  Send("XdndPosition", 0, (static_cast<long>(rootX) << 16) | rootY, CurrentTime,
+       static_cast<long>(Intern(display_, action)));
+}
+
+// Both end the drag: the next hover enters anew.
+void XdndSource::Drop() {
+  Send("XdndDrop", 0, CurrentTime, 0, 0);
+  target_ = 0;
+}
+
+void XdndSource::Leave() {
+  Send("XdndLeave", 0, 0, 0, 0);
+  target_ = 0;
+}
+
+void XdndSource::Send(const char* type, long l1, long l2, long l3, long l4) {
+  if (target_ == 0) return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = target_;
+  event.xclient.message_type = Intern(display_, type);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(window_);
+  event.xclient.data.l[1] = l1;
+  event.xclient.data.l[2] = l2;
+  event.xclient.data.l[3] = l3;
+  event.xclient.data.l[4] = l4;
+  XSendEvent(display_, target_, False, NoEventMask, &event);
+  XFlush(display_);
+}
+
+std::string XdndSource::AtomName(unsigned long atom) const {
+  if (atom == None) return {};
+  char* name = XGetAtomName(display_, atom);
+  std::string text = name ? name : "";
+  if (name) XFree(name);
+  return text;
+}
+
+void XdndSource::Serve() {
+  XSync(display_, False);
+  while (XPending(display_) > 0) {
+    XEvent event;
+    if (!handsOver) {
+      // Only the messages; requests for the list stay queued.
+      if (!XCheckTypedWindowEvent(display_, window_, ClientMessage, &event)) return;
+    } else {
+      XNextEvent(display_, &event);
+    }
+    if (event.type == SelectionRequest) {
+      const XSelectionRequestEvent& request = event.xselectionrequest;
+      XEvent reply{};
+      reply.xselection.type = SelectionNotify;
+      reply.xselection.requestor = request.requestor;
+      reply.xselection.selection = request.selection;
+      reply.xselection.target = request.target;
+      reply.xselection.time = request.time;
+      reply.xselection.property = None;
+      if (request.target == Intern(display_, "text/uri-list") && request.property != None) {
+        ++listRequests;
+        XChangeProperty(display_, request.requestor, request.property, request.target, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(uriList_.data()),
+                        static_cast<int>(uriList_.size()));
+        reply.xselection.property = request.property;
+      }
+      XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
+      XFlush(display_);
+    } else if (event.type == ClientMessage) {
+      const long* data = event.xclient.data.l;
+      const std::string type = AtomName(event.xclient.message_type);
+      if (type == "XdndStatus")
+        status = XdndReply{(data[1] & 1) != 0, AtomName(static_cast<unsigned long>(data[4]))};
+      if (type == "XdndFinished") {
+        finished = XdndReply{(data[1] & 1) != 0, AtomName(static_cast<unsigned long>(data[2]))};
+      }
+    }
+  }
+}
+
+}  // namespace gd::test
