@@ -1,0 +1,192 @@
+// Drags between the player and other applications on a private X server:
+// files a file manager drops onto the player go into the desktop folder at
+// the drop point, and what is refused leaves every file as it was.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "tests/host/PlayerProcess.h"
+#include "tests/support/XScreen.h"
+#include "tests/support/XdndPeers.h"
+#include "tests/support/XvfbServer.h"
+
+// Xlib's macros come after the test framework.
+#include <X11/Xlib.h>
+
+namespace gd::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kScreenWidth = 640, kScreenHeight = 480;
+// Starting under the sanitizers or on a busy machine can take a while; every
+// wait polls and ends as soon as its condition holds.
+constexpr auto kStartTime = 120s;
+constexpr auto kWaitTime = 30s;
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+std::string Read(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The share of pixels in a rectangle that are light grey or white (a page icon).
+double WhiteShare(const ScreenPixels& pixels) {
+  size_t white = 0;
+  for (const uint32_t rgb : pixels.rgb) {
+    if (((rgb >> 16) & 0xFF) > 200 && ((rgb >> 8) & 0xFF) > 200 && (rgb & 0xFF) > 200) ++white;
+  }
+  return pixels.rgb.empty() ? 0.0
+                            : static_cast<double>(white) / static_cast<double>(pixels.rgb.size());
+}
+
+class PlayerDragTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = std::make_unique<XvfbServer>(kScreenWidth, kScreenHeight);
+    if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
+    display_ = XOpenDisplay(server_->Display().c_str());
+    ASSERT_NE(display_, nullptr);
+    IgnoreXErrors();
+    char pattern[] = "/tmp/gd-drag-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    environment_.display = server_->Display();
+    environment_.configHome = root_ / "config";
+    environment_.temporary = root_ / "tmp";
+    environment_.home = root_ / "home";
+    desktop_ = environment_.home / "Desktop";
+    elsewhere_ = root_ / "elsewhere";
+    for (const auto& folder :
+         {environment_.configHome, environment_.temporary, desktop_, elsewhere_}) {
+      std::filesystem::create_directories(folder);
+    }
+    chmod(environment_.temporary.c_str(), 0700);
+    std::ofstream(desktop_ / "notes.txt") << "notes";
+    std::ofstream(elsewhere_ / "report.txt") << "report";
+  }
+
+  void TearDown() override {
+    player_.reset();  // ended before the server goes
+    if (display_) XCloseDisplay(display_);
+    if (!root_.empty()) std::filesystem::remove_all(root_);
+  }
+
+  // Starts the player and waits until it takes drops with its icons shown;
+  // the settings dialog it shows without a tray is closed first.
+  XId StartPlayer() {
+    player_ = std::make_unique<PlayerProcess>(environment_, std::vector<std::string>{},
+                                              root_ / "player.log");
+    XId window = 0;
+    WaitUntil(
+        [&] {
+          const auto players = WindowsOfClass(display_, "QMWManager");
+          window = players.size() == 1 && !AtomListOf(display_, players[0], "XdndAware").empty()
+                       ? players[0]
+                       : 0;
+          return window != 0 || !player_->Running();
+        },
+        kStartTime);
+    XId dialog = 0;
+    WaitUntil(
+        [&] {
+          for (const XId candidate : WindowsOfClass(display_, "glimmerdeck")) {
+            if (GeometryOf(display_, candidate).mapped &&
+                ParentOf(display_, candidate) == DefaultRootWindow(display_)) {
+              dialog = candidate;
+            }
+          }
+          return dialog != 0 || !player_->Running();
+        },
+        kStartTime);
+    if (dialog) {
+      SendClientMessage(display_, dialog, "WM_PROTOCOLS",
+                        static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False)));
+      WaitUntil([&] { return !GeometryOf(display_, dialog).mapped; }, kWaitTime);
+    }
+    // The first cell shows the page icon of notes.txt.
+    WaitUntil([&] { return WhiteShare(ReadScreen(display_, 42, 16, 28, 38)) > 0.4; }, kWaitTime);
+    return window;
+  }
+
+  // Drags `list` over the player window to (x, y) asking for `action` and
+  // drops it; true once the source heard the drop's end.
+  bool Drop(XdndSource& source, XId window, int x, int y, const char* action) {
+    source.Hover(window, x, y, action);
+    if (!WaitUntil([&] { return source.Serve(), source.status.has_value(); }, kWaitTime))
+      return false;
+    source.Drop();
+    return WaitUntil([&] { return source.Serve(), source.finished.has_value(); }, kWaitTime);
+  }
+
+  void Screenshot(const char* name) {
+    if (const char* directory = std::getenv("GD_SCREENSHOT_DIR")) {
+      ReadScreen(display_, 0, 0, kScreenWidth, kScreenHeight)
+          .WritePng(std::filesystem::path(directory) / name);
+    }
+  }
+
+  std::unique_ptr<XvfbServer> server_;
+  ::Display* display_ = nullptr;
+  std::filesystem::path root_, desktop_, elsewhere_;
+  PlayerEnvironment environment_;
+  std::unique_ptr<PlayerProcess> player_;
+};
+
+TEST_F(PlayerDragTest, AFileDroppedFromAFileManagerMovesIntoTheFolderAtTheDropPoint) {
+  const XId window = StartPlayer();
+  ASSERT_NE(window, 0u) << player_->Output();
+  // The drop point is far from the first cells: the icon shows there.
+  ASSERT_TRUE(WhiteShare(ReadScreen(display_, 320, 220, 60, 60)) < 0.1);
+  XdndSource source(server_->Display(), "file://" + (elsewhere_ / "report.txt").string() + "\r\n");
+  ASSERT_TRUE(source.Connected());
+  ASSERT_TRUE(Drop(source, window, 350, 250, "XdndActionMove")) << player_->Output();
+  EXPECT_TRUE(source.status->accepted);
+  EXPECT_TRUE(source.finished->accepted);
+  EXPECT_EQ(source.finished->action, "XdndActionMove");
+  EXPECT_FALSE(std::filesystem::exists(elsewhere_ / "report.txt"));
+  EXPECT_EQ(Read(desktop_ / "report.txt"), "report");
+  EXPECT_TRUE(WaitUntil([&] { return WhiteShare(ReadScreen(display_, 320, 210, 60, 80)) > 0.1; },
+                        kWaitTime));
+  Screenshot("player-after-a-drop.png");
+}
+
+TEST_F(PlayerDragTest, ACopyKeepsTheSourceAndARefusedListLeavesEverythingAsItWas) {
+  const XId window = StartPlayer();
+  ASSERT_NE(window, 0u) << player_->Output();
+  {
+    XdndSource source(server_->Display(),
+                      "file://" + (elsewhere_ / "report.txt").string() + "\r\n");
+    ASSERT_TRUE(Drop(source, window, 350, 250, "XdndActionCopy")) << player_->Output();
+    EXPECT_TRUE(source.finished->accepted);
+    EXPECT_EQ(source.finished->action, "XdndActionCopy");
+    EXPECT_EQ(Read(elsewhere_ / "report.txt"), "report");
+    EXPECT_EQ(Read(desktop_ / "report.txt"), "report");
+  }
+  std::ofstream(elsewhere_ / "second.txt") << "second";
+  XdndSource source(server_->Display(), "file://" + (elsewhere_ / "second.txt").string() +
+                                            "\r\nhttp://example.org/page.html\r\n");
+  ASSERT_TRUE(Drop(source, window, 200, 250, "XdndActionMove")) << player_->Output();
+  EXPECT_FALSE(source.finished->accepted);
+  EXPECT_EQ(source.finished->action, "");
+  EXPECT_EQ(Read(elsewhere_ / "second.txt"), "second");
+  EXPECT_FALSE(std::filesystem::exists(desktop_ / "second.txt"));
+  EXPECT_TRUE(WaitUntil([&] { return player_->Output().find("example.org") != std::string::npos; },
+                        kWaitTime));
+}
+
+}  // namespace
+}  // namespace gd::test
