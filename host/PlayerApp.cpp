@@ -15,10 +15,12 @@
 
 #include "desktop/PlayerEvents.h"
 #include "desktop/PlayerMessages.h"
+#include "desktop/PointerPlace.h"
 #include "desktop/WorkArea.h"
 #include "desktop/XErrorTrap.h"
 #include "desktop/icons/DesktopFolder.h"
 #include "desktop/icons/DroppedFiles.h"
+#include "desktop/icons/FileDrag.h"
 #include "desktop/icons/IconPlaces.h"
 #include "document/DocumentError.h"
 #include "host/DesktopFollow.h"
@@ -367,6 +369,7 @@ void PlayerApp::OnInput(const PlayerEvent& event) {
       break;
     case PlayerEvent::MouseMove:
       view.MouseMove(event.x, event.y, modifiers);
+      if (view.Dragging() && PointerOverOtherWindow(display_.get(), window_->Id())) HandDragOver();
       break;
     case PlayerEvent::KeyDown: {
       static constexpr std::pair<unsigned long, ViewKey> kKeys[] = {
@@ -402,6 +405,16 @@ void PlayerApp::ShowIconMenu() {
   AnswerIconView();
 }
 
+void PlayerApp::HandDragOver() {
+  IconView::DragOut drag = icons_->View().TakeDragOut();
+  // Our connection lets go of the pointer so that Qt's can take it; the drag
+  // runs from Qt's own loop, once this event is served.
+  ReleasePointer(display_.get());
+  QTimer::singleShot(0, app_.get(), [paths = std::move(drag.paths), icon = std::move(drag.icon)] {
+    DragFilesOut(paths, icon);
+  });
+}
+
 void PlayerApp::AcceptDrops() {
   if (icons_ && window_) drops_ = std::make_unique<XdndTarget>(display_.get(), window_->Id());
 }
@@ -419,8 +432,8 @@ void PlayerApp::OnDrop(const PlayerEvent& event) {
     ReportIconError(files.error);
     return;
   }
-  const DropAction action =
-      ChooseDropAction(event.asksMove, event.state, OnFileSystemOf(files.paths, view.Folder()));
+  const DropAction action = ChooseDropAction(event.asksMove, event.state, OnFileSystemOf(files.paths, view.Folder()),
+                                             AllInFolder(files.paths, view.Folder()));
   // The source is told of a move only when everything moved: a source that
   // removes its own copy after a move then never removes a file we lack.
   const bool whole = view.BringIn(files.paths, action == DropAction::Move, event.x, event.y);

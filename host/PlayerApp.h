@@ -76,6 +76,8 @@ class PlayerApp final : public PlayerControls {
   // Mouse and keyboard on the player window go to the desktop icons.
   void OnInput(const PlayerEvent& event);
   void ShowIconMenu();
+  // Icons dragged out over another application's window: Qt's drag takes over.
+  void HandDragOver();
   // Files dropped onto the window from other applications go into the desktop folder.
   void AcceptDrops();
   void OnDrop(const PlayerEvent& event);

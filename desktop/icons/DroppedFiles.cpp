@@ -58,4 +58,15 @@ bool OnFileSystemOf(const std::vector<std::filesystem::path>& paths,
   return true;
 }
 
+bool AllInFolder(const std::vector<std::filesystem::path>& paths,
+                 const std::filesystem::path& folder) {
+  std::error_code ec;
+  const auto here = std::filesystem::weakly_canonical(folder, ec);
+  if (ec || paths.empty()) return false;
+  for (const auto& path : paths) {
+    if (std::filesystem::weakly_canonical(path, ec).parent_path() != here || ec) return false;
+  }
+  return true;
+}
+
 }  // namespace gd

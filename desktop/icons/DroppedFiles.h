@@ -26,4 +26,8 @@ std::string LocalHostName();
 bool OnFileSystemOf(const std::vector<std::filesystem::path>& paths,
                     const std::filesystem::path& folder);
 
+// Whether every one of `paths` is an item of `folder` itself.
+bool AllInFolder(const std::vector<std::filesystem::path>& paths,
+                 const std::filesystem::path& folder);
+
 }  // namespace gd

@@ -591,6 +591,20 @@ void IconView::MouseDoubleClick(int x, int y, MouseButton button, unsigned) {
   Open(items_[static_cast<size_t>(hit)]);
 }
 
+IconView::DragOut IconView::TakeDragOut() {
+  DragOut out;
+  if (mode_ != Mode::Dragging) return out;
+  out.paths = SelectedPaths();
+  if (pressItem_ >= 0 && pressItem_ < static_cast<int>(items_.size())) {
+    if (!images_) images_ = std::make_unique<IconImages>(metrics_.iconSize);
+    out.icon = images_->For(items_[static_cast<size_t>(pressItem_)].entry);
+  }
+  mode_ = Mode::None;
+  dragDelta_ = QPoint();
+  changed_ = true;
+  return out;
+}
+
 void IconView::Drop(QPoint delta) {
   std::vector<QRect> taken;
   for (const Item& item : items_) {

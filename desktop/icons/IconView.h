@@ -133,6 +133,17 @@ class IconView {
   // (TakeError says why); what did come in keeps its cell.
   bool BringIn(const std::vector<std::filesystem::path>& sources, bool move, int x, int y);
 
+  // Whether icons are being dragged within the view.
+  bool Dragging() const { return mode_ == Mode::Dragging; }
+  // Hands a drag of icons over to another application: the icons go back to
+  // their cells, and the answer is the dragged files with the picture of the
+  // icon under the pointer, for the drag to show.
+  struct DragOut {
+    std::vector<std::filesystem::path> paths;
+    QImage icon;
+  };
+  DragOut TakeDragOut();
+
   // The item being renamed, -1 for none, and its editor.
   int Renaming() const { return renaming_; }
   const LabelEditor& Editor() const { return editor_; }

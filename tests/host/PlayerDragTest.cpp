@@ -1,6 +1,7 @@
 // Drags between the player and other applications on a private X server:
 // files a file manager drops onto the player go into the desktop folder at
-// the drop point, and what is refused leaves every file as it was.
+// the drop point, what is refused leaves every file as it was, and an icon
+// dragged out of the player drops its file into another application.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 
 // Xlib's macros come after the test framework.
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace gd::test {
 namespace {
@@ -186,6 +188,45 @@ TEST_F(PlayerDragTest, ACopyKeepsTheSourceAndARefusedListLeavesEverythingAsItWas
   EXPECT_FALSE(std::filesystem::exists(desktop_ / "second.txt"));
   EXPECT_TRUE(WaitUntil([&] { return player_->Output().find("example.org") != std::string::npos; },
                         kWaitTime));
+}
+
+TEST_F(PlayerDragTest, AnIconDraggedOutOfThePlayerDropsItsFileIntoAnotherApplication) {
+  const XId window = StartPlayer();
+  ASSERT_NE(window, 0u) << player_->Output();
+  XdndDropSite site(server_->Display(), 400, 150, 200, 200);  // above the player
+  ASSERT_TRUE(site.Connected());
+  // The user presses on the icon of notes.txt and moves over the other window.
+  XTestFakeMotionEvent(display_, 0, 56, 32, 0);
+  XTestFakeButtonEvent(display_, Button1, True, 0);
+  XFlush(display_);
+  for (int step = 1; step <= 20; ++step) {
+    XTestFakeMotionEvent(display_, 0, 56 + step * 22, 32 + step * 11, 0);
+    XFlush(display_);
+    site.Serve();
+    std::this_thread::sleep_for(20ms);
+  }
+  // The drag reaches the other window once the player handed it over.
+  int wiggle = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        XTestFakeMotionEvent(display_, 0, 500 + (++wiggle % 2) * 4, 250, 0);
+        XFlush(display_);
+        site.Serve();
+        return site.positions > 0;
+      },
+      kWaitTime))
+      << player_->Output();
+  Screenshot("player-dragging-an-icon-out.png");
+  XTestFakeButtonEvent(display_, Button1, False, 0);
+  XFlush(display_);
+  ASSERT_TRUE(WaitUntil([&] { return site.Serve(), site.received.has_value(); }, kWaitTime))
+      << player_->Output();
+  const std::string url = "file://" + (desktop_ / "notes.txt").string();
+  EXPECT_EQ(site.received->substr(0, site.received->find_first_of("\r\n")), url);
+  // The other application copies; the file and its icon stay where they were.
+  EXPECT_EQ(Read(desktop_ / "notes.txt"), "notes");
+  EXPECT_TRUE(
+      WaitUntil([&] { return WhiteShare(ReadScreen(display_, 42, 16, 28, 38)) > 0.4; }, kWaitTime));
 }
 
 }  // namespace

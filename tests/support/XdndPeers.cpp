@@ -129,4 +129,79 @@ void XdndSource::Serve() {
   }
 }
 
+XdndDropSite::XdndDropSite(const std::string& display, int x, int y, int width, int height) {
+  display_ = XOpenDisplay(display.c_str());
+  if (!display_) return;
+  window_ =
+      XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, 0, 0x336699);
+  const unsigned long version = kVersion;
+  XChangeProperty(display_, window_, Intern(display_, "XdndAware"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&version), 1);
+  XMapRaised(display_, window_);
+  XSync(display_, False);
+}
+
+XdndDropSite::~XdndDropSite() {
+  if (display_) XCloseDisplay(display_);
+}
+
+void XdndDropSite::Send(const char* type, long l1, long l2, long l3, long l4) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = source_;
+  event.xclient.message_type = Intern(display_, type);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(window_);
+  event.xclient.data.l[1] = l1;
+  event.xclient.data.l[2] = l2;
+  event.xclient.data.l[3] = l3;
+  event.xclient.data.l[4] = l4;
+  XSendEvent(display_, source_, False, NoEventMask, &event);
+  XFlush(display_);
+}
+
+void XdndDropSite::Serve() {
+  XSync(display_, False);
+  const Atom uriList = Intern(display_, "text/uri-list");
+  const Atom property = Intern(display_, "DROPPED");
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type == ClientMessage && event.xclient.window == window_) {
+      const long* data = event.xclient.data.l;
+      const Atom type = event.xclient.message_type;
+      if (type == Intern(display_, "XdndEnter")) {
+        source_ = static_cast<XId>(data[0]);
+      } else if (type == Intern(display_, "XdndPosition")) {
+        source_ = static_cast<XId>(data[0]);
+        ++positions;
+        Send("XdndStatus", 1 | 2, 0, 0, static_cast<long>(Intern(display_, "XdndActionCopy")));
+      } else if (type == Intern(display_, "XdndDrop")) {
+        dropped = true;
+        XConvertSelection(display_, Intern(display_, "XdndSelection"), uriList, property, window_,
+                          static_cast<Time>(data[2]));
+        XFlush(display_);
+      }
+    } else if (event.type == SelectionNotify && event.xselection.requestor == window_) {
+      std::string text;
+      if (event.xselection.property != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* bytes = nullptr;
+        if (XGetWindowProperty(display_, window_, property, 0, 1 << 20, True, AnyPropertyType,
+                               &type, &format, &count, &after, &bytes) == Success &&
+            bytes) {
+          text.assign(reinterpret_cast<const char*>(bytes), count);
+        }
+        if (bytes) XFree(bytes);
+      }
+      received = text;
+      Send("XdndFinished", text.empty() ? 0 : 1,
+           static_cast<long>(Intern(display_, "XdndActionCopy")), 0, 0);
+    }
+  }
+}
+
 }  // namespace gd::test

@@ -1,7 +1,8 @@
 #pragma once
-// The other side of a drag between applications, for tests: a drag source
-// that drops a text/uri-list onto a window, as a file manager does, played
-// on a connection of its own and driven step by step.
+// The other side of a drag between applications, for tests, each played on
+// a connection of its own and driven step by step: a drag source that drops
+// a text/uri-list onto a window, as a file manager does, and a window that
+// takes drops of text/uri-list, as a file manager's folder view does.
 
 #include <optional>
 #include <string>
@@ -49,6 +50,32 @@ class XdndSource {
   XId window_ = 0;
   XId target_ = 0;
   std::string uriList_;
+};
+
+class XdndDropSite {
+ public:
+  // A mapped top-level window at (x, y) of the given size that takes drops.
+  XdndDropSite(const std::string& display, int x, int y, int width, int height);
+  ~XdndDropSite();
+  XdndDropSite(const XdndDropSite&) = delete;
+  XdndDropSite& operator=(const XdndDropSite&) = delete;
+
+  bool Connected() const { return display_ != nullptr; }
+  XId Window() const { return window_; }
+  // Reads what arrived: answers positions (accepting a copy), asks for the
+  // list on the drop, and tells the source the drop is done once it has it.
+  void Serve();
+
+  int positions = 0;                    // position messages seen
+  bool dropped = false;                 // the drop message came
+  std::optional<std::string> received;  // the text/uri-list, once it arrived
+
+ private:
+  void Send(const char* type, long l1, long l2, long l3, long l4);
+
+  _XDisplay* display_ = nullptr;
+  XId window_ = 0;
+  XId source_ = 0;
 };
 
 }  // namespace gd::test

@@ -51,6 +51,10 @@ TEST(DroppedFilesTest, TheFileSystemOfTheFolderIsTold) {
   EXPECT_TRUE(OnFileSystemOf({here}, folder.Desktop()));
   EXPECT_FALSE(OnFileSystemOf({here, "/proc/version"}, folder.Desktop()));  // another file system
   EXPECT_FALSE(OnFileSystemOf({folder.Root() / "missing"}, folder.Desktop()));
+
+  EXPECT_TRUE(AllInFolder({here, folder.Desktop() / "sub" / ".." / "here.txt"}, folder.Desktop()));
+  EXPECT_FALSE(AllInFolder({here, folder.Root() / "there.txt"}, folder.Desktop()));
+  EXPECT_FALSE(AllInFolder({}, folder.Desktop()));
 }
 
 class IconDropTest : public testing::Test {
