@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "tests/host/PlayerProcess.h"
@@ -134,6 +135,30 @@ class PlayerDragTest : public testing::Test {
     return WaitUntil([&] { return source.Serve(), source.finished.has_value(); }, kWaitTime);
   }
 
+  // Presses on the icon of notes.txt (the first cell) and moves the pointer
+  // over `site` until the drag reaches it, as a user's hand does.
+  bool DragIconOver(XdndDropSite& site) {
+    XTestFakeMotionEvent(display_, 0, 56, 32, 0);
+    XTestFakeButtonEvent(display_, Button1, True, 0);
+    XFlush(display_);
+    for (int step = 1; step <= 20; ++step) {
+      XTestFakeMotionEvent(display_, 0, 56 + step * 22, 32 + step * 11, 0);
+      XFlush(display_);
+      site.Serve();
+      std::this_thread::sleep_for(20ms);
+    }
+    // The drag reaches the other window once the player handed it over to Qt.
+    int wiggle = 0;
+    return WaitUntil(
+        [&] {
+          XTestFakeMotionEvent(display_, 0, 500 + (++wiggle % 2) * 4, 250, 0);
+          XFlush(display_);
+          site.Serve();
+          return site.positions > 0;
+        },
+        kWaitTime);
+  }
+
   void Screenshot(const char* name) {
     if (const char* directory = std::getenv("GD_SCREENSHOT_DIR")) {
       ReadScreen(display_, 0, 0, kScreenWidth, kScreenHeight)
@@ -195,27 +220,7 @@ TEST_F(PlayerDragTest, AnIconDraggedOutOfThePlayerDropsItsFileIntoAnotherApplica
   ASSERT_NE(window, 0u) << player_->Output();
   XdndDropSite site(server_->Display(), 400, 150, 200, 200);  // above the player
   ASSERT_TRUE(site.Connected());
-  // The user presses on the icon of notes.txt and moves over the other window.
-  XTestFakeMotionEvent(display_, 0, 56, 32, 0);
-  XTestFakeButtonEvent(display_, Button1, True, 0);
-  XFlush(display_);
-  for (int step = 1; step <= 20; ++step) {
-    XTestFakeMotionEvent(display_, 0, 56 + step * 22, 32 + step * 11, 0);
-    XFlush(display_);
-    site.Serve();
-    std::this_thread::sleep_for(20ms);
-  }
-  // The drag reaches the other window once the player handed it over.
-  int wiggle = 0;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        XTestFakeMotionEvent(display_, 0, 500 + (++wiggle % 2) * 4, 250, 0);
-        XFlush(display_);
-        site.Serve();
-        return site.positions > 0;
-      },
-      kWaitTime))
-      << player_->Output();
+  ASSERT_TRUE(DragIconOver(site)) << player_->Output();
   Screenshot("player-dragging-an-icon-out.png");
   XTestFakeButtonEvent(display_, Button1, False, 0);
   XFlush(display_);
@@ -227,6 +232,49 @@ TEST_F(PlayerDragTest, AnIconDraggedOutOfThePlayerDropsItsFileIntoAnotherApplica
   EXPECT_EQ(Read(desktop_ / "notes.txt"), "notes");
   EXPECT_TRUE(
       WaitUntil([&] { return WhiteShare(ReadScreen(display_, 42, 16, 28, 38)) > 0.4; }, kWaitTime));
+}
+
+TEST_F(PlayerDragTest, AnIconDraggedOverAnotherWindowAndBackOnlyChangesItsCell) {
+  const XId window = StartPlayer();
+  ASSERT_NE(window, 0u) << player_->Output();
+  XdndDropSite site(server_->Display(), 400, 150, 200, 200);
+  ASSERT_TRUE(site.Connected());
+  ASSERT_TRUE(DragIconOver(site)) << player_->Output();
+  // Back over the desktop, and dropped far from the first cell.
+  for (int i = 0; i < 20; ++i) {
+    XTestFakeMotionEvent(display_, 0, 200 + (i % 2) * 4, 380, 0);
+    XFlush(display_);
+    site.Serve();
+    std::this_thread::sleep_for(50ms);
+  }
+  XTestFakeButtonEvent(display_, Button1, False, 0);
+  XFlush(display_);
+  EXPECT_TRUE(
+      WaitUntil([&] { return WhiteShare(ReadScreen(display_, 42, 16, 28, 38)) < 0.1; }, kWaitTime))
+      << player_->Output();
+  // Its place is the cell at the drop point (a cell is less than 200 pixels wide and high).
+  const auto placesFile =
+      environment_.configHome / "Quillmere" / "Glimmerdeck Maker" / "icon-places.json";
+  int x = -1, y = -1;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const auto places = nlohmann::json::parse(Read(placesFile), nullptr, false);
+        if (places.is_discarded() || !places.contains("places") ||
+            !places["places"].contains("notes.txt"))
+          return false;
+        x = places["places"]["notes.txt"].value("x", -1),
+        y = places["places"]["notes.txt"].value("y", -1);
+        return x > 0 && y > 0;
+      },
+      kWaitTime));
+  EXPECT_TRUE(x <= 204 && x + 200 > 204 && y <= 380 && y + 200 > 380) << x << "," << y;
+  Screenshot("player-after-an-icon-came-back.png");
+  // Still the one file: it was not copied beside itself.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(desktop_))
+    names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"notes.txt"});
+  EXPECT_FALSE(site.received.has_value());
 }
 
 }  // namespace
