@@ -240,11 +240,18 @@ TEST_F(PlayerDragTest, AnIconDraggedOverAnotherWindowAndBackOnlyChangesItsCell) 
   XdndDropSite site(server_->Display(), 400, 150, 200, 200);
   ASSERT_TRUE(site.Connected());
   ASSERT_TRUE(DragIconOver(site)) << player_->Output();
-  // Back over the desktop, and dropped far from the first cell.
-  for (int i = 0; i < 20; ++i) {
-    XTestFakeMotionEvent(display_, 0, 200 + (i % 2) * 4, 380, 0);
+  // Back over the desktop: the drag leaves the other window, and the player
+  // is given a moment more to answer before the drop, far from the first cell.
+  int wiggle = 0;
+  const auto overTheDesktop = [&] {
+    XTestFakeMotionEvent(display_, 0, 200 + (++wiggle % 2) * 4, 380, 0);
     XFlush(display_);
     site.Serve();
+    return site.leaves > 0;
+  };
+  ASSERT_TRUE(WaitUntil(overTheDesktop, kWaitTime)) << player_->Output();
+  for (int i = 0; i < 20; ++i) {
+    overTheDesktop();
     std::this_thread::sleep_for(50ms);
   }
   XTestFakeButtonEvent(display_, Button1, False, 0);

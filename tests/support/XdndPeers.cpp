@@ -177,6 +177,8 @@ void XdndDropSite::Serve() {
         source_ = static_cast<XId>(data[0]);
         ++positions;
         Send("XdndStatus", 1 | 2, 0, 0, static_cast<long>(Intern(display_, "XdndActionCopy")));
+      } else if (type == Intern(display_, "XdndLeave")) {
+        ++leaves;
       } else if (type == Intern(display_, "XdndDrop")) {
         dropped = true;
         XConvertSelection(display_, Intern(display_, "XdndSelection"), uriList, property, window_,

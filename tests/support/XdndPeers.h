@@ -67,6 +67,7 @@ class XdndDropSite {
   void Serve();
 
   int positions = 0;                    // position messages seen
+  int leaves = 0;                       // the drag left the window
   bool dropped = false;                 // the drop message came
   std::optional<std::string> received;  // the text/uri-list, once it arrived
 
