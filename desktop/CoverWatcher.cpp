@@ -139,9 +139,14 @@ void CoverWatcher::Judge() {
   for (const unsigned long window :
        ReadListProperty(display, root, "_NET_CLIENT_LIST", XA_WINDOW)) {
     listed.insert(window);
-    // Players' own windows never hide the wallpaper, even a maximized preview.
+    // Players' own windows never hide the wallpaper, even a maximized preview,
+    // nor does a file manager's desktop window: the player draws on it.
     const auto windowClass = WindowClass(display, window);
     if (windowClass && (*windowClass == kPlayerClass || *windowClass == kOlderPlayerClass))
+      continue;
+    const auto types = ReadListProperty(display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+    if (std::find(types.begin(), types.end(), InternAtom(display, "_NET_WM_WINDOW_TYPE_DESKTOP")) !=
+        types.end())
       continue;
     if (!watched_.count(window)) {
       AddEventMask(display, window, PropertyChangeMask | StructureNotifyMask);

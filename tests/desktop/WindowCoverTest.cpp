@@ -153,6 +153,11 @@ TEST_F(CoverWatcherTest, FollowsFullscreenAndMaximizedWindowsAsTheyComeAndGo) {
   ASSERT_EQ(watcher.Covers().size(), 1u);  // the whole screen
   EXPECT_FALSE(watcher.Covers()[0].fullscreen);
 
+  // A file manager's desktop window never hides the wallpaper drawn on it,
+  // whatever its state says.
+  const Window desktop = Manage(0, 0, 320, 240, {"_NET_WM_STATE_FULLSCREEN"});
+  WriteAtomsProperty(display_, desktop, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DESKTOP"});
+  XSync(display_, False);
   const Window fullscreen = Manage(0, 0, 320, 240, {"_NET_WM_STATE_FULLSCREEN"});
   EXPECT_TRUE(WaitFor(watcher, [](const MonitorCover& c) { return c.fullscreen; }));
   // Minimised: it stays mapped here, but its state says it is hidden.
@@ -166,6 +171,7 @@ TEST_F(CoverWatcherTest, FollowsFullscreenAndMaximizedWindowsAsTheyComeAndGo) {
   XUnmapWindow(display_, fullscreen);
   XSync(display_, False);
   EXPECT_TRUE(WaitFor(watcher, [](const MonitorCover& c) { return !c.fullscreen; }));
+  EXPECT_FALSE(watcher.Covers()[0].fullscreen);  // the desktop window is still listed and mapped
 
   // Two maximized windows, each drawn with a frame, fill the work area below
   // a panel; switching to another desktop leaves it uncovered.
