@@ -76,6 +76,26 @@ TEST_F(SoundTracksTest, TheFirstTrackIsSilentUntilTheVolumeIsApplied) {
   EXPECT_EQ(show_->Sound()->Volume(), 0.0);
 }
 
+TEST_F(SoundTracksTest, APausedSlideshowHoldsItsSoundAcrossATrackChange) {
+  AddTrack("one.wav", Tone(400, 300));
+  AddTrack("two.wav", Tone(400, 500));
+  ASSERT_TRUE(show_->CreateSoundGraph("fakesink sync=false"));
+  show_->BuildTracks();
+  show_->PauseSound(true);
+  // A track that ended just as the pause came: the next one starts held.
+  show_->OnTrackComplete();
+  EXPECT_EQ(Playing(), 1);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (show_->Sound()->State() != SoundState::kPaused && std::chrono::steady_clock::now() < end) {
+    if (Readable(show_->SoundEventFd(), 20)) show_->HandleSoundEvents();
+  }
+  EXPECT_EQ(show_->Sound()->State(), SoundState::kPaused);
+  EXPECT_EQ(Playing(), 1);
+  // Let go, it plays to its end and the loop goes on.
+  show_->PauseSound(false);
+  EXPECT_EQ(NextTrackStarted(), 0);
+}
+
 // The output hears every track's samples, appended; the settings are applied
 // right after the scene is built, as the player does.
 TEST_F(SoundTracksTest, MuteIsSilenceAndTheVolumeScalesTheSound) {
@@ -84,12 +104,14 @@ TEST_F(SoundTracksTest, MuteIsSilenceAndTheVolumeScalesTheSound) {
     bool mute;
     int peak;  // of the second track, which starts after the settings
   };
-  for (const Case& c : {Case{100, true, 0}, Case{100, false, kTonePeak}, Case{50, false, kTonePeak / 10}}) {
+  for (const Case& c :
+       {Case{100, true, 0}, Case{100, false, kTonePeak}, Case{50, false, kTonePeak / 10}}) {
     SCOPED_TRACE(testing::Message() << c.volume << (c.mute ? " muted" : ""));
     show_ = std::make_unique<DS_SlideShow_Light>();
     AddTrack("first.wav", Tone(800, 440));
     AddTrack("second.wav", Tone(1600, 660));
-    const std::string out = folder_ / ("heard-" + std::to_string(c.volume) + (c.mute ? "m" : "") + ".raw");
+    const std::string out =
+        folder_ / ("heard-" + std::to_string(c.volume) + (c.mute ? "m" : "") + ".raw");
     ASSERT_TRUE(show_->CreateSoundGraph(RawFileSink(out)));
     show_->BuildTracks();
     show_->SetSoundVolume(c.volume, c.mute);
@@ -126,7 +148,8 @@ TEST_F(SoundTracksTest, WhenNoTrackCanPlayThePlayerRunsOnSilent) {
   show_->BuildTracks();
   // News is served until none has come for a second.
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < end && Readable(show_->SoundEventFd(), 1000)) show_->HandleSoundEvents();
+  while (std::chrono::steady_clock::now() < end && Readable(show_->SoundEventFd(), 1000))
+    show_->HandleSoundEvents();
   // Every track failed once: the graph has stopped and has no more news.
   EXPECT_FALSE(Readable(show_->SoundEventFd(), 300));
   // Turning the sound up later is taken, and starts no track again.
@@ -157,9 +180,10 @@ TEST_F(SoundTracksTest, TracksArePreparedInsideTheTrackDirectoryOrPlayedFromWher
   const std::string existing = folder_ / "here.wav";
   WriteBytes(existing, Tone(100, 440));
   fs::create_directories(folder_.Path() / "adir");
-  const std::vector<std::string> hostile = {"../../etc/x.wav", "/abs/dir/..", "a/b\\c.wav", "", folder_ / "adir"};
+  const std::vector<std::string> hostile = {"../../etc/x.wav", "/abs/dir/..", "a/b\\c.wav", "",
+                                            folder_ / "adir"};
   for (const std::string& stored : hostile) AddTrack(stored, {1, 2, 3});
-  AddTrack(existing, {9, 9});  // a file is there: played from there, nothing written
+  AddTrack(existing, {9, 9});            // a file is there: played from there, nothing written
   AddTrack(folder_ / "absent.wav", {});  // nothing carried: keeps its stored path
   show_->BuildTracks();
 
