@@ -10,6 +10,7 @@
 #include <QDBusVariant>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace gd {
 namespace {
@@ -139,29 +140,48 @@ void BusPropertyWatcher::Report(bool value) {
 }
 
 SessionLockWatcher::SessionLockWatcher(const QDBusConnection& bus,
-                                       std::function<void(bool)> changed) {
-  if (!bus.isConnected()) return;
+                                       std::function<void(bool)> changed)
+    : bus_(bus), changed_(std::move(changed)) {
+  if (!bus_.isConnected()) return;
+  // Our session by its id, else the one of our process, else the one logind
+  // picks for the user (a player started outside any session, by a service).
   const QString manager = QStringLiteral("/org/freedesktop/login1");
   const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
-  QDBusMessage find;
+  auto getSession = [&](const QString& id) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kLogindService, manager, managerInterface,
+                                                       QStringLiteral("GetSession"));
+    call << id;
+    return call;
+  };
+  std::vector<QDBusMessage> lookups;
   if (const char* id = std::getenv("XDG_SESSION_ID"); id && *id) {
-    find = QDBusMessage::createMethodCall(kLogindService, manager, managerInterface,
-                                          QStringLiteral("GetSession"));
-    find << QString::fromUtf8(id);
-  } else {
-    find = QDBusMessage::createMethodCall(kLogindService, manager, managerInterface,
-                                          QStringLiteral("GetSessionByPID"));
-    find << static_cast<uint>(getpid());
+    lookups.push_back(getSession(QString::fromUtf8(id)));
   }
-  CallAsync(bus, find, &context_,
-            [this, bus, changed = std::move(changed)](const QDBusMessage& reply) {
-              if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
-              const QString session = reply.arguments().first().value<QDBusObjectPath>().path();
-              if (session.isEmpty()) return;
-              locked_ = std::make_unique<BusPropertyWatcher>(
-                  bus, kLogindService, session, QStringLiteral("org.freedesktop.login1.Session"),
-                  QStringLiteral("LockedHint"), changed);
-            });
+  QDBusMessage byProcess = QDBusMessage::createMethodCall(kLogindService, manager, managerInterface,
+                                                          QStringLiteral("GetSessionByPID"));
+  byProcess << static_cast<uint>(getpid());
+  lookups.push_back(byProcess);
+  lookups.push_back(getSession(QStringLiteral("auto")));
+  FindSession(std::move(lookups));
+}
+
+void SessionLockWatcher::FindSession(std::vector<QDBusMessage> lookups) {
+  if (lookups.empty()) return;
+  const QDBusMessage lookup = lookups.front();
+  lookups.erase(lookups.begin());
+  CallAsync(bus_, lookup, &context_, [this, rest = std::move(lookups)](const QDBusMessage& reply) {
+    const QString session =
+        reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+            ? reply.arguments().first().value<QDBusObjectPath>().path()
+            : QString();
+    if (session.isEmpty()) {
+      FindSession(rest);
+      return;
+    }
+    locked_ = std::make_unique<BusPropertyWatcher>(bus_, kLogindService, session,
+                                                   QStringLiteral("org.freedesktop.login1.Session"),
+                                                   QStringLiteral("LockedHint"), changed_);
+  });
 }
 
 SessionLockWatcher::~SessionLockWatcher() = default;

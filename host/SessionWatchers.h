@@ -7,12 +7,14 @@
 // starts later is asked then, and one that ends takes its fact with it.
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QDBusServiceWatcher;
 
@@ -64,13 +66,19 @@ class BusPropertyWatcher final : public QObject {
 };
 
 // logind's LockedHint of the session we run in: the session named by
-// XDG_SESSION_ID, else the one logind finds for our process.
+// XDG_SESSION_ID, else the one logind finds for our process, else the
+// user's session logind picks.
 class SessionLockWatcher final {
  public:
   SessionLockWatcher(const QDBusConnection& bus, std::function<void(bool)> changed);
   ~SessionLockWatcher();
 
  private:
+  // Asks logind the look-ups in turn until one names a session, then watches it.
+  void FindSession(std::vector<QDBusMessage> lookups);
+
+  QDBusConnection bus_;
+  std::function<void(bool)> changed_;
   QObject context_;  // owns the pending look-up
   std::unique_ptr<BusPropertyWatcher> locked_;
 };

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -82,8 +83,9 @@ std::vector<StatsLine> PeriodicStats(const std::string& output) {
 // properties interface, and methods answered from a table.
 class FakeObject final : public QDBusVirtualObject {
  public:
-  std::map<QString, QVariantMap> properties;             // by interface
-  std::map<QString, std::function<QVariant()>> methods;  // by member
+  std::map<QString, QVariantMap> properties;  // by interface
+  std::map<QString, std::function<QVariant(const QVariantList&)>>
+      methods;  // by member, given the arguments
 
   QString introspect(const QString&) const override { return {}; }
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
@@ -95,7 +97,10 @@ class FakeObject final : public QDBusVirtualObject {
       return true;
     }
     if (const auto method = methods.find(message.member()); method != methods.end()) {
-      connection.send(message.createReply(method->second()));
+      // A method that answers nothing fails, as a service refusing the call.
+      const QVariant answer = method->second(message.arguments());
+      connection.send(answer.isValid() ? message.createReply(answer)
+                                       : message.createErrorReply(QDBusError::Failed, "refused"));
       return true;
     }
     return false;
@@ -342,12 +347,19 @@ TEST_F(PlayerPauseTest, TheScreensaverTheSessionLockAndBatteryPowerPauseAndResum
   bool screenSaverActive = false;
   FakeObject& screenSaver = Serve("gd-pause-session", sessionBus_->Address(),
                                   "org.freedesktop.ScreenSaver", screenSaverPath);
-  screenSaver.methods["GetActive"] = [&] { return QVariant(screenSaverActive); };
+  screenSaver.methods["GetActive"] = [&](const QVariantList&) {
+    return QVariant(screenSaverActive);
+  };
   FakeObject& manager = Serve("gd-pause-system", systemBus_->Address(), "org.freedesktop.login1",
                               "/org/freedesktop/login1");
-  for (const char* method : {"GetSession", "GetSessionByPID"}) {
-    manager.methods[method] = [&] { return QVariant::fromValue(QDBusObjectPath(sessionPath)); };
-  }
+  // The player is in no session logind knows by id or process (as when a
+  // service started it): it finds the user's session all the same.
+  manager.methods["GetSessionByPID"] = [](const QVariantList&) { return QVariant(); };
+  manager.methods["GetSession"] = [&](const QVariantList& arguments) {
+    return arguments.value(0).toString() == "auto"
+               ? QVariant::fromValue(QDBusObjectPath(sessionPath))
+               : QVariant();
+  };
   FakeObject& session = *objects_.emplace_back(std::make_unique<FakeObject>());
   session.properties[sessionInterface]["LockedHint"] = false;
   ASSERT_TRUE(QDBusConnection("gd-pause-system").registerVirtualObject(sessionPath, &session));
