@@ -310,6 +310,11 @@ void PlayerApp::WakeWithinPace() {
 }
 
 void PlayerApp::ArmFrameTimer(int pace) {
+  // Paused by a message read during this tick: no further tick.
+  if (Held()) {
+    frameTimer_->stop();
+    return;
+  }
   // A still picture is not drawn again: the next look is when the slideshow
   // will change it, and at least once a second for the desktop folder.
   const double wait = player_.SecondsUntilChange(static_cast<float>(DXUTGetTime())) * 1000.0;

@@ -20,10 +20,12 @@ const QString kScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kLogindService = QStringLiteral("org.freedesktop.login1");
 
-// Calls `method` and hands its reply to `answered` on the caller's thread,
-// unless `context` is gone first.
-void CallAsync(const QDBusConnection& bus, const QDBusMessage& method, QObject* context,
+// Calls `method` and hands its reply (or error) to `answered` on the
+// caller's thread, unless `context` is gone first.
+void CallAsync(const QDBusConnection& bus, QDBusMessage method, QObject* context,
                std::function<void(const QDBusMessage&)> answered) {
+  // Watching never starts a service that is not running.
+  method.setAutoStartService(false);
   auto* pending = new QDBusPendingCallWatcher(bus.asyncCall(method), context);
   QObject::connect(pending, &QDBusPendingCallWatcher::finished, context,
                    [answered = std::move(answered)](QDBusPendingCallWatcher* call) {

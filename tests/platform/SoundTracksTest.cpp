@@ -104,14 +104,12 @@ TEST_F(SoundTracksTest, MuteIsSilenceAndTheVolumeScalesTheSound) {
     bool mute;
     int peak;  // of the second track, which starts after the settings
   };
-  for (const Case& c :
-       {Case{100, true, 0}, Case{100, false, kTonePeak}, Case{50, false, kTonePeak / 10}}) {
+  for (const Case& c : {Case{100, true, 0}, Case{100, false, kTonePeak}, Case{50, false, kTonePeak / 10}}) {
     SCOPED_TRACE(testing::Message() << c.volume << (c.mute ? " muted" : ""));
     show_ = std::make_unique<DS_SlideShow_Light>();
     AddTrack("first.wav", Tone(800, 440));
     AddTrack("second.wav", Tone(1600, 660));
-    const std::string out =
-        folder_ / ("heard-" + std::to_string(c.volume) + (c.mute ? "m" : "") + ".raw");
+    const std::string out = folder_ / ("heard-" + std::to_string(c.volume) + (c.mute ? "m" : "") + ".raw");
     ASSERT_TRUE(show_->CreateSoundGraph(RawFileSink(out)));
     show_->BuildTracks();
     show_->SetSoundVolume(c.volume, c.mute);
@@ -148,8 +146,7 @@ TEST_F(SoundTracksTest, WhenNoTrackCanPlayThePlayerRunsOnSilent) {
   show_->BuildTracks();
   // News is served until none has come for a second.
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < end && Readable(show_->SoundEventFd(), 1000))
-    show_->HandleSoundEvents();
+  while (std::chrono::steady_clock::now() < end && Readable(show_->SoundEventFd(), 1000)) show_->HandleSoundEvents();
   // Every track failed once: the graph has stopped and has no more news.
   EXPECT_FALSE(Readable(show_->SoundEventFd(), 300));
   // Turning the sound up later is taken, and starts no track again.
@@ -180,10 +177,9 @@ TEST_F(SoundTracksTest, TracksArePreparedInsideTheTrackDirectoryOrPlayedFromWher
   const std::string existing = folder_ / "here.wav";
   WriteBytes(existing, Tone(100, 440));
   fs::create_directories(folder_.Path() / "adir");
-  const std::vector<std::string> hostile = {"../../etc/x.wav", "/abs/dir/..", "a/b\\c.wav", "",
-                                            folder_ / "adir"};
+  const std::vector<std::string> hostile = {"../../etc/x.wav", "/abs/dir/..", "a/b\\c.wav", "", folder_ / "adir"};
   for (const std::string& stored : hostile) AddTrack(stored, {1, 2, 3});
-  AddTrack(existing, {9, 9});            // a file is there: played from there, nothing written
+  AddTrack(existing, {9, 9});  // a file is there: played from there, nothing written
   AddTrack(folder_ / "absent.wav", {});  // nothing carried: keeps its stored path
   show_->BuildTracks();
 
