@@ -22,7 +22,7 @@ enum MenuCommand : int32_t {
   kFillCommand = 40016,
 };
 
-// Controls of the settings dialog (108) and its pages (113, 114).
+// Controls of the settings dialog (108) and its pages (113, 114, 116).
 enum DialogControl : int {
   kHideButton = 2,
   kMoreWallpapersButton = 1004,
@@ -40,11 +40,16 @@ enum DialogControl : int {
   kPositionList = 1032,
   kIconSizeLabel = 1040,
   kIconSizeList = 1041,
+  kPauseFullscreenBox = 1060,
+  kPauseMaximizedBox = 1061,
+  kPauseLockedBox = 1062,
+  kPauseOnBatteryBox = 1063,
 };
 
 inline constexpr int kSettingsDialogId = 108;
 inline constexpr int kAnimationPageId = 113;
 inline constexpr int kIconsPageId = 114;
+inline constexpr int kPausePageId = 116;
 
 // What a control reports with its command: a button or box was clicked, or
 // an entry of a list was chosen (also when it was already the selected one).

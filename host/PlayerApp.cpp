@@ -25,6 +25,7 @@
 #include "document/DocumentError.h"
 #include "host/DesktopFollow.h"
 #include "host/DocumentSource.h"
+#include "host/PauseWatch.h"
 #include "host/SceneClasses.h"
 #include "platform/files/UserDirectories.h"
 
@@ -107,6 +108,9 @@ int PlayerApp::Run() {
     QObject::connect(statsTimer_.get(), &QTimer::timeout, [this] { stats_->ReportIfDue(); });
     statsTimer_->start(std::chrono::milliseconds(5000));
   }
+  // The rules may pause the player from its first moment on.
+  pauseWatch_ = std::make_unique<PauseWatch>([this] { ApplyPauseRules(); });
+  ApplyPauseRules();
   ServeX();  // events that arrived during start-up
 
   if (!closing_) app_->exec();
@@ -285,14 +289,14 @@ void PlayerApp::MoveWithDesktop(bool windowGone) {
 void PlayerApp::Tick() {
   if (closing_) return;
   // A paused player sleeps until it is resumed.
-  if (DXUTIsRenderingPaused()) return;
+  if (Held()) return;
   // Re-armed first, with the pacing read now: a changed setting counts from this tick on.
   const int pace = Settings::TimerPeriod(settings_.Get(kSleepTime));
   frameTimer_->start(pace);
   if (stats_) stats_->Wakeup();
   DrawFrame();
   // Items added or removed show on the next frame; nothing is read while paused.
-  if (icons_ && !DXUTIsRenderingPaused()) {
+  if (icons_ && !Held()) {
     // Panels come and go: the work area is read again every few seconds.
     if (std::chrono::steady_clock::now() - workAreaRead_ > std::chrono::seconds(2)) ApplyIconLayout();
     icons_->Sync();
@@ -310,12 +314,17 @@ bool PlayerApp::DrawFrame() {
 }
 
 void PlayerApp::WakeWithinPace() {
-  if (!frameTimer_ || closing_ || DXUTIsRenderingPaused()) return;
+  if (!frameTimer_ || closing_ || Held()) return;
   const int pace = Settings::TimerPeriod(settings_.Get(kSleepTime));
   if (!frameTimer_->isActive() || frameTimer_->remainingTime() > pace) frameTimer_->start(pace);
 }
 
 void PlayerApp::ArmFrameTimer(int pace) {
+  // Paused by a message read during this tick: no further tick.
+  if (Held()) {
+    frameTimer_->stop();
+    return;
+  }
   // A still picture is not drawn again: the next look is when the slideshow
   // will change it, and at least once a second for the desktop folder.
   const double wait = player_.SecondsUntilChange(static_cast<float>(DXUTGetTime())) * 1000.0;
@@ -324,21 +333,55 @@ void PlayerApp::ArmFrameTimer(int pace) {
 }
 
 void PlayerApp::Pause() {
+  ++remotePauses_;
   desktop_->SetRegionalIcons(window_->Id(), false);
   DXUTPause(true, true);
   if (ui_) ui_->RemoveTrayIcon();
   window_->Hide();
-  if (frameTimer_) frameTimer_->stop();
+  FollowHold();
 }
 
 void PlayerApp::Resume() {
-  if (!DXUTIsRenderingPaused()) return;
+  // A resume without a pause of its own does nothing (rules do not count).
+  if (remotePauses_ == 0) return;
+  --remotePauses_;
   DXUTPause(false, false);
   // Pauses nest: the player comes back only when every pause has its resume.
-  if (DXUTIsRenderingPaused()) return;
+  if (remotePauses_ > 0) return;
   desktop_->SetRegionalIcons(window_->Id(), true);
   if (ui_) ui_->AddTrayIcon();
   window_->Show();
+  FollowHold();
+}
+
+void PlayerApp::ApplyPauseRules() {
+  if (!pauseWatch_ || closing_) return;
+  const PauseReason reason = ReasonToPause(pauseWatch_->Facts(), PauseRuleSettings::From(settings_));
+  const bool wasPaused = ruleReason_ != PauseReason::None;
+  const bool paused = reason != PauseReason::None;
+  ruleReason_ = reason;
+  if (paused == wasPaused) return;
+  // The scene's clock stops, so the animation goes on from the same moment;
+  // the window stays, and shows that moment again when it is exposed.
+  DXUTPauseTime(paused);
+  if (stats_) {
+    if (paused) {
+      err_ << "glimmerdeck: paused: " << DescribePauseReason(reason) << '\n' << std::flush;
+    } else if (Held()) {
+      err_ << "glimmerdeck: still paused by --pause\n" << std::flush;
+    } else {
+      err_ << "glimmerdeck: playing again\n" << std::flush;
+    }
+  }
+  FollowHold();
+}
+
+void PlayerApp::FollowHold() {
+  if (DS_SlideShow_Light* slideshow = player_.Slideshow()) slideshow->PauseSound(Held());
+  if (Held()) {
+    if (frameTimer_) frameTimer_->stop();
+    return;
+  }
   player_.Invalidate();
   WakeWithinPace();
 }
@@ -513,6 +556,7 @@ void PlayerApp::Shutdown() {
   if (stats_) stats_->ReportTotal();
   stats_.reset();
   statsTimer_.reset();
+  pauseWatch_.reset();
   frameTimer_.reset();
   xNotifier_.reset();
   soundNotifier_.reset();

@@ -20,6 +20,7 @@
 #include "desktop/XDisplay.h"
 #include "desktop/XdndTarget.h"
 #include "host/FrameStats.h"
+#include "host/PauseRules.h"
 #include "host/PlayerControls.h"
 #include "host/PlayerUi.h"
 #include "host/Settings.h"
@@ -31,6 +32,8 @@ class QSocketNotifier;
 class QTimer;
 
 namespace gd {
+
+class PauseWatch;
 
 struct PlayerOptions {
   std::optional<std::filesystem::path> document;  // none: the scene the player carries
@@ -60,6 +63,7 @@ class PlayerApp final : public PlayerControls {
   void SetIconFilter(int32_t filter) override;
   void ApplyIconSize(int32_t size) override;
   void ApplyPicturePosition(PicturePosition mode) override;
+  void ApplyPauseRules() override;
   void Close() override;
 
  private:
@@ -94,8 +98,13 @@ class PlayerApp final : public PlayerControls {
   void ArmFrameTimer(int pace);
   // The next tick comes within the pace (it may be waiting longer for a still picture).
   void WakeWithinPace();
+  // `--pause` and `--resume`: they nest, and hide and show the player.
   void Pause();
   void Resume();
+  // Paused by the user or by a rule: no frame work, no folder listing, no sound.
+  bool Held() const { return remotePauses_ > 0 || ruleReason_ != PauseReason::None; }
+  // Makes the sound and the frame timer follow Held().
+  void FollowHold();
   void Shutdown();
 
   PlayerOptions options_;
@@ -120,6 +129,9 @@ class PlayerApp final : public PlayerControls {
   std::unique_ptr<QTimer> frameTimer_;
   std::unique_ptr<FrameStats> stats_;
   std::unique_ptr<QTimer> statsTimer_;
+  std::unique_ptr<PauseWatch> pauseWatch_;
+  int remotePauses_ = 0;
+  PauseReason ruleReason_ = PauseReason::None;
   bool closing_ = false;
   std::chrono::steady_clock::time_point workAreaRead_;
 };

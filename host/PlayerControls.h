@@ -27,6 +27,8 @@ class PlayerControls {
   virtual void ApplyIconSize(int32_t size) = 0;
   // Applies a picture position to every slide at once.
   virtual void ApplyPicturePosition(PicturePosition mode) = 0;
+  // A pause rule setting changed: the player pauses or plays on as they say now.
+  virtual void ApplyPauseRules() {}
   // Ends the player cleanly (tray icon removed, sound stopped, exit code 0).
   virtual void Close() = 0;
 };

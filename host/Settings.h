@@ -36,6 +36,11 @@ inline constexpr SettingValue kSoundVolume{"\"Sound Volume\"", 100};
 inline constexpr SettingValue kMute{"\"Mute\"", 1};
 inline constexpr SettingValue kShowDialog{"Show dialog", 1};
 inline constexpr SettingValue kIconSize{"Icon size", 1};  // the desktop icons: 0 small, 1 medium, 2 large
+// The pause rules: 1 pauses the player while the condition holds.
+inline constexpr SettingValue kPauseFullscreen{"Pause fullscreen", 1};  // a fullscreen window covers the monitor
+inline constexpr SettingValue kPauseMaximized{"Pause maximized", 0};    // maximized windows cover it
+inline constexpr SettingValue kPauseLocked{"Pause locked", 1};          // locked screen or active screensaver
+inline constexpr SettingValue kPauseOnBattery{"Pause on battery", 0};
 
 class Settings {
  public:

@@ -42,6 +42,22 @@ class DialogUnits {
   int baseY_ = 13;
 };
 
+// The pause page's boxes: each one a pause rule setting, applied at once.
+// Nine units apart from the page's top, so the fourth still fits on a page
+// of the tab control's height, and as wide as the page allows.
+struct PauseBox {
+  int control;
+  const SettingValue& setting;
+  int text;
+  int y;  // dialog units from the page's top
+};
+const PauseBox kPauseBoxes[] = {
+    {kPauseFullscreenBox, kPauseFullscreen, kPauseFullscreenString, 2},
+    {kPauseMaximizedBox, kPauseMaximized, kPauseMaximizedString, 11},
+    {kPauseLockedBox, kPauseLocked, kPauseLockedString, 20},
+    {kPauseOnBatteryBox, kPauseOnBattery, kPauseOnBatteryString, 29},
+};
+
 // The dialog template: 250 × 173 units.
 constexpr int kDialogWidth = 250, kDialogHeight = 173;
 
@@ -108,6 +124,9 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   iconsPage_->setProperty("dialogId", kIconsPageId);
   tabs_->addTab(animationPage_, QString());
   tabs_->addTab(iconsPage_, QString());
+  pausePage_ = new QWidget;
+  pausePage_->setProperty("dialogId", kPausePageId);
+  tabs_->addTab(pausePage_, QString());
 
   AddLabel(animationPage_, kPriorityLabel, du, 4, 3, 61, 12);
   AddControl<QComboBox>(animationPage_, kPriorityList, du, 68, 3, 56, 12);
@@ -117,6 +136,7 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   AddControl<QCheckBox>(iconsPage_, kIconSmoothingBox, du, 7, 14, 113, 8);
   AddLabel(iconsPage_, kIconSizeLabel, du, 7, 25, 58, 12);
   AddControl<QComboBox>(iconsPage_, kIconSizeList, du, 68, 25, 56, 12);
+  for (const PauseBox& box : kPauseBoxes) AddControl<QCheckBox>(pausePage_, box.control, du, 7, box.y, 118, 8);
 
   AddLabel(this, kLanguageLabel, du, 145, 49, 35, 11);
   auto* languageList = AddControl<QComboBox>(this, kLanguageList, du, 186, 48, 54, 12);
@@ -140,10 +160,11 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   SetChecked(kNoStartupDialogBox, settings.Get(kShowDialog) == 0);
   SetChecked(kShowIconsBox, controls_.IconsVisible());
   SetChecked(kAutorunBox, settings.IsAutostartSelf(executable_));
+  RefreshPauseBoxes();
   ApplyLanguageTexts();
 
   // Every click and every chosen entry goes through the command table.
-  for (QWidget* page : std::array<QWidget*, 3>{this, animationPage_, iconsPage_}) {
+  for (QWidget* page : std::array<QWidget*, 4>{this, animationPage_, iconsPage_, pausePage_}) {
     for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       const int id = child->property(kControlIdProperty).toInt();
       if (auto* button = qobject_cast<QAbstractButton*>(child)) {
@@ -156,7 +177,7 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
 }
 
 QWidget* SettingsDialog::Control(int id) const {
-  for (const QWidget* parent : std::array<const QWidget*, 3>{this, animationPage_, iconsPage_}) {
+  for (const QWidget* parent : std::array<const QWidget*, 4>{this, animationPage_, iconsPage_, pausePage_}) {
     if (QWidget* control = FindControl(parent, id)) return control;
   }
   return nullptr;
@@ -165,6 +186,7 @@ QWidget* SettingsDialog::Control(int id) const {
 QWidget* SettingsDialog::Page(int id) const {
   if (id == kAnimationPageId) return animationPage_;
   if (id == kIconsPageId) return iconsPage_;
+  if (id == kPausePageId) return pausePage_;
   return nullptr;
 }
 
@@ -214,6 +236,11 @@ void SettingsDialog::OnCommand(int id, int notification) {
       }
       break;
     default:
+      for (const PauseBox& box : kPauseBoxes) {
+        if (id != box.control) continue;
+        settings.Set(box.setting, IsChecked(id) ? 1 : 0);
+        controls_.ApplyPauseRules();
+      }
       break;
   }
 }
@@ -237,6 +264,8 @@ void SettingsDialog::ApplyLanguageTexts() {
   FillList(kPositionList, {kStretchString, kFitString, kFillString}, settings.Get(kPicPos));
   SetControlText(kIconSizeLabel, kIconSizeLabelString);
   FillList(kIconSizeList, {kIconSizeSmallString, kIconSizeMediumString, kIconSizeLargeString}, settings.Get(kIconSize));
+  tabs_->setTabText(tabs_->indexOf(pausePage_), Text(kPauseTabString));
+  for (const PauseBox& box : kPauseBoxes) SetControlText(box.control, box.text);
 }
 
 void SettingsDialog::RefreshIconSmoothingBox() {
@@ -251,6 +280,10 @@ void SettingsDialog::RefreshShowIconsBox() { SetChecked(kShowIconsBox, controls_
 
 void SettingsDialog::RefreshPicturePositionList() {
   SelectEntry(qobject_cast<QComboBox*>(Control(kPositionList)), controls_.PlayerSettings().Get(kPicPos));
+}
+
+void SettingsDialog::RefreshPauseBoxes() {
+  for (const PauseBox& box : kPauseBoxes) SetChecked(box.control, controls_.PlayerSettings().Get(box.setting) != 0);
 }
 
 void SettingsDialog::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
-// The settings dialog: a banner on top, two tab pages (animation: execution
-// priority and picture position; icons: show and smooth the desktop icons),
+// The settings dialog: a banner on top, tab pages (animation: execution
+// priority and picture position; icons: show and smooth the desktop icons;
+// pause: the rules under which the player pauses by itself),
 // the language list, the site buttons, "Hide this window", the autostart and
 // show-at-startup boxes. Laid out in dialog units scaled by the dialog's
 // font. It is created once and never destroyed while the player runs: hiding
@@ -28,9 +29,9 @@ class SettingsDialog final : public QDialog {
   SettingsDialog(PlayerControls& controls, Languages& languages, const SiteOpener& site,
                  std::filesystem::path executable, QWidget* parent = nullptr);
 
-  // The control with `id`: in the dialog first, then page 113, then page 114.
+  // The control with `id`: in the dialog first, then its pages.
   QWidget* Control(int id) const;
-  // Page 113 or 114.
+  // Page 113, 114 or 116.
   QWidget* Page(int id) const;
   QTabWidget* Tabs() const { return tabs_; }
 
@@ -44,6 +45,7 @@ class SettingsDialog final : public QDialog {
   void RefreshNoStartupDialogBox();
   void RefreshShowIconsBox();
   void RefreshPicturePositionList();
+  void RefreshPauseBoxes();
 
   // Escape and "Hide this window": the dialog is hidden, not closed.
   void reject() override;
@@ -69,6 +71,7 @@ class SettingsDialog final : public QDialog {
   QTabWidget* tabs_ = nullptr;
   QWidget* animationPage_ = nullptr;
   QWidget* iconsPage_ = nullptr;
+  QWidget* pausePage_ = nullptr;
 };
 
 }  // namespace gd

@@ -58,6 +58,12 @@ enum StringId : int {
   kIconSizeSmallString = 419,
   kIconSizeMediumString = 420,
   kIconSizeLargeString = 421,
+  // The pause rules' tab.
+  kPauseTabString = 430,
+  kPauseFullscreenString = 431,
+  kPauseMaximizedString = 432,
+  kPauseLockedString = 433,
+  kPauseOnBatteryString = 434,
 };
 
 // The tray menu's resource id.

@@ -120,9 +120,14 @@ bool DXUTRender3DEnvironment() {
 
 void DXUTPause(bool pauseTime, bool pauseRendering) {
   Framework& f = State();
-  const bool wasTimePaused = f.timePauses > 0;
-  f.timePauses = pauseTime ? f.timePauses + 1 : std::max(f.timePauses - 1, 0);
+  DXUTPauseTime(pauseTime);
   f.renderPauses = pauseRendering ? f.renderPauses + 1 : std::max(f.renderPauses - 1, 0);
+}
+
+void DXUTPauseTime(bool pause) {
+  Framework& f = State();
+  const bool wasTimePaused = f.timePauses > 0;
+  f.timePauses = pause ? f.timePauses + 1 : std::max(f.timePauses - 1, 0);
   const double clock = f.now ? f.now() : WallClock();
   if (!wasTimePaused && f.timePauses > 0) f.pausedAt = clock;
   if (wasTimePaused && f.timePauses == 0) f.pausedTotal += clock - f.pausedAt;

@@ -45,6 +45,9 @@ bool DXUTSetDeviceWindow(unsigned long window);
 bool DXUTRender3DEnvironment();
 // Pausing time freezes the clock frames see; pausing rendering skips frames.
 void DXUTPause(bool pauseTime, bool pauseRendering);
+// Pauses or resumes the clock alone, nesting with DXUTPause's time pauses;
+// frames can still be drawn, all at the moment the clock stopped.
+void DXUTPauseTime(bool pause);
 bool DXUTIsRenderingPaused();
 bool DXUTIsTimePaused();
 // The clock frames see: seconds since the device was created, less paused time.

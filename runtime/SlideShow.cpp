@@ -125,6 +125,10 @@ void DS_SlideShow_Light::SetSoundVolume(int32_t volume, bool mute) {
   if (sound_) sound_->SetVolume(LinearVolume(SoundLevel(volume, mute)));
 }
 
+void DS_SlideShow_Light::PauseSound(bool paused) {
+  if (sound_) sound_->SetPaused(paused);
+}
+
 void DS_SlideShow_Light::OnTrackComplete() { PlayNextTrack(); }
 
 void DS_SlideShow_Light::PlayNextTrack() {

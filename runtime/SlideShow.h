@@ -64,6 +64,8 @@ class DS_SlideShow_Light : public DS_IOF_Item {
   void BuildTracks();
   // `volume` 0..100 and `mute` from the settings, applied as SoundLevel().
   void SetSoundVolume(int32_t volume, bool mute);
+  // Holds the sound where it is, or lets it go on from there.
+  void PauseSound(bool paused);
   // Starts the track after the one that ended; after the last, the first.
   void OnTrackComplete();
   // Readable when the graph has news; -1 without a graph.

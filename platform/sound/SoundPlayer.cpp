@@ -96,10 +96,34 @@ bool SoundPlayer::Play(const std::string& path) {
   uri_ = uri;
   g_free(uri);
   g_object_set(playbin_, "uri", uri_.c_str(), nullptr);
-  return gst_element_set_state(playbin_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+  return gst_element_set_state(playbin_, paused_ ? GST_STATE_PAUSED : GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
 void SoundPlayer::Stop() { gst_element_set_state(playbin_, GST_STATE_NULL); }
+
+void SoundPlayer::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  // A stopped pipeline (no file, or stopped after an error) stays stopped.
+  GstState state = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
+  gst_element_get_state(playbin_, &state, &pending, 0);
+  const GstState target = pending != GST_STATE_VOID_PENDING ? pending : state;
+  if (target != GST_STATE_PAUSED && target != GST_STATE_PLAYING) return;
+  gst_element_set_state(playbin_, paused ? GST_STATE_PAUSED : GST_STATE_PLAYING);
+}
+
+SoundState SoundPlayer::State() const {
+  GstState state = GST_STATE_VOID_PENDING;
+  gst_element_get_state(playbin_, &state, nullptr, 0);
+  switch (state) {
+    case GST_STATE_PLAYING:
+      return SoundState::kPlaying;
+    case GST_STATE_PAUSED:
+      return SoundState::kPaused;
+    default:
+      return SoundState::kStopped;
+  }
+}
 
 void SoundPlayer::SetVolume(double linear) {
   g_object_set(playbin_, "volume", linear < 0 ? 0.0 : linear > 1 ? 1.0 : linear, nullptr);

@@ -23,6 +23,9 @@ enum class SoundEvent {
   kOther,        // anything else (state changes, tags...), to be dropped
 };
 
+// Where the pipeline stands.
+enum class SoundState { kStopped, kPaused, kPlaying };
+
 class SoundPlayer {
  public:
   // `sink` is a GStreamer bin description for the audio output, such as
@@ -41,6 +44,12 @@ class SoundPlayer {
   // Stops and lets go of the file and the audio output; news not yet read is
   // dropped.
   void Stop();
+  // Holds the sound where it is (the pipeline stays ready, paused) or lets it
+  // go on from there. A file started while paused waits at its beginning.
+  void SetPaused(bool paused);
+  bool Paused() const { return paused_; }
+  // The pipeline's state as it is now (a change still under way does not count).
+  SoundState State() const;
   // The amplitude factor 0 (silence) to 1 (full level), kept when tracks change.
   void SetVolume(double linear);
   double Volume() const;
@@ -59,6 +68,7 @@ class SoundPlayer {
   GstBus* bus_;
   int eventFd_;
   std::string uri_;
+  bool paused_ = false;
 };
 
 }  // namespace gd

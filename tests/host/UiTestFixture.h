@@ -38,6 +38,7 @@ class RecordingPlayer final : public PlayerControls {
   void ApplyPicturePosition(PicturePosition mode) override {
     calls.push_back("ApplyPicturePosition " + std::to_string(int(mode)));
   }
+  void ApplyPauseRules() override { calls.push_back("ApplyPauseRules"); }
   void Close() override { calls.push_back("Close"); }
 
   Settings settings;

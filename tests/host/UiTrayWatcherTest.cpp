@@ -3,58 +3,19 @@
 // service, quits and registers it again.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <thread>
 
 #include "host/TrayWatcher.h"
+#include "tests/support/PrivateBus.h"
 
 namespace gd {
 namespace {
-
-// A private session bus for one test: dbus-daemon, told to print its address.
-class PrivateBus {
- public:
-  PrivateBus() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], 1);
-      close(fds[0]);
-      execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char line[512];
-    if (FILE* in = fdopen(fds[0], "r")) {
-      if (fgets(line, sizeof line, in)) address_ = line;
-      fclose(in);
-    }
-    while (!address_.empty() && (address_.back() == '\n' || address_.back() == '\r'))
-      address_.pop_back();
-  }
-  ~PrivateBus() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Address() const { return address_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string address_;
-};
 
 bool WaitFor(const std::function<bool()>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "tests/platform/SoundFixture.h"
 
@@ -94,6 +95,63 @@ TEST(SoundPlayerTest, FilesThatCannotPlayAreReportedAsErrors) {
     }
   }
   EXPECT_FALSE(player->Play(""));
+}
+
+// Waits until `condition` holds, reading the player's news meanwhile.
+bool WaitUntil(SoundPlayer& player, const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    Readable(player.EventFd(), 20);
+    while (player.NextEvent() != SoundEvent::kNone) {
+    }
+  }
+  return true;
+}
+
+TEST(SoundPlayerTest, APausedTrackGoesOnWhereItStopped) {
+  ScratchFolder folder;
+  WriteBytes(folder / "tone.wav", Tone(16000, 440));  // two seconds, played at the pace of the clock
+  const std::string out = folder / "out.raw";
+  auto player = MakePlayer(RawFileSink(out) + " sync=true buffer-mode=unbuffered");
+  ASSERT_NE(player, nullptr);
+  player->SetVolume(1.0);
+  ASSERT_TRUE(player->Play(folder / "tone.wav"));
+  ASSERT_TRUE(WaitUntil(*player, [&] { return ReadBytes(out).size() > 0; }));
+  player->SetPaused(true);
+  EXPECT_TRUE(player->Paused());
+  ASSERT_TRUE(WaitUntil(*player, [&] { return player->State() == SoundState::kPaused; }));
+  const size_t written = ReadBytes(out).size();
+  EXPECT_LT(written, 32000u);  // stopped before the end
+
+  player->SetPaused(false);
+  EXPECT_TRUE(WaitUntil(*player, [&] { return player->State() == SoundState::kPlaying; }));
+  ASSERT_EQ(WaitFor(*player, SoundEvent::kEndOfStream), SoundEvent::kEndOfStream);
+  player->Stop();
+  // Every sample once: nothing played again from the start, nothing skipped.
+  const std::vector<int16_t> samples = ReadSamples(out);
+  EXPECT_EQ(samples.size(), 16000u);
+  EXPECT_NEAR(Peak(samples), kTonePeak, kTonePeak / 50 + 1);
+}
+
+TEST(SoundPlayerTest, ATrackStartedWhilePausedWaitsAndAStoppedOneStaysStopped) {
+  ScratchFolder folder;
+  WriteBytes(folder / "tone.wav", Tone(1600, 440));
+  const std::string out = folder / "out.raw";
+  auto player = MakePlayer(RawFileSink(out));
+  ASSERT_NE(player, nullptr);
+  player->SetPaused(true);
+  EXPECT_EQ(player->State(), SoundState::kStopped);  // nothing to hold yet
+  ASSERT_TRUE(player->Play(folder / "tone.wav"));
+  ASSERT_TRUE(WaitUntil(*player, [&] { return player->State() == SoundState::kPaused; }));
+  player->SetPaused(false);
+  ASSERT_EQ(WaitFor(*player, SoundEvent::kEndOfStream), SoundEvent::kEndOfStream);
+  EXPECT_EQ(ReadSamples(out).size(), 1600u);
+
+  player->Stop();
+  player->SetPaused(true);
+  player->SetPaused(false);
+  EXPECT_EQ(player->State(), SoundState::kStopped);
 }
 
 TEST(SoundPlayerTest, AnOutputThatCannotBeMadeIsRefusedWithItsReason) {

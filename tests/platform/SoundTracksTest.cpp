@@ -76,6 +76,26 @@ TEST_F(SoundTracksTest, TheFirstTrackIsSilentUntilTheVolumeIsApplied) {
   EXPECT_EQ(show_->Sound()->Volume(), 0.0);
 }
 
+TEST_F(SoundTracksTest, APausedSlideshowHoldsItsSoundAcrossATrackChange) {
+  AddTrack("one.wav", Tone(400, 300));
+  AddTrack("two.wav", Tone(400, 500));
+  ASSERT_TRUE(show_->CreateSoundGraph("fakesink sync=false"));
+  show_->BuildTracks();
+  show_->PauseSound(true);
+  // A track that ended just as the pause came: the next one starts held.
+  show_->OnTrackComplete();
+  EXPECT_EQ(Playing(), 1);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (show_->Sound()->State() != SoundState::kPaused && std::chrono::steady_clock::now() < end) {
+    if (Readable(show_->SoundEventFd(), 20)) show_->HandleSoundEvents();
+  }
+  EXPECT_EQ(show_->Sound()->State(), SoundState::kPaused);
+  EXPECT_EQ(Playing(), 1);
+  // Let go, it plays to its end and the loop goes on.
+  show_->PauseSound(false);
+  EXPECT_EQ(NextTrackStarted(), 0);
+}
+
 // The output hears every track's samples, appended; the settings are applied
 // right after the scene is built, as the player does.
 TEST_F(SoundTracksTest, MuteIsSilenceAndTheVolumeScalesTheSound) {

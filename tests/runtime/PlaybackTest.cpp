@@ -217,6 +217,25 @@ TEST_F(PlaybackTest, PausedRenderingSkipsFramesUntilEveryPauseIsResumed) {
   EXPECT_DOUBLE_EQ(DXUTGetTime(), frozen + 10);  // paused time does not count
 }
 
+TEST_F(PlaybackTest, AClockPauseNestsWithRenderingPausesAndResumesWithoutAJump) {
+  SceneDocument doc = EmptyDocument();
+  doc.root->Slides().push_back(Slide(doc, 0xFFFFFF, 8, 6, 1, 10, 1));
+  Play(std::move(doc));
+  now_ = 10;
+  const double stopped = DXUTGetTime();
+  DXUTPauseTime(true);
+  EXPECT_FALSE(DXUTIsRenderingPaused());  // frames still show, at the stopped moment
+  EXPECT_EQ(Level(At(Frame(20), 32, 24)), 255);
+  DXUTPause(true, true);
+  now_ = 30;
+  DXUTPause(false, false);
+  EXPECT_FALSE(DXUTIsRenderingPaused());
+  EXPECT_DOUBLE_EQ(DXUTGetTime(), stopped);  // the clock pause still holds
+  DXUTPauseTime(false);
+  now_ = 35;
+  EXPECT_DOUBLE_EQ(DXUTGetTime(), stopped + 5);
+}
+
 TEST_F(PlaybackTest, LostDeviceRecreatesTheTargetsAndKeepsPlaying) {
   SceneDocument doc = EmptyDocument();
   doc.root->Slides().push_back(Slide(doc, 0xFFFFFF, 8, 6, 1, 10, 1));
