@@ -21,6 +21,7 @@
 #include "host/FrameStats.h"
 #include "host/PlayerControls.h"
 #include "host/PlayerUi.h"
+#include "host/RenderingScaleChoice.h"
 #include "host/Settings.h"
 #include "host/TerminationSignals.h"
 #include "runtime/WallpaperPlayer.h"
@@ -59,6 +60,7 @@ class PlayerApp final : public PlayerControls {
   void SetIconFilter(int32_t filter) override;
   void ApplyIconSize(int32_t size) override;
   void ApplyPicturePosition(PicturePosition mode) override;
+  void ApplyRenderingScale(int32_t setting) override;
   void Close() override;
 
  private:
@@ -111,6 +113,7 @@ class PlayerApp final : public PlayerControls {
   std::unique_ptr<QTimer> frameTimer_;
   std::unique_ptr<FrameStats> stats_;
   std::unique_ptr<QTimer> statsTimer_;
+  RenderingScaleChoice scale_;
   bool closing_ = false;
   std::chrono::steady_clock::time_point workAreaRead_;
 };

@@ -36,6 +36,9 @@ inline constexpr SettingValue kSoundVolume{"\"Sound Volume\"", 100};
 inline constexpr SettingValue kMute{"\"Mute\"", 1};
 inline constexpr SettingValue kShowDialog{"Show dialog", 1};
 inline constexpr SettingValue kIconSize{"Icon size", 1};  // the desktop icons: 0 small, 1 medium, 2 large
+// The share of the screen's pixels the scene is drawn with: 100, 75 or 50
+// percent, or 0 (and any other value) automatic.
+inline constexpr SettingValue kRenderingScale{"Rendering scale", 0};
 
 class Settings {
  public:

@@ -58,6 +58,12 @@ enum StringId : int {
   kIconSizeSmallString = 419,
   kIconSizeMediumString = 420,
   kIconSizeLargeString = 421,
+  kScreenTabString = 450,
+  kRenderScaleLabelString = 451,
+  kRenderScaleAutomaticString = 452,
+  kRenderScale100String = 453,
+  kRenderScale75String = 454,
+  kRenderScale50String = 455,
 };
 
 // The tray menu's resource id.

@@ -126,9 +126,10 @@ TEST_F(DialogTest, EveryControlCarriesItsIdOnItsPage) {
     EXPECT_STREQ(control->metaObject()->className(), c.kind) << c.id;
     EXPECT_EQ(control->parentWidget(), c.page ? c.page : &dialog) << c.id;
   }
-  EXPECT_EQ(dialog.Tabs()->count(), 2);
+  EXPECT_EQ(dialog.Tabs()->count(), 3);
   EXPECT_EQ(dialog.Tabs()->widget(0), dialog.Page(kAnimationPageId));
   EXPECT_EQ(dialog.Tabs()->widget(1), dialog.Page(kIconsPageId));
+  EXPECT_EQ(dialog.Tabs()->widget(2), dialog.Page(kScreenPageId));
   // The banner across the top, the tabs below it.
   const auto* banner = dialog.findChild<QLabel*>("banner");
   ASSERT_NE(banner, nullptr);
