@@ -27,7 +27,8 @@ bool RenderingScaleChoice::FrameDrawn(double seconds, double paceSeconds) {
 }
 
 std::string RenderingScaleChoice::Note() const {
-  return "rendering scale " + std::to_string(scale_) + " %" + (Automatic() ? " (chosen automatically)" : "");
+  return "rendering scale " + std::to_string(scale_) + " %" +
+         (Automatic() ? " (chosen automatically)" : "");
 }
 
 void RenderingScaleChoice::Use(int percent) {

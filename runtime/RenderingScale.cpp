@@ -19,7 +19,8 @@ std::pair<unsigned, unsigned> ScaledSize(unsigned width, unsigned height, int pe
 
 bool IsSoftwareRenderer(std::string_view rendererName) {
   std::string name(rendererName);
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   for (const char* software : {"llvmpipe", "softpipe", "swrast"}) {
     if (name.find(software) != std::string::npos) return true;
   }

@@ -10,7 +10,9 @@ namespace gd {
 ScaleGovernor::ScaleGovernor(double paceSeconds, Tuning tuning)
     : tuning_(tuning), pace_(paceSeconds), neededWindows_(tuning.stepUpWindows) {}
 
-int ScaleGovernor::Scale() const { return kRenderingScales[index_]; }
+int ScaleGovernor::Scale() const {
+  return kRenderingScales[index_];
+}
 
 void ScaleGovernor::SetPace(double paceSeconds) {
   if (paceSeconds == pace_) return;

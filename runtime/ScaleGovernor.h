@@ -18,11 +18,11 @@ namespace gd {
 class ScaleGovernor {
  public:
   struct Tuning {
-    int windowFrames = 30;       // frames judged together
-    int settleFrames = 3;        // frames after a change that are not counted (the reset's own cost)
-    double stepDownLoad = 0.9;   // mean frame time over the pace above which the scale steps down
-    double stepUpLoad = 0.6;     // the larger scale's expected load must stay below this
-    int stepUpWindows = 5;       // good windows in a row before stepping up at first
+    int windowFrames = 30;      // frames judged together
+    int settleFrames = 3;       // frames after a change that are not counted (the reset's own cost)
+    double stepDownLoad = 0.9;  // mean frame time over the pace above which the scale steps down
+    double stepUpLoad = 0.6;    // the larger scale's expected load must stay below this
+    int stepUpWindows = 5;      // good windows in a row before stepping up at first
     int maxStepUpWindows = 160;  // the most that repeated step downs can make it
   };
 

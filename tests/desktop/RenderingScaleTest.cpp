@@ -35,7 +35,8 @@ std::vector<uint8_t> QuadrantPicture() {
       const bool top = row >= 8, left = x < 8;
       const uint32_t rgb = top ? (left ? 0xFF0000 : 0x00FF00) : (left ? 0x0000FF : 0xFFFFFF);
       uint8_t* p = &bmp[54 + static_cast<size_t>(row) * 48 + static_cast<size_t>(x) * 3];
-      p[0] = static_cast<uint8_t>(rgb), p[1] = static_cast<uint8_t>(rgb >> 8), p[2] = static_cast<uint8_t>(rgb >> 16);
+      p[0] = static_cast<uint8_t>(rgb), p[1] = static_cast<uint8_t>(rgb >> 8),
+      p[2] = static_cast<uint8_t>(rgb >> 16);
     }
   }
   return bmp;
@@ -44,7 +45,8 @@ std::vector<uint8_t> QuadrantPicture() {
 IconBitmap CheckerIcons() {
   IconBitmap icons{kWidth, kHeight, {}};
   icons.pixels.assign(static_cast<size_t>(kWidth) * kHeight * 4, 1);
-  for (size_t i = 3; i < icons.pixels.size(); i += 4) icons.pixels[i] = 0;  // the transparent background
+  for (size_t i = 3; i < icons.pixels.size(); i += 4)
+    icons.pixels[i] = 0;  // the transparent background
   for (int y = kIconTop; y < kIconTop + kIconSize; ++y) {
     for (int x = kIconLeft; x < kIconLeft + kIconSize; ++x) {
       uint8_t* p = &icons.pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
@@ -62,7 +64,8 @@ class RenderingScaleTest : public testing::Test {
     if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
     display_ = XOpenDisplay(server_->Display().c_str());
     ASSERT_NE(display_, nullptr);
-    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, kWidth, kHeight, 0, 0, 0);
+    window_ =
+        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, kWidth, kHeight, 0, 0, 0);
     XMapWindow(display_, window_);
     XSync(display_, False);
     RegisterRuntimeClasses();
@@ -71,7 +74,8 @@ class RenderingScaleTest : public testing::Test {
     player_->SetIconMode(true);
     player_->SetIconsInvalidated([this] { ++invalidations_; });
     std::string error;
-    ASSERT_TRUE(player_->CreateDevice(DeviceTarget{display_, window_, kWidth, kHeight}, &error)) << error;
+    ASSERT_TRUE(player_->CreateDevice(DeviceTarget{display_, window_, kWidth, kHeight}, &error))
+        << error;
 
     SceneDocument doc;
     doc.root = std::make_unique<DS_SlideShow_Light>();
@@ -131,7 +135,8 @@ class RenderingScaleTest : public testing::Test {
   }
   // The checkerboard shows: two neighbours in the square, one black, one white.
   static bool IconsShow(const std::vector<uint32_t>& shown) {
-    const uint32_t a = At(shown, kIconLeft + 8, kIconTop + 8), b = At(shown, kIconLeft + 9, kIconTop + 8);
+    const uint32_t a = At(shown, kIconLeft + 8, kIconTop + 8),
+                   b = At(shown, kIconLeft + 9, kIconTop + 8);
     return (a == 0 && b == 0xFFFFFF) || (a == 0xFFFFFF && b == 0);
   }
   static bool PictureShows(const std::vector<uint32_t>& shown) { return At(shown, 0, 0) != 0; }
@@ -151,7 +156,8 @@ class RenderingScaleTest : public testing::Test {
 
 TEST_F(RenderingScaleTest, HalfThePixelsFillTheWindowWithIconsAsSharpAsAtFullScale) {
   IconBitmap icons = CheckerIcons();
-  player_->UpdateIcons(icons, IconArea{kIconLeft, kIconTop, kIconLeft + kIconSize - 1, kIconTop + kIconSize - 1});
+  player_->UpdateIcons(
+      icons, IconArea{kIconLeft, kIconTop, kIconLeft + kIconSize - 1, kIconTop + kIconSize - 1});
   const std::vector<uint32_t> full = ShownWhen(kWidth, IconsShow);
   const IconBitmap fullFrame = player_->LastFrame();
   ASSERT_EQ(fullFrame.width, kWidth);
@@ -159,8 +165,11 @@ TEST_F(RenderingScaleTest, HalfThePixelsFillTheWindowWithIconsAsSharpAsAtFullSca
   // pixel, and the icons over it.
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      if (x >= kIconLeft - 1 && x <= kIconLeft + kIconSize && y >= kIconTop - 1 && y <= kIconTop + kIconSize) continue;
-      const uint8_t* p = &fullFrame.pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+      if (x >= kIconLeft - 1 && x <= kIconLeft + kIconSize && y >= kIconTop - 1 &&
+          y <= kIconTop + kIconSize)
+        continue;
+      const uint8_t* p =
+          &fullFrame.pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
       ASSERT_EQ(At(full, x, y), uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]) << x << "," << y;
     }
   }
@@ -174,7 +183,8 @@ TEST_F(RenderingScaleTest, HalfThePixelsFillTheWindowWithIconsAsSharpAsAtFullSca
   EXPECT_EQ(static_cast<unsigned>(player_->LastFrame().width), smallWidth);
   EXPECT_EQ(static_cast<unsigned>(player_->LastFrame().height), smallHeight);
   EXPECT_GT(invalidations_, invalidationsBefore);
-  player_->UpdateIcons(icons, IconArea{kIconLeft, kIconTop, kIconLeft + kIconSize - 1, kIconTop + kIconSize - 1});
+  player_->UpdateIcons(
+      icons, IconArea{kIconLeft, kIconTop, kIconLeft + kIconSize - 1, kIconTop + kIconSize - 1});
   const std::vector<uint32_t> half = ShownWhen(smallWidth, IconsShow);
 
   // The whole picture, scaled up: each corner of the window shows its
@@ -183,8 +193,9 @@ TEST_F(RenderingScaleTest, HalfThePixelsFillTheWindowWithIconsAsSharpAsAtFullSca
     int x, y;
     uint32_t rgb;
   };
-  for (const Corner& c : {Corner{0, 0, 0xFF0000}, Corner{kWidth - 1, 0, 0x00FF00}, Corner{0, kHeight - 1, 0x0000FF},
-                          Corner{kWidth - 1, kHeight - 1, 0xFFFFFF}}) {
+  for (const Corner& c :
+       {Corner{0, 0, 0xFF0000}, Corner{kWidth - 1, 0, 0x00FF00}, Corner{0, kHeight - 1, 0x0000FF},
+        Corner{kWidth - 1, kHeight - 1, 0xFFFFFF}}) {
     for (int shift : {0, 8, 16}) {
       EXPECT_NEAR(Channel(At(half, c.x, c.y), shift), Channel(c.rgb, shift), 6)
           << "corner " << c.x << "," << c.y << " shows " << std::hex << At(half, c.x, c.y);

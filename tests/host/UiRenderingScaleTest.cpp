@@ -72,7 +72,8 @@ TEST_F(RenderingScaleListTest, AChoiceIsStoredAppliedAtOnceAndShownNextTime) {
     player_->calls.clear();
     Choose(c.entry);
     EXPECT_EQ(Stored(kRenderingScale), c.stored) << c.entry;
-    EXPECT_EQ(player_->calls, std::vector<std::string>{"ApplyRenderingScale " + std::to_string(c.stored)});
+    EXPECT_EQ(player_->calls,
+              std::vector<std::string>{"ApplyRenderingScale " + std::to_string(c.stored)});
     // A new dialog (a new start) shows the stored choice.
     ui_.reset();
     player_ = std::make_unique<RecordingPlayer>(home_);

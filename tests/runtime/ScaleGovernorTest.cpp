@@ -23,7 +23,7 @@ TEST(RenderingScaleValuesTest, ScaledSizeKeepsTheShapeAndCountsPixels) {
       {1920, 1080, 50, 1358, 764},    // half the pixels: 0.707 per side
       {1, 1, 50, 1, 1},               // never below one pixel
       {3, 1, 50, 2, 1},
-      {640, 480, 150, 640, 480},      // never above the window
+      {640, 480, 150, 640, 480},  // never above the window
   };
   for (const Case& c : cases) {
     const auto [w, h] = ScaledSize(c.width, c.height, c.percent);
@@ -57,7 +57,8 @@ Governed Govern(const std::vector<Stretch>& stretches) {
   ScaleGovernor governor(0.030);
   Governed run;
   for (const Stretch& s : stretches) {
-    for (int i = 0; i < s.frames; ++i) run.changes += governor.FrameDrawn(s.milliseconds / 1000.0) ? 1 : 0;
+    for (int i = 0; i < s.frames; ++i)
+      run.changes += governor.FrameDrawn(s.milliseconds / 1000.0) ? 1 : 0;
     run.scaleAfter.push_back(governor.Scale());
   }
   return run;
@@ -72,16 +73,24 @@ TEST(ScaleGovernorTest, ChoosesTheLargestScaleThatHoldsThePace) {
   };
   const Case cases[] = {
       {"fast frames stay at full scale", {{2000, 10}}, {100}, 0},
-      {"a few slow frames among fast ones change nothing", {{25, 10}, {5, 90}, {25, 10}, {5, 90}}, {100, 100, 100, 100}, 0},
+      {"a few slow frames among fast ones change nothing",
+       {{25, 10}, {5, 90}, {25, 10}, {5, 90}},
+       {100, 100, 100, 100},
+       0},
       {"frames just within the pace stay", {{600, 26}}, {100}, 0},
       {"slow frames step down once per window, to the smallest scale",
-       {{33, 60}, {33, 45}, {300, 40}}, {75, 50, 50}, 2},
+       {{33, 60}, {33, 45}, {300, 40}},
+       {75, 50, 50},
+       2},
       {"a window of slow frames steps down at once", {{29, 60}, {1, 60}}, {100, 75}, 1},
       // 20 ms at 50 % would be about 30 ms at 75 %: over the pace, so it stays.
       {"no step up when the larger scale would miss the pace", {{63, 60}, {3000, 20}}, {50, 50}, 2},
       // 8 ms at 50 % would be about 12 ms at 75 %: it steps up, but only
       // after a stretch of good windows, not at the first one.
-      {"a step up waits for several good windows", {{63, 60}, {60, 8}, {1500, 8}}, {50, 50, 100}, 4},
+      {"a step up waits for several good windows",
+       {{63, 60}, {60, 8}, {1500, 8}},
+       {50, 50, 100},
+       4},
   };
   for (const Case& c : cases) {
     const Governed run = Govern(c.stretches);
@@ -108,7 +117,8 @@ TEST(ScaleGovernorTest, AScaleThatFailsAgainIsTriedLessAndLessOften) {
   const int firstGap = stepUpFrames[1] - stepUpFrames[0];
   EXPECT_GE(stepUpFrames[2] - stepUpFrames[1], firstGap * 3 / 2);
   for (size_t i = 2; i < stepUpFrames.size(); ++i) {
-    EXPECT_GE(stepUpFrames[i] - stepUpFrames[i - 1], stepUpFrames[i - 1] - stepUpFrames[i - 2]) << "step up " << i;
+    EXPECT_GE(stepUpFrames[i] - stepUpFrames[i - 1], stepUpFrames[i - 1] - stepUpFrames[i - 2])
+        << "step up " << i;
   }
   // After the first tries, full scale comes back at most once a minute.
   EXPECT_GE(stepUpFrames.back() - stepUpFrames[stepUpFrames.size() - 2], 33 * 60);
