@@ -40,6 +40,8 @@ enum DialogControl : int {
   kPositionList = 1032,
   kIconSizeLabel = 1040,
   kIconSizeList = 1041,
+  kRenderScaleLabel = 1050,
+  kRenderScaleList = 1052,
   kPauseFullscreenBox = 1060,
   kPauseMaximizedBox = 1061,
   kPauseLockedBox = 1062,
@@ -49,6 +51,7 @@ enum DialogControl : int {
 inline constexpr int kSettingsDialogId = 108;
 inline constexpr int kAnimationPageId = 113;
 inline constexpr int kIconsPageId = 114;
+inline constexpr int kScreenPageId = 115;
 inline constexpr int kPausePageId = 116;
 
 // What a control reports with its command: a button or box was clicked, or
@@ -63,5 +66,10 @@ enum ControlNotification : int {
 void ToggleIconSmoothing(PlayerControls& controls);
 // "PicPos" = position, applied to every slide at once.
 void ChoosePicturePosition(PlayerControls& controls, int32_t position);
+// The rendering scale list: entry 0 automatic, then 100 %, 75 %, 50 %.
+// The entry that shows a "Rendering scale" value (-1 for none), and the
+// choice of an entry, stored and applied at once.
+int32_t RenderingScaleEntry(int32_t setting);
+void ChooseRenderingScale(PlayerControls& controls, int32_t entry);
 
 }  // namespace gd

@@ -28,6 +28,7 @@
 #include "host/PauseWatch.h"
 #include "host/SceneClasses.h"
 #include "platform/files/UserDirectories.h"
+#include "runtime/RenderingScale.h"
 
 namespace gd {
 namespace {
@@ -104,6 +105,7 @@ int PlayerApp::Run() {
   frameTimer_->start(Settings::TimerPeriod(settings_.Get(kSleepTime)));
   if (options_.stats) {
     stats_ = std::make_unique<FrameStats>(err_);
+    stats_->SetNote(scale_.Note());
     statsTimer_ = std::make_unique<QTimer>();
     QObject::connect(statsTimer_.get(), &QTimer::timeout, [this] { stats_->ReportIfDue(); });
     statsTimer_->start(std::chrono::milliseconds(5000));
@@ -154,6 +156,7 @@ bool PlayerApp::StartPlayer() {
     err_ << "glimmerdeck: no graphics device on the player window: " << error << '\n';
     return false;
   }
+  ApplyRenderingScale(settings_.Get(kRenderingScale));
 
   // The scene, with the user's picture position, icon smoothing and sound.
   player_.SetDocument(LoadPlayerDocument(options_.document));
@@ -308,9 +311,16 @@ void PlayerApp::Tick() {
 }
 
 bool PlayerApp::DrawFrame() {
+  const auto start = std::chrono::steady_clock::now();
   const bool drawn = DXUTRender3DEnvironment();
-  if (drawn && stats_) stats_->FrameDrawn();
-  return drawn;
+  if (!drawn) return false;
+  if (stats_) stats_->FrameDrawn();
+  // Only frames drawn tell what drawing costs at the scale in force.
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (scale_.FrameDrawn(seconds, Settings::TimerPeriod(settings_.Get(kSleepTime)) / 1000.0) && stats_) {
+    stats_->SetNote(scale_.Note());
+  }
+  return true;
 }
 
 void PlayerApp::WakeWithinPace() {
@@ -541,6 +551,17 @@ void PlayerApp::ToggleIcons() {
 void PlayerApp::SetIconFilter(int32_t filter) { player_.SetIconFilter(filter); }
 
 void PlayerApp::ApplyPicturePosition(PicturePosition mode) { player_.ApplyPicturePosition(mode); }
+
+void PlayerApp::ApplyRenderingScale(int32_t setting) {
+  IDirect3DDevice9* device = DXUTGetD3D9Device();
+  if (!device) return;
+  scale_.Apply(setting, IsSoftwareRenderer(device->RendererName()),
+               Settings::TimerPeriod(settings_.Get(kSleepTime)) / 1000.0);
+  if (stats_) stats_->SetNote(scale_.Note());
+  // The next frame comes within the pace, at the new size.
+  player_.Invalidate();
+  WakeWithinPace();
+}
 
 void PlayerApp::Close() {
   if (closing_) return;

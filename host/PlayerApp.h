@@ -23,6 +23,7 @@
 #include "host/PauseRules.h"
 #include "host/PlayerControls.h"
 #include "host/PlayerUi.h"
+#include "host/RenderingScaleChoice.h"
 #include "host/Settings.h"
 #include "host/TerminationSignals.h"
 #include "runtime/WallpaperPlayer.h"
@@ -64,6 +65,7 @@ class PlayerApp final : public PlayerControls {
   void ApplyIconSize(int32_t size) override;
   void ApplyPicturePosition(PicturePosition mode) override;
   void ApplyPauseRules() override;
+  void ApplyRenderingScale(int32_t setting) override;
   void Close() override;
 
  private:
@@ -132,6 +134,7 @@ class PlayerApp final : public PlayerControls {
   std::unique_ptr<PauseWatch> pauseWatch_;
   int remotePauses_ = 0;
   PauseReason ruleReason_ = PauseReason::None;
+  RenderingScaleChoice scale_;
   bool closing_ = false;
   std::chrono::steady_clock::time_point workAreaRead_;
 };

@@ -25,6 +25,8 @@ class PlayerControls {
   virtual void SetIconFilter(int32_t filter) = 0;
   // The desktop icons' size: 0 small, 1 medium, 2 large.
   virtual void ApplyIconSize(int32_t size) = 0;
+  // Applies the "Rendering scale" setting's value at once.
+  virtual void ApplyRenderingScale(int32_t setting) = 0;
   // Applies a picture position to every slide at once.
   virtual void ApplyPicturePosition(PicturePosition mode) = 0;
   // A pause rule setting changed: the player pauses or plays on as they say now.

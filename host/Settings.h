@@ -41,6 +41,9 @@ inline constexpr SettingValue kPauseFullscreen{"Pause fullscreen", 1};  // a ful
 inline constexpr SettingValue kPauseMaximized{"Pause maximized", 0};    // maximized windows cover it
 inline constexpr SettingValue kPauseLocked{"Pause locked", 1};          // locked screen or active screensaver
 inline constexpr SettingValue kPauseOnBattery{"Pause on battery", 0};
+// The share of the screen's pixels the scene is drawn with: 100, 75 or 50
+// percent, or 0 (and any other value) automatic.
+inline constexpr SettingValue kRenderingScale{"Rendering scale", 0};
 
 class Settings {
  public:

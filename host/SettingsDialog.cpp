@@ -122,8 +122,11 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   animationPage_->setProperty("dialogId", kAnimationPageId);
   iconsPage_ = new QWidget;
   iconsPage_->setProperty("dialogId", kIconsPageId);
+  screenPage_ = new QWidget;
+  screenPage_->setProperty("dialogId", kScreenPageId);
   tabs_->addTab(animationPage_, QString());
   tabs_->addTab(iconsPage_, QString());
+  tabs_->addTab(screenPage_, QString());
   pausePage_ = new QWidget;
   pausePage_->setProperty("dialogId", kPausePageId);
   tabs_->addTab(pausePage_, QString());
@@ -137,6 +140,8 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   AddLabel(iconsPage_, kIconSizeLabel, du, 7, 25, 58, 12);
   AddControl<QComboBox>(iconsPage_, kIconSizeList, du, 68, 25, 56, 12);
   for (const PauseBox& box : kPauseBoxes) AddControl<QCheckBox>(pausePage_, box.control, du, 7, box.y, 118, 8);
+  AddLabel(screenPage_, kRenderScaleLabel, du, 4, 3, 61, 12);
+  AddControl<QComboBox>(screenPage_, kRenderScaleList, du, 68, 3, 56, 12);
 
   AddLabel(this, kLanguageLabel, du, 145, 49, 35, 11);
   auto* languageList = AddControl<QComboBox>(this, kLanguageList, du, 186, 48, 54, 12);
@@ -164,7 +169,7 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   ApplyLanguageTexts();
 
   // Every click and every chosen entry goes through the command table.
-  for (QWidget* page : std::array<QWidget*, 4>{this, animationPage_, iconsPage_, pausePage_}) {
+  for (QWidget* page : std::array<QWidget*, 5>{this, animationPage_, iconsPage_, screenPage_, pausePage_}) {
     for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       const int id = child->property(kControlIdProperty).toInt();
       if (auto* button = qobject_cast<QAbstractButton*>(child)) {
@@ -177,7 +182,8 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
 }
 
 QWidget* SettingsDialog::Control(int id) const {
-  for (const QWidget* parent : std::array<const QWidget*, 4>{this, animationPage_, iconsPage_, pausePage_}) {
+  for (const QWidget* parent :
+       std::array<const QWidget*, 5>{this, animationPage_, iconsPage_, screenPage_, pausePage_}) {
     if (QWidget* control = FindControl(parent, id)) return control;
   }
   return nullptr;
@@ -187,6 +193,7 @@ QWidget* SettingsDialog::Page(int id) const {
   if (id == kAnimationPageId) return animationPage_;
   if (id == kIconsPageId) return iconsPage_;
   if (id == kPausePageId) return pausePage_;
+  if (id == kScreenPageId) return screenPage_;
   return nullptr;
 }
 
@@ -229,6 +236,9 @@ void SettingsDialog::OnCommand(int id, int notification) {
     case kPositionList:
       if (chosen) ChoosePicturePosition(controls_, SelectedEntry(kPositionList));
       break;
+    case kRenderScaleList:
+      if (chosen) ChooseRenderingScale(controls_, SelectedEntry(kRenderScaleList));
+      break;
     case kIconSizeList:
       if (chosen) {
         settings.Set(kIconSize, SelectedEntry(kIconSizeList));
@@ -261,11 +271,16 @@ void SettingsDialog::ApplyLanguageTexts() {
   FillList(kPriorityList, {kPriorityHighString, kPriorityNormalString, kPriorityLowString}, settings.Get(kSleepTime));
   tabs_->setTabText(0, Text(kAnimationTabString));
   tabs_->setTabText(1, Text(kIconsTabString));
+  tabs_->setTabText(2, Text(kScreenTabString));
   FillList(kPositionList, {kStretchString, kFitString, kFillString}, settings.Get(kPicPos));
   SetControlText(kIconSizeLabel, kIconSizeLabelString);
   FillList(kIconSizeList, {kIconSizeSmallString, kIconSizeMediumString, kIconSizeLargeString}, settings.Get(kIconSize));
   tabs_->setTabText(tabs_->indexOf(pausePage_), Text(kPauseTabString));
   for (const PauseBox& box : kPauseBoxes) SetControlText(box.control, box.text);
+  SetControlText(kRenderScaleLabel, kRenderScaleLabelString);
+  FillList(kRenderScaleList,
+           {kRenderScaleAutomaticString, kRenderScale100String, kRenderScale75String, kRenderScale50String},
+           RenderingScaleEntry(settings.Get(kRenderingScale)));
 }
 
 void SettingsDialog::RefreshIconSmoothingBox() {

@@ -72,6 +72,7 @@ class SettingsDialog final : public QDialog {
   QWidget* animationPage_ = nullptr;
   QWidget* iconsPage_ = nullptr;
   QWidget* pausePage_ = nullptr;
+  QWidget* screenPage_ = nullptr;
 };
 
 }  // namespace gd

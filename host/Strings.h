@@ -64,6 +64,12 @@ enum StringId : int {
   kPauseMaximizedString = 432,
   kPauseLockedString = 433,
   kPauseOnBatteryString = 434,
+  kScreenTabString = 450,
+  kRenderScaleLabelString = 451,
+  kRenderScaleAutomaticString = 452,
+  kRenderScale100String = 453,
+  kRenderScale75String = 454,
+  kRenderScale50String = 455,
 };
 
 // The tray menu's resource id.

@@ -1,10 +1,14 @@
 #include "runtime/Framework.h"
 
+#include <algorithm>
 #include <chrono>
+#include <tuple>
+#include <utility>
 
 #include "platform/renderer/CurrentDevice.h"
 #include "platform/renderer/Direct3D9.h"
 #include "runtime/DeviceAcceptance.h"
+#include "runtime/RenderingScale.h"
 
 namespace gd {
 namespace {
@@ -15,6 +19,7 @@ struct Framework {
   ComPtr<IDirect3DDevice9> device;
   D3DPRESENT_PARAMETERS parameters{};
   bool lostReported = false;
+  int scalePercent = 100;
   int timePauses = 0;
   int renderPauses = 0;
   std::function<double()> now;
@@ -33,6 +38,12 @@ double WallClock() {
   return std::chrono::duration<double>(elapsed).count();
 }
 
+// The back buffer's size for the device's window at the rendering scale.
+std::pair<UINT, UINT> WantedBackBuffer(const Framework& f) {
+  const auto [width, height] = f.device->WindowSize();
+  return ScaledSize(static_cast<UINT>(std::max(width, 1)), static_cast<UINT>(std::max(height, 1)), f.scalePercent);
+}
+
 // Tries to bring a lost device back; true when it is usable.
 bool Recover(Framework& f) {
   if (!f.lostReported) {
@@ -40,7 +51,13 @@ bool Recover(Framework& f) {
     f.lostReported = true;
   }
   D3DPRESENT_PARAMETERS pp = f.parameters;
-  if (pp.hDeviceWindow) pp.BackBufferWidth = pp.BackBufferHeight = 0;  // take the window's new size
+  if (pp.hDeviceWindow) {
+    // The window's own size, or its share at a smaller scale. (A device
+    // moved to another window learns its size with the reset; a scaled back
+    // buffer follows at the next frame.)
+    pp.BackBufferWidth = pp.BackBufferHeight = 0;
+    if (f.scalePercent < 100) std::tie(pp.BackBufferWidth, pp.BackBufferHeight) = WantedBackBuffer(f);
+  }
   if (FAILED(f.device->Reset(&pp))) return false;
   f.parameters = pp;
   f.lostReported = false;
@@ -102,8 +119,7 @@ bool DXUTRender3DEnvironment() {
   if (f.parameters.hDeviceWindow) {
     const auto [width, height] = f.device->WindowSize();
     if (width > 0 && height > 0 &&
-        (static_cast<UINT>(width) != f.parameters.BackBufferWidth ||
-         static_cast<UINT>(height) != f.parameters.BackBufferHeight)) {
+        WantedBackBuffer(f) != std::pair{f.parameters.BackBufferWidth, f.parameters.BackBufferHeight}) {
       f.device->MarkLost();
     }
   }
@@ -111,12 +127,27 @@ bool DXUTRender3DEnvironment() {
   if (f.callbacks.frameMove) f.callbacks.frameMove(DXUTGetTime());
   if (f.callbacks.frameChanged && !f.callbacks.frameChanged()) return false;
   if (f.callbacks.frameRender) f.callbacks.frameRender();
+  if (f.callbacks.frameOverlay) {
+    f.device->CopyToWindow();
+    f.callbacks.frameOverlay();
+  }
   if (f.device->Present(nullptr, nullptr, 0, nullptr) == D3DERR_DEVICELOST) {
     f.device->MarkLost();
     return false;
   }
   return true;
 }
+
+bool DXUTSetRenderingScale(int percent) {
+  Framework& f = State();
+  f.scalePercent = std::clamp(percent, 1, 100);
+  if (!f.device || !f.parameters.hDeviceWindow) return true;
+  if (WantedBackBuffer(f) == std::pair{f.parameters.BackBufferWidth, f.parameters.BackBufferHeight}) return true;
+  f.device->MarkLost();
+  return Recover(f);
+}
+
+int DXUTGetRenderingScale() { return State().scalePercent; }
 
 void DXUTPause(bool pauseTime, bool pauseRendering) {
   Framework& f = State();
@@ -152,6 +183,7 @@ void DXUTShutdown() {
   f.d3d.Reset();
   f.timePauses = f.renderPauses = 0;
   f.lostReported = false;
+  f.scalePercent = 100;
 }
 
 }  // namespace gd

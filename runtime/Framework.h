@@ -22,6 +22,9 @@ struct FrameworkCallbacks {
   // screen. When it answers false nothing is drawn or presented; without it
   // every frame is drawn.
   std::function<bool()> frameChanged;
+  // After the frame is rendered and copied to the window: draws over it on
+  // the window at the window's full size (on the back buffer when headless).
+  std::function<void()> frameOverlay;
 };
 
 // Where the device presents: an X11 window (with its Xlib connection), or
@@ -40,6 +43,12 @@ IDirect3DDevice9* DXUTGetD3D9Device();
 // once: the device goes through loss and reset, taking the new window's
 // size. False when the device stays lost (it is tried again each frame).
 bool DXUTSetDeviceWindow(unsigned long window);
+// The share of the window's pixels the back buffer has, in percent (100:
+// the window's own size; see RenderingScale.h). A windowed device takes a
+// new scale at once, through loss and reset; a headless one keeps the size
+// it was made with. False when the device stays lost.
+bool DXUTSetRenderingScale(int percent);
+int DXUTGetRenderingScale();
 // Moves the scene on and, when the frame changed, renders and presents it.
 // True when a frame was presented.
 bool DXUTRender3DEnvironment();

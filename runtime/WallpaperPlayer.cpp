@@ -67,6 +67,7 @@ bool WallpaperPlayer::CreateDevice(const DeviceTarget& target, std::string* erro
       },
       [this] { RenderFrame(); },
       [this] { return FrameChanged(); },
+      [this] { RenderOverlay(); },
   });
   if (!DXUTCreateDevice(target, error)) return false;
   if (iconMode_) CreateIconObjects();
@@ -91,14 +92,17 @@ void WallpaperPlayer::CreateIconObjects() {
 }
 
 void WallpaperPlayer::CreateIconTexture() {
+  // The icons are drawn at the screen's own size, whatever the back buffer's.
+  const auto [windowWidth, windowHeight] = CurrentDevice()->WindowSize();
   const D3DSURFACE_DESC desc = GetBackBufferDesc();
-  iconWidth_ = desc.Width, iconHeight_ = desc.Height;
+  iconWidth_ = windowWidth > 0 ? static_cast<UINT>(windowWidth) : desc.Width;
+  iconHeight_ = windowHeight > 0 ? static_cast<UINT>(windowHeight) : desc.Height;
   CurrentDevice()->CreateTexture(iconWidth_, iconHeight_, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
                                  iconQuad_.texture.Put(), nullptr);
 }
 
 void WallpaperPlayer::PlaceIconQuad() {
-  const QuadCorners corners = BackBufferQuad();
+  const QuadCorners corners = RectangleQuad(static_cast<float>(iconWidth_), static_cast<float>(iconHeight_));
   IconVertex* v = nullptr;
   if (SUCCEEDED(iconQuad_.buffer->Lock(0, 0, reinterpret_cast<void**>(&v), 0))) {
     for (size_t i = 0; i < 4; ++i) {
@@ -226,21 +230,27 @@ void WallpaperPlayer::RenderFrame() {
       device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     }
     slideshow->Render();
-    if (iconQuad_.buffer && iconShown_ && iconsVisible_ && current && current->Layer()) {
-      const DWORD filter = iconFilter_ == 2 ? D3DTEXF_LINEAR : D3DTEXF_POINT;
-      device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
-      device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
-      // The quad covers the screen; the scissor keeps its drawing to the
-      // part of the image that shows, every pixel as the whole quad draws it.
-      device->SetScissorRect(&iconScissor_);
-      device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
-      current->Layer()->DrawTexturedQuad(iconQuad_);
-      device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
-      device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-      device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    }
   }
   device->EndScene();
+}
+
+void WallpaperPlayer::RenderOverlay() {
+  IDirect3DDevice9* device = CurrentDevice();
+  auto* slideshow = Slideshow();
+  if (!device || !slideshow) return;
+  const auto& current = slideshow->Current();
+  if (!iconQuad_.buffer || !iconShown_ || !iconsVisible_ || !current || !current->Layer()) return;
+  const DWORD filter = iconFilter_ == 2 ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+  // The quad covers the screen; the scissor keeps its drawing to the
+  // part of the image that shows, every pixel as the whole quad draws it.
+  device->SetScissorRect(&iconScissor_);
+  device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+  current->Layer()->DrawTexturedQuad(iconQuad_);
+  device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
 }
 
 void WallpaperPlayer::OnLost() {

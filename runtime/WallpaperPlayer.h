@@ -81,11 +81,15 @@ class WallpaperPlayer {
   float SecondsUntilChange(float time) const;
 
   // The last frame, read back from the back buffer: rows top to bottom, 4
-  // bytes a pixel (blue, green, red, alpha).
+  // bytes a pixel (blue, green, red, alpha). With a window the icons are not
+  // in it: they are drawn on the window, over the copied frame.
   IconBitmap LastFrame() const;
 
-  // The frame callbacks.
+  // The frame callbacks: the scene into the back buffer, then the desktop
+  // icons over the frame at the screen's full size, so they stay sharp at
+  // any rendering scale.
   void RenderFrame();
+  void RenderOverlay();
   void OnLost();
   void OnReset();
   // Drops the callbacks, stops the sound, drops the scene and the device.
@@ -94,7 +98,7 @@ class WallpaperPlayer {
  private:
   void CreateIconObjects();
   void CreateIconTexture();
-  // Writes the icon quad's corners at the back buffer's size.
+  // Writes the icon quad's corners at the icon image's (the screen's) size.
   void PlaceIconQuad();
   // Limits the icon quad's drawing to the visible part of the icon image.
   void ClipIconQuad(const IconArea& visible);

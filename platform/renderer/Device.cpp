@@ -235,6 +235,8 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters) {
   ++stateVersion_;
   programDirty_ = true;
   applied_ = Applied{};
+  copied_ = onWindow_ = false;
+  glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
   lost_ = false;
   return S_OK;
 }
@@ -242,6 +244,15 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters) {
 HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   if (lost_) return D3DERR_DEVICELOST;
   if (!context_->HasWindow()) return S_OK;  // headless: the back buffer is read back instead
+  if (!copied_) CopyToWindow();
+  LeaveWindow();
+  copied_ = false;
+  return context_->SwapBuffers() ? S_OK : D3DERR_DEVICELOST;
+}
+
+HRESULT IDirect3DDevice9::CopyToWindow() {
+  if (lost_) return D3DERR_DEVICELOST;
+  if (!context_->HasWindow()) return S_OK;
   const auto [width, height] = context_->WindowSize();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferFor(backBuffer_, nullptr));
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -258,8 +269,35 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   applied_.framebuffer = ~0u;
   applied_.viewport = D3DVIEWPORT9{~0u, ~0u, ~0u, ~0u, -1.0f, -1.0f};
   applied_.scissor = {-1, -1, -1, -1};
-  GD_GL_CHECK("present");
-  return context_->SwapBuffers() ? S_OK : D3DERR_DEVICELOST;
+  GD_GL_CHECK("copy to window");
+  // Drawing goes on the window, over the whole of it.
+  if (!onWindow_) backBufferViewport_ = state_.viewport;
+  copied_ = onWindow_ = true;
+  state_.viewport = D3DVIEWPORT9{0, 0, static_cast<DWORD>(std::max(width, 1)),
+                                 static_cast<DWORD>(std::max(height, 1)), 0.0f, 1.0f};
+  ++stateVersion_;
+  return S_OK;
+}
+
+void IDirect3DDevice9::LeaveWindow() {
+  if (!onWindow_) return;
+  onWindow_ = false;
+  state_.viewport = backBufferViewport_;
+  ++stateVersion_;
+  applied_.framebuffer = ~0u;
+  applied_.scissor = {-1, -1, -1, -1};
+}
+
+void IDirect3DDevice9::Scissor(GLint x, GLint y, GLsizei width, GLsizei height) {
+  // The window's rows run bottom to top; render targets keep Direct3D's order.
+  if (onWindow_) y = static_cast<GLint>(state_.viewport.Y + state_.viewport.Height) - y - height;
+  glScissor(x, y, width, height);
+}
+
+std::string IDirect3DDevice9::RendererName() const {
+  context_->MakeCurrent();
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return name ? name : "";
 }
 
 HRESULT IDirect3DDevice9::GetBackBuffer(UINT, UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface) {
@@ -303,7 +341,7 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const RECT* rects, DWORD flags, D3D
   auto clearRect = [&](LONG x0, LONG y0, LONG x1, LONG y1) {
     x0 = std::max(x0, vx0), y0 = std::max(y0, vy0), x1 = std::min(x1, vx1), y1 = std::min(y1, vy1);
     if (x1 <= x0 || y1 <= y0) return;
-    glScissor(x0, y0, x1 - x0, y1 - y0);
+    Scissor(x0, y0, x1 - x0, y1 - y0);
     glClear(mask);
   };
   if (count == 0 || !rects) {
@@ -413,10 +451,17 @@ void IDirect3DDevice9::ForgetFramebuffersOf(GLuint texture, GLuint renderbuffer)
 }
 
 void IDirect3DDevice9::BindTargets() {
-  const GLuint framebuffer = FramebufferFor(renderTarget_, depthStencil_);
+  const GLuint framebuffer = onWindow_ ? 0 : FramebufferFor(renderTarget_, depthStencil_);
   if (applied_.framebuffer != framebuffer) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     applied_.framebuffer = framebuffer;
+  }
+  // The window shows its rows bottom to top: drawn with a lower-left origin,
+  // the picture stands as it does in a render target.
+  const GLenum origin = onWindow_ ? GL_LOWER_LEFT : GL_UPPER_LEFT;
+  if (origin != applied_.clipOrigin) {
+    glClipControl(origin, GL_ZERO_TO_ONE);
+    applied_.clipOrigin = origin;
   }
   const D3DVIEWPORT9& v = state_.viewport;
   const D3DVIEWPORT9& a = applied_.viewport;
@@ -437,7 +482,7 @@ void IDirect3DDevice9::BindTargets() {
   }
   const std::array<GLint, 4> box{x0, y0, std::max<GLint>(x1 - x0, 0), std::max<GLint>(y1 - y0, 0)};
   if (box != applied_.scissor) {
-    glScissor(box[0], box[1], box[2], box[3]);
+    Scissor(box[0], box[1], box[2], box[3]);
     applied_.scissor = box;
   }
 }
@@ -446,6 +491,7 @@ HRESULT IDirect3DDevice9::SetRenderTarget(DWORD index, IDirect3DSurface9* surfac
   if (index != 0 || !surface || !surface->Texture() || !(surface->Texture()->Usage() & D3DUSAGE_RENDERTARGET)) {
     return D3DERR_INVALIDCALL;
   }
+  LeaveWindow();
   Replace(renderTarget_, surface);
   // Setting a render target resets the viewport to cover it.
   state_.viewport = D3DVIEWPORT9{0, 0, surface->Width(), surface->Height(), 0.0f, 1.0f};

@@ -41,6 +41,12 @@ class IDirect3DDevice9 : public IUnknown {
   HRESULT TestCooperativeLevel() const;
   HRESULT Reset(D3DPRESENT_PARAMETERS* parameters);
   HRESULT Present(const RECT* source, const RECT* destination, HWND window, const void* dirtyRegion);
+  // The final copy of a frame: the back buffer onto the window, scaled to the
+  // window's size (filtered only when the sizes differ). From then until
+  // Present, drawing goes onto the window itself at its full size, over the
+  // copied frame, and Present only shows it; without this call Present makes
+  // the copy. A headless device has no window: drawing stays on the back buffer.
+  HRESULT CopyToWindow();
   HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface);
   HRESULT BeginScene();
   HRESULT EndScene();
@@ -125,6 +131,8 @@ class IDirect3DDevice9 : public IUnknown {
   // default-pool resources do (effects) count themselves here; Reset
   // answers D3DERR_INVALIDCALL while any is held.
   void CountDefaultPoolResource(int delta) { defaultPoolResources_ += delta; }
+  // The GL renderer's name (GL_RENDERER), e.g. to tell a software rasteriser.
+  std::string RendererName() const;
   // Counts of the work done, for tests and benchmarks.
   size_t FixedFunctionProgramCount() const { return programs_.Size(); }
 
@@ -137,6 +145,10 @@ class IDirect3DDevice9 : public IUnknown {
   ~IDirect3DDevice9() override;
 
   HRESULT CreateBackBuffer();
+  // Drawing goes back to the bound render target after drawing on the window.
+  void LeaveWindow();
+  // A scissor box given with rows from the top, on the framebuffer drawn to.
+  void Scissor(GLint x, GLint y, GLsizei width, GLsizei height);
   void ReleaseBackBuffer();
   // Makes the bound render target and depth surface the GL draw framebuffer.
   void BindTargets();
@@ -153,6 +165,11 @@ class IDirect3DDevice9 : public IUnknown {
   std::unique_ptr<gd::GlContext> context_;
   D3DPRESENT_PARAMETERS parameters_;
   bool lost_ = false;
+  // Between CopyToWindow and Present: the frame is on the window (copied),
+  // and drawing goes there (onWindow_) until a render target is set.
+  bool copied_ = false;
+  bool onWindow_ = false;
+  D3DVIEWPORT9 backBufferViewport_{};  // the viewport in force before drawing on the window
   int defaultPoolResources_ = 0;
   std::unordered_set<IDirect3DResource9*> resources_;  // every live resource
 
@@ -190,6 +207,7 @@ class IDirect3DDevice9 : public IUnknown {
     int depthTest = -1, depthMask = -1, blend = -1, cull = -1, dither = -1;
     GLenum depthFunc = 0, blendSource = 0, blendDestination = 0, blendEquation = 0, cullFace = 0;
     GLenum polygonMode = 0;
+    GLenum clipOrigin = GL_UPPER_LEFT;
     DWORD colorMask = ~0u;
     D3DVIEWPORT9 viewport{~0u, ~0u, ~0u, ~0u, -1.0f, -1.0f};
     std::array<GLint, 4> scissor{-1, -1, -1, -1};  // x, y, width, height

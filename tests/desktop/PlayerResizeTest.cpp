@@ -15,6 +15,7 @@
 
 // Xlib's macros come after the test framework.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace gd {
 namespace {
@@ -86,6 +87,16 @@ class PlayerResizeTest : public testing::Test {
     return frame;
   }
 
+  // The green level the window shows at (x, y): the icons are drawn there,
+  // over the frame copied from the back buffer.
+  int WindowLevel(int x, int y) {
+    XSync(display_, False);
+    XImage* image = XGetImage(display_, window_, x, y, 1, 1, AllPlanes, ZPixmap);
+    const auto level = static_cast<int>((XGetPixel(image, 0, 0) >> 8) & 0xFF);
+    XDestroyImage(image);
+    return level;
+  }
+
   static int Level(const IconBitmap& frame, int x, int y) {
     return frame.pixels[(static_cast<size_t>(y) * static_cast<size_t>(frame.width) +
                          static_cast<size_t>(x)) *
@@ -143,10 +154,14 @@ TEST_F(PlayerResizeTest, BarsFadeAndIconsFollowTheNewSize) {
     }
   }
   player_->UpdateIcons(icons, IconArea{88, 40, kWiderWidth - 1, kHeight - 1});
-  frame = FrameOfWidth(0, kWiderWidth);
-  EXPECT_EQ(Level(frame, 92, 44), 255);
-  EXPECT_EQ(Level(frame, 84, 44), 0);
-  EXPECT_EQ(Level(frame, 92, 36), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  do {
+    player_->Invalidate();
+    FrameOfWidth(0, kWiderWidth);
+  } while (WindowLevel(92, 44) != 255 && std::chrono::steady_clock::now() < deadline);
+  EXPECT_EQ(WindowLevel(92, 44), 255);
+  EXPECT_EQ(WindowLevel(84, 44), 0);
+  EXPECT_EQ(WindowLevel(92, 36), 0);
 }
 
 }  // namespace

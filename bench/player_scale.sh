@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# What the player costs at each rendering scale, side by side in one run on
+# one private X server, next to a raw full-screen textured pass:
+#   bench/player_scale.sh [SECONDS] [WIDTHxHEIGHT] [PLAYER ARGUMENTS...]
+# (30 s a scale at 1920x1080 by default, the carried scene unless the
+# arguments name another). For 100 %, 75 %, 50 % and automatic it prints the
+# player's --stats figures for the whole run (frames drawn per second, CPU
+# milliseconds per frame, the scale in force) and each one's CPU per frame
+# as a multiple of the raw pass. Builds the release player and the pass
+# benchmark first when they are missing (GD_PLAYER and GD_PASS_BENCH name others).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-30}
+size=${2:-1920x1080}
+shift $(($# < 2 ? $# : 2))
+player=${GD_PLAYER:-build/release/host/glimmerdeck}
+pass=${GD_PASS_BENCH:-build/release/bench/fullscreen_pass_bench}
+[[ -x $player && -x $pass ]] || scripts/setup.sh release
+
+work=$(mktemp -d)
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+number=$((200 + $$ % 100))
+while [[ -e /tmp/.X$number-lock ]]; do number=$((number + 1)); done
+Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do xdpyinfo -display ":$number" >/dev/null 2>&1 && break; sleep 0.1; done
+
+export DISPLAY=":$number" XDG_CONFIG_HOME="$work/config" TMPDIR="$work" XDG_RUNTIME_DIR="$work" HOME="$work"
+chmod 700 "$work"
+settings="$XDG_CONFIG_HOME/Quillmere/Glimmerdeck Maker/settings.json"
+mkdir -p "$(dirname "$settings")"
+
+raw=$("$pass" 300)
+raw_ms=$(sed -n 's/.*: \([0-9.]*\) ms CPU per frame.*/\1/p' <<<"$raw")
+echo "$raw"
+for scale in 100 75 50 0; do
+  # No dialog at start: the figures are the wallpaper's own.
+  echo "{\"Show dialog\": 0, \"Rendering scale\": $scale}" >"$settings"
+  "$player" --stats "$@" 2>"$work/stats.txt" &
+  runner=$!
+  sleep "$seconds"
+  "$player" --quit >/dev/null
+  wait "$runner"
+  line=$(grep 'stats (whole run' "$work/stats.txt" | tail -1)
+  ms=$(sed -n 's/.*frames\/s, \([0-9.]*\) ms CPU per frame.*/\1/p' <<<"$line")
+  label=$([[ $scale == 0 ]] && echo "automatic" || echo "$scale %")
+  last=$(grep 'stats (last' "$work/stats.txt" | tail -1 | sed 's/.*, rendering scale/rendering scale/')
+  echo "Player at $label: ${line#*): }"
+  [[ $scale == 0 ]] && echo "  at the end: $last"
+  [[ -n $ms && -n $raw_ms ]] &&
+    echo "  CPU per frame: $(awk -v a="$ms" -v b="$raw_ms" 'BEGIN {printf "%.2f", a / b}') x the raw pass"
+done

@@ -1,0 +1,39 @@
+#include "host/RenderingScaleChoice.h"
+
+#include "runtime/Framework.h"
+
+namespace gd {
+
+void RenderingScaleChoice::Apply(int32_t setting, bool softwareRenderer, double paceSeconds) {
+  if (setting == 100 || setting == 75 || setting == 50) {
+    governor_.reset();
+    Use(setting);
+  } else if (softwareRenderer) {
+    // Every choice of automatic starts over from the full scale.
+    governor_.emplace(paceSeconds);
+    Use(governor_->Scale());
+  } else {
+    governor_.reset();
+    Use(100);
+  }
+}
+
+bool RenderingScaleChoice::FrameDrawn(double seconds, double paceSeconds) {
+  if (!governor_) return false;
+  governor_->SetPace(paceSeconds);
+  if (!governor_->FrameDrawn(seconds)) return false;
+  Use(governor_->Scale());
+  return true;
+}
+
+std::string RenderingScaleChoice::Note() const {
+  return "rendering scale " + std::to_string(scale_) + " %" +
+         (Automatic() ? " (chosen automatically)" : "");
+}
+
+void RenderingScaleChoice::Use(int percent) {
+  scale_ = percent;
+  DXUTSetRenderingScale(percent);
+}
+
+}  // namespace gd
