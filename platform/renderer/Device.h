@@ -127,6 +127,13 @@ class IDirect3DDevice9 : public IUnknown {
   void CountDefaultPoolResource(int delta) { defaultPoolResources_ += delta; }
   // Counts of the work done, for tests and benchmarks.
   size_t FixedFunctionProgramCount() const { return programs_.Size(); }
+  // The textures alive now, for tests and benchmarks: how many, how many of
+  // them are render targets, and the bytes of all their levels. The back
+  // buffer is the device's own and not counted.
+  struct TextureTally {
+    size_t textures = 0, renderTargets = 0, bytes = 0;
+  };
+  TextureTally LiveTextures() const;
 
  private:
   friend class IDirect3D9;
