@@ -42,13 +42,16 @@ long StatusKiB(const char* field) {
 }
 
 void Memory(const char* step) {
-  const auto textures = CurrentDevice() ? CurrentDevice()->LiveTextures() : IDirect3DDevice9::TextureTally{};
-  std::printf("%-28s VmRSS %4ld MiB  VmHWM %4ld MiB  textures %3zu (%zu render targets) %4zu MiB\n", step,
-              StatusKiB("VmRSS") / 1024, StatusKiB("VmHWM") / 1024, textures.textures, textures.renderTargets,
-              textures.bytes >> 20);
+  const auto textures =
+      CurrentDevice() ? CurrentDevice()->LiveTextures() : IDirect3DDevice9::TextureTally{};
+  std::printf("%-28s VmRSS %4ld MiB  VmHWM %4ld MiB  textures %3zu (%zu render targets) %4zu MiB\n",
+              step, StatusKiB("VmRSS") / 1024, StatusKiB("VmHWM") / 1024, textures.textures,
+              textures.renderTargets, textures.bytes >> 20);
 }
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 }  // namespace
 
@@ -85,9 +88,10 @@ int main(int argc, char** argv) {
   glFinish();
   const auto started = Clock::now();
   Memory("first frame");
-  std::printf("start: document read %.0f ms, scene built %.0f ms, first frame %.0f ms, in all %.0f ms\n",
-              Milliseconds(built - read), Milliseconds(firstFrame - built), Milliseconds(started - firstFrame),
-              Milliseconds(started - read));
+  std::printf(
+      "start: document read %.0f ms, scene built %.0f ms, first frame %.0f ms, in all %.0f ms\n",
+      Milliseconds(built - read), Milliseconds(firstFrame - built),
+      Milliseconds(started - firstFrame), Milliseconds(started - read));
 
   DS_SlideShow_Light& slideshow = *player.Slideshow();
   double cycle = 0;
@@ -106,7 +110,8 @@ int main(int argc, char** argv) {
     if (slideshow.Current().get() != shown) {
       shown = slideshow.Current().get();
       sinceChange = 0;
-      std::printf("at %5.1f s slide %-20s %7.1f ms  ", now, ToUtf8(slideshow.Current()->Name().Value()).c_str(), ms);
+      std::printf("at %5.1f s slide %-20s %7.1f ms  ", now,
+                  ToUtf8(slideshow.Current()->Name().Value()).c_str(), ms);
       Memory("");
     }
     // The frame that changes the slide and the two after it.
@@ -115,9 +120,11 @@ int main(int argc, char** argv) {
   Memory("at the end");
   std::vector<double> sorted = frames;
   std::sort(sorted.begin(), sorted.end());
-  std::printf("frames: %zu over %.0f s of scene time, median %.1f ms, worst %.1f ms, worst near a change %.1f ms\n",
-              frames.size(), cycle, sorted[sorted.size() / 2], sorted.back(),
-              atChange.empty() ? 0.0 : *std::max_element(atChange.begin(), atChange.end()));
+  std::printf(
+      "frames: %zu over %.0f s of scene time, median %.1f ms, worst %.1f ms, worst near a change "
+      "%.1f ms\n",
+      frames.size(), cycle, sorted[sorted.size() / 2], sorted.back(),
+      atChange.empty() ? 0.0 : *std::max_element(atChange.begin(), atChange.end()));
   DXUTSetTimeSource(nullptr);
   return 0;
 }
