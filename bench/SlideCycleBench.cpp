@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
     cycle += slide->FadeIn().Value() + slide->Show().Value() + slide->FadeOut().Value();
   }
   std::vector<double> frames, atChange;
+  double worst = 0, worstAt = 0;
   const DS_SlideContainer* shown = slideshow.Current().get();
   int sinceChange = 1000;
   for (now = step; now <= cycles * cycle + 2 * step; now += step) {
@@ -107,6 +108,10 @@ int main(int argc, char** argv) {
     glFinish();
     const double ms = Milliseconds(Clock::now() - begin);
     frames.push_back(ms);
+    if (ms > worst) {
+      worst = ms;
+      worstAt = now;
+    }
     if (slideshow.Current().get() != shown) {
       shown = slideshow.Current().get();
       sinceChange = 0;
@@ -120,11 +125,10 @@ int main(int argc, char** argv) {
   Memory("at the end");
   std::vector<double> sorted = frames;
   std::sort(sorted.begin(), sorted.end());
-  std::printf(
-      "frames: %zu over %.0f s of scene time, median %.1f ms, worst %.1f ms, worst near a change "
-      "%.1f ms\n",
-      frames.size(), cycle, sorted[sorted.size() / 2], sorted.back(),
-      atChange.empty() ? 0.0 : *std::max_element(atChange.begin(), atChange.end()));
+  std::printf("frames: %zu over %.0f s of scene time, median %.1f ms, worst %.1f ms (at %.1f s)\n",
+              frames.size(), cycle, sorted[sorted.size() / 2], worst, worstAt);
+  std::printf("worst of the frames that change the slide and the two after: %.1f ms\n",
+              atChange.empty() ? 0.0 : *std::max_element(atChange.begin(), atChange.end()));
   DXUTSetTimeSource(nullptr);
   return 0;
 }

@@ -301,7 +301,8 @@ void DS_DocResManager::ReleaseUnused() {
     const auto count = [&cached](const TextureRef& ref) {
       if (ref.texture) ++cached[ref.texture.Get()];
     };
-    for (const auto& [key, entry] : images_) std::for_each(entry.frames.begin(), entry.frames.end(), count);
+    for (const auto& [key, entry] : images_)
+      std::for_each(entry.frames.begin(), entry.frames.end(), count);
     for (const auto& [key, ref] : guidTextures_) count(ref);
     store_.ForEachCached(count);
     std::set<const IDirect3DTexture9*> unused;
@@ -313,7 +314,9 @@ void DS_DocResManager::ReleaseUnused() {
   // The entries first; what they let go of may leave the store's caches as
   // the only holders.
   std::set<const IDirect3DTexture9*> unused = unusedTextures();
-  const auto isUnused = [&unused](const TextureRef& ref) { return ref.texture && unused.count(ref.texture.Get()) != 0; };
+  const auto isUnused = [&unused](const TextureRef& ref) {
+    return ref.texture && unused.count(ref.texture.Get()) != 0;
+  };
   std::erase_if(images_, [&](const auto& item) {
     const auto& frames = item.second.frames;
     return addedImages_.count(item.first) == 0 && !frames.empty() &&
@@ -323,7 +326,8 @@ void DS_DocResManager::ReleaseUnused() {
   unused = unusedTextures();
   store_.ForgetUnused(isUnused);
   // An effect's programs are compiled anew when a slide needs it again.
-  std::erase_if(effects_, [](const auto& item) { return item.second && item.second->References() == 1; });
+  std::erase_if(effects_,
+                [](const auto& item) { return item.second && item.second->References() == 1; });
 }
 
 void DS_DocResManager::OnDeviceLost() {

@@ -44,10 +44,10 @@ TextureRef TextureFromBytes(std::span<const uint8_t> bytes) {
   if (!device || bytes.empty()) return {};
   ComPtr<IDirect3DTexture9> texture;
   D3DXIMAGE_INFO info{};
-  if (FAILED(D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), static_cast<UINT>(bytes.size()),
-                                                 kPictureSide, kPictureSide, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                                 D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE, 0, &info, nullptr,
-                                                 texture.Put()))) {
+  if (FAILED(D3DXCreateTextureFromFileInMemoryEx(
+          device, bytes.data(), static_cast<UINT>(bytes.size()), kPictureSide, kPictureSide, 1, 0,
+          D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE, 0, &info,
+          nullptr, texture.Put()))) {
     return {};
   }
   return FromInfo(std::move(texture), info);
@@ -77,9 +77,10 @@ TextureRef TextureStore::TextureFor(const EmbeddedFile& record) {
     if (IDirect3DDevice9* device = CurrentDevice()) {
       ComPtr<IDirect3DTexture9> texture;
       D3DXIMAGE_INFO info{};
-      if (SUCCEEDED(D3DXCreateTextureFromFileExW(device, record.name.c_str(), kPictureSide, kPictureSide, 1, 0,
-                                                 D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE,
-                                                 D3DX_FILTER_NONE, 0, &info, nullptr, texture.Put()))) {
+      if (SUCCEEDED(D3DXCreateTextureFromFileExW(
+              device, record.name.c_str(), kPictureSide, kPictureSide, 1, 0, D3DFMT_UNKNOWN,
+              D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE, 0, &info, nullptr,
+              texture.Put()))) {
         ref = FromInfo(std::move(texture), info);
       }
     }
@@ -104,7 +105,9 @@ TextureRef TextureStore::TextureFor(const EmbeddedFile& record) {
 }
 
 void TextureStore::ForgetUnused(const std::function<bool(const TextureRef&)>& unused) {
-  const auto drop = [&unused](auto& cache) { std::erase_if(cache, [&unused](const auto& item) { return unused(item.second); }); };
+  const auto drop = [&unused](auto& cache) {
+    std::erase_if(cache, [&unused](const auto& item) { return unused(item.second); });
+  };
   drop(byFile_);
   drop(byModule_);
   drop(byLibraryName_);

@@ -40,7 +40,8 @@ bool DS_SlideContainer::BuildStep() {
     // Objects are made in the render context their layer left when it was
     // built, whatever slide was placed in between.
     if (layer_ && built_ > 1) layer_->SetScreenSize(1, 1);
-    if (auto object = descriptions_[built_ - 1]->CreateObject()) objects_.push_back(std::move(object));
+    if (auto object = descriptions_[built_ - 1]->CreateObject())
+      objects_.push_back(std::move(object));
   }
   ++built_;
   return IsBuilt();

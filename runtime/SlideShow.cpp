@@ -88,14 +88,16 @@ void DS_SlideShow_Light::ReleaseIdleSlides() {
   // The device lets go of the textures the last frame drew with, so that
   // the caches find the released slides' pictures held by nobody else.
   if (IDirect3DDevice9* device = CurrentDevice()) {
-    for (int stage = 0; stage < kStageCount; ++stage) device->SetTexture(static_cast<DWORD>(stage), nullptr);
+    for (int stage = 0; stage < kStageCount; ++stage)
+      device->SetTexture(static_cast<DWORD>(stage), nullptr);
   }
   if (DS_DocResManager* manager = DS_DocResManager::Current()) manager->ReleaseUnused();
 }
 
 void DS_SlideShow_Light::ApplyPicturePosition(PicturePosition mode) {
   for (auto& slide : slides_) {
-    if (slide != current_ && slide->Layer() && slide->IsBuilt()) slide->Layer()->SetPicturePosition(mode);
+    if (slide != current_ && slide->Layer() && slide->IsBuilt())
+      slide->Layer()->SetPicturePosition(mode);
   }
   if (current_ && current_->Layer()) current_->Layer()->SetPicturePosition(mode);
 }

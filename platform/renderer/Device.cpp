@@ -341,7 +341,8 @@ IDirect3DDevice9::TextureTally IDirect3DDevice9::LiveTextures() const {
     ++tally.textures;
     if (texture->Usage() & D3DUSAGE_RENDERTARGET) ++tally.renderTargets;
     for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
-      tally.bytes += size_t{texture->Width(level)} * texture->Height(level) * texture->Format().bytesPerPixel;
+      tally.bytes +=
+          size_t{texture->Width(level)} * texture->Height(level) * texture->Format().bytesPerPixel;
     }
   }
   return tally;
