@@ -111,7 +111,8 @@ const ImageEntry& DS_DocResManager::GetImage(const FileKey& link) {
     EmbeddedFile record;
     record.resourceId = static_cast<int32_t>(link.key);
     record.library = link.path;
-    runtimeFiles_[link].push_back(record);
+    auto& files = runtimeFiles_[link];
+    if (files.empty()) files.push_back(record);  // the picture may be asked for again once released
     entry.frames.push_back(store_.TextureFor(record));
     TakeSize(entry, entry.frames.back());
   }
@@ -267,6 +268,7 @@ FileKey DS_DocResManager::LinkFor(const EmbeddedFile& record) {
 
 FileKey DS_DocResManager::AddImage(const EmbeddedFile& record) {
   const FileKey link = LinkFor(record);
+  addedImages_.insert(link);
   auto& files = runtimeFiles_[link];
   if (files.empty()) files.push_back(record);
   ImageEntry& entry = images_[link];
@@ -279,6 +281,7 @@ FileKey DS_DocResManager::AddAnimatedImage(const std::vector<EmbeddedFile>& reco
                                            const std::vector<float>& frameTimes) {
   if (records.empty()) return {};
   const FileKey link = LinkFor(records.front());
+  addedImages_.insert(link);
   ImageEntry& entry = images_[link];
   if (entry.frames.empty()) {
     for (const auto& record : records) {
@@ -289,6 +292,42 @@ FileKey DS_DocResManager::AddAnimatedImage(const std::vector<EmbeddedFile>& reco
   }
   entry.frameTimes = frameTimes;
   return link;
+}
+
+void DS_DocResManager::ReleaseUnused() {
+  // A texture is unused when every reference to it is one of the caches'.
+  const auto unusedTextures = [this] {
+    std::map<const IDirect3DTexture9*, ULONG> cached;
+    const auto count = [&cached](const TextureRef& ref) {
+      if (ref.texture) ++cached[ref.texture.Get()];
+    };
+    for (const auto& [key, entry] : images_)
+      std::for_each(entry.frames.begin(), entry.frames.end(), count);
+    for (const auto& [key, ref] : guidTextures_) count(ref);
+    store_.ForEachCached(count);
+    std::set<const IDirect3DTexture9*> unused;
+    for (const auto& [texture, references] : cached) {
+      if (texture->References() == references) unused.insert(texture);
+    }
+    return unused;
+  };
+  // The entries first; what they let go of may leave the store's caches as
+  // the only holders.
+  std::set<const IDirect3DTexture9*> unused = unusedTextures();
+  const auto isUnused = [&unused](const TextureRef& ref) {
+    return ref.texture && unused.count(ref.texture.Get()) != 0;
+  };
+  std::erase_if(images_, [&](const auto& item) {
+    const auto& frames = item.second.frames;
+    return addedImages_.count(item.first) == 0 && !frames.empty() &&
+           std::all_of(frames.begin(), frames.end(), isUnused);
+  });
+  std::erase_if(guidTextures_, [&](const auto& item) { return isUnused(item.second); });
+  unused = unusedTextures();
+  store_.ForgetUnused(isUnused);
+  // An effect's programs are compiled anew when a slide needs it again.
+  std::erase_if(effects_,
+                [](const auto& item) { return item.second && item.second->References() == 1; });
 }
 
 void DS_DocResManager::OnDeviceLost() {

@@ -72,8 +72,9 @@ class DS_DocResManager : public DS_IOF_Item {
   const FileMap& OtherFiles() const { return otherFiles_; }
   const std::map<GuidKey, EmbeddedFile>& GuidFiles() const { return guidFiles_; }
 
-  // --- Resolving links (with the current device). Entries stay valid for
-  // the life of the manager; failures resolve to empty entries.
+  // --- Resolving links (with the current device). Entries stay valid until
+  // ReleaseUnused (callers keep copies, not references); failures
+  // resolve to empty entries.
   const ImageEntry& GetImage(const FileKey& link);
   // An animated picture stored, archive-encoded, as a library resource.
   const ImageEntry& GetLibraryImage(const FileKey& link);
@@ -90,6 +91,11 @@ class DS_DocResManager : public DS_IOF_Item {
   TextureRef TextureFor(const EmbeddedFile& record) { return store_.TextureFor(record); }
   void OnDeviceLost();
   void OnDeviceReset();
+  // Lets go of the pictures, GUID textures and effects that only the caches
+  // hold (the slides that used them were released); they are made again from
+  // the document's bytes when asked for. Pictures added at run time stay, as
+  // only their entry could give them again.
+  void ReleaseUnused();
 
   // The manager of the document being played; set when a document loads.
   static DS_DocResManager* Current();
@@ -111,6 +117,7 @@ class DS_DocResManager : public DS_IOF_Item {
   std::set<FileKey> failedEffects_;
   std::map<FileKey, std::vector<EmbeddedFile>> runtimeFiles_;  // records added after loading
   std::map<GuidKey, TextureRef> guidTextures_;
+  std::set<FileKey> addedImages_;  // entries made by AddImage and AddAnimatedImage
 
   FileMap pictures_;
   std::map<FileKey, std::vector<float>> frameTimes_;

@@ -11,6 +11,12 @@ TextureStore::~TextureStore() = default;
 
 namespace {
 
+// Pictures keep their own size: the device takes textures of any size, and
+// every user addresses a picture by texture coordinates from 0 to 1 and by
+// the source size kept beside it, so rounding up to powers of two would only
+// resample the picture into more memory.
+constexpr UINT kPictureSide = D3DX_DEFAULT_NONPOW2;
+
 TextureRef FromInfo(ComPtr<IDirect3DTexture9> texture, const D3DXIMAGE_INFO& info) {
   TextureRef ref;
   ref.texture = std::move(texture);
@@ -38,10 +44,10 @@ TextureRef TextureFromBytes(std::span<const uint8_t> bytes) {
   if (!device || bytes.empty()) return {};
   ComPtr<IDirect3DTexture9> texture;
   D3DXIMAGE_INFO info{};
-  if (FAILED(D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), static_cast<UINT>(bytes.size()), D3DX_DEFAULT,
-                                                 D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                                 D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE, 0, &info, nullptr,
-                                                 texture.Put()))) {
+  if (FAILED(D3DXCreateTextureFromFileInMemoryEx(
+          device, bytes.data(), static_cast<UINT>(bytes.size()), kPictureSide, kPictureSide, 1, 0,
+          D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE, 0, &info,
+          nullptr, texture.Put()))) {
     return {};
   }
   return FromInfo(std::move(texture), info);
@@ -71,9 +77,10 @@ TextureRef TextureStore::TextureFor(const EmbeddedFile& record) {
     if (IDirect3DDevice9* device = CurrentDevice()) {
       ComPtr<IDirect3DTexture9> texture;
       D3DXIMAGE_INFO info{};
-      if (SUCCEEDED(D3DXCreateTextureFromFileExW(device, record.name.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
-                                                 D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE,
-                                                 D3DX_FILTER_NONE, 0, &info, nullptr, texture.Put()))) {
+      if (SUCCEEDED(D3DXCreateTextureFromFileExW(
+              device, record.name.c_str(), kPictureSide, kPictureSide, 1, 0, D3DFMT_UNKNOWN,
+              D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE, 0, &info, nullptr,
+              texture.Put()))) {
         ref = FromInfo(std::move(texture), info);
       }
     }
@@ -95,6 +102,21 @@ TextureRef TextureStore::TextureFor(const EmbeddedFile& record) {
   if (!ref.texture)
     ref.width = 800, ref.height = 600;  // the aspect stays 1 as for any unset texture
   return byLibraryName_.emplace(key, ref).first->second;
+}
+
+void TextureStore::ForgetUnused(const std::function<bool(const TextureRef&)>& unused) {
+  const auto drop = [&unused](auto& cache) {
+    std::erase_if(cache, [&unused](const auto& item) { return unused(item.second); });
+  };
+  drop(byFile_);
+  drop(byModule_);
+  drop(byLibraryName_);
+}
+
+void TextureStore::ForEachCached(const std::function<void(const TextureRef&)>& each) const {
+  for (const auto& [name, ref] : byFile_) each(ref);
+  for (const auto& [key, ref] : byModule_) each(ref);
+  for (const auto& [key, ref] : byLibraryName_) each(ref);
 }
 
 }  // namespace gd

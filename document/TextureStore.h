@@ -6,9 +6,10 @@
 // standing in for a library that did not load.
 
 #include <cstdint>
+#include <functional>
 #include <map>
-#include <span>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include "document/Archive.h"
@@ -38,6 +39,10 @@ class TextureStore {
   TextureRef TextureFor(const EmbeddedFile& record);
   // The library of that name, loaded on first use; null when it cannot be.
   const PeLibrary* Library(const ds_string& name);
+  // Every cached texture reference, and forgetting those `unused` picks; a
+  // forgotten texture is made again at its next request.
+  void ForEachCached(const std::function<void(const TextureRef&)>& each) const;
+  void ForgetUnused(const std::function<bool(const TextureRef&)>& unused);
 
  private:
   std::map<ds_string, std::unique_ptr<PeLibrary>> libraries_;
@@ -46,8 +51,8 @@ class TextureStore {
   std::map<std::pair<ds_string, int32_t>, TextureRef> byLibraryName_;
 };
 
-// Creates a texture from picture bytes with the player's parameters (sizes
-// rounded up to powers of two, one level, format from the file, managed
+// Creates a texture from picture bytes with the player's parameters (the
+// picture's own size, one level, format from the file, managed
 // pool, triangle filter); the reference is empty when that fails.
 TextureRef TextureFromBytes(std::span<const uint8_t> bytes);
 

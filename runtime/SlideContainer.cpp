@@ -1,23 +1,69 @@
 #include "runtime/SlideContainer.h"
 
+#include "document/ArchiveReader.h"
+#include "document/ArchiveWriter.h"
+#include "document/DocumentError.h"
+
 namespace gd {
+namespace {
+
+// A layer made anew from what `layer` stores: the same fields, and none of
+// the device objects or textures it built. Null when its class is not one
+// the layer registry can read back.
+Counted<DS_2D_Light> StoredCopy(const DS_2D_Light& layer) {
+  ArchiveWriter writer;
+  layer.Write(writer);
+  ResourceBuffer buffer;
+  buffer.Attach(writer.Bytes());
+  DS_IOF_R<ResourceBuffer> reader(&buffer);
+  try {
+    return ReadDispatched(LayerRegistry(), reader);
+  } catch (const DocumentFormatError&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
 
 DS_SlideContainer::DS_SlideContainer() : fadeIn_(1), fadeOut_(1), show_(10), spare_(0) {}
 
 DS_SlideContainer::~DS_SlideContainer() = default;
 
+bool DS_SlideContainer::BuildStep() {
+  if (IsBuilt()) return true;
+  if (built_ == 0) {
+    if (layer_) {
+      layer_->CreateDeviceObjects();
+      layer_->SetScreenSize(1, 1);
+    }
+  } else {
+    // Objects are made in the render context their layer left when it was
+    // built, whatever slide was placed in between.
+    if (layer_ && built_ > 1) layer_->SetScreenSize(1, 1);
+    if (auto object = descriptions_[built_ - 1]->CreateObject())
+      objects_.push_back(std::move(object));
+  }
+  ++built_;
+  return IsBuilt();
+}
+
 void DS_SlideContainer::Build() {
-  if (layer_) {
-    layer_->CreateDeviceObjects();
-    layer_->SetScreenSize(1, 1);
+  while (!BuildStep()) {
   }
-  for (auto& description : descriptions_) {
-    if (auto object = description->CreateObject()) objects_.push_back(std::move(object));
-  }
-  descriptions_.clear();
+}
+
+void DS_SlideContainer::Release() {
+  if (built_ == 0) return;
+  objects_.clear();
+  built_ = 0;
+  if (!layer_) return;
+  if (Counted<DS_2D_Light> copy = StoredCopy(*layer_)) layer_ = std::move(copy);
 }
 
 void DS_SlideContainer::Activate() {
+  // A slide prepared ahead is whole by now unless its predecessor was
+  // shorter than its preparation; then what is left is built at once.
+  Build();
   if (!layer_) return;
   const D3DSURFACE_DESC desc = GetBackBufferDesc();
   if (desc.Width != 0) layer_->SetScreenSize(static_cast<int32_t>(desc.Width), static_cast<int32_t>(desc.Height));

@@ -37,10 +37,21 @@ class DS_SlideContainer : public DS_IOF_Item {
     f.DispatchedList("objects", ObjectRegistry(), descriptions_);
   }
 
-  // Builds the layer's device objects and turns every description into its
-  // runtime object (the descriptions are consumed).
+  // Builds what the slide needs on screen: the layer's device objects, then
+  // a runtime object for each description (the descriptions stay, as stored
+  // data). BuildStep does one of these per call and answers true once the
+  // slide is whole, so a slide can be prepared a piece per frame; Build does
+  // all that is left.
+  bool BuildStep();
   void Build();
-  // Makes this the slide on screen: real screen size, camera from rest, targets.
+  bool IsBuilt() const { return built_ == 1 + descriptions_.size(); }
+  // Gives back all that building made: the runtime objects go, and the layer
+  // is replaced by a copy of its stored fields, without device objects. A
+  // layer whose class cannot be read back stays as it is. Nothing happens to
+  // a slide not built.
+  void Release();
+  // Makes this the slide on screen: built whole, real screen size, camera
+  // from rest, targets.
   void Activate();
   void Update(float time);
   void LoseDevice();
@@ -67,6 +78,7 @@ class DS_SlideContainer : public DS_IOF_Item {
   Counted<DS_2D_Light> layer_;
   std::vector<std::unique_ptr<DS_ABObj_Constructor>> descriptions_;
   std::vector<Counted<DS_ABObj>> objects_;
+  size_t built_ = 0;  // steps done: the layer, then one per description
 };
 
 }  // namespace gd

@@ -4,7 +4,10 @@
 
 #include <limits>
 
+#include "document/ResourceManager.h"
 #include "document/Utf.h"
+#include "platform/renderer/CurrentDevice.h"
+#include "platform/renderer/DeviceState.h"
 #include "platform/sound/SoundPlayer.h"
 #include "platform/sound/SoundVolume.h"
 #include "platform/sound/TrackDirectory.h"
@@ -22,14 +25,24 @@ bool IsRegularFile(const std::string& path) {
 DS_SlideShow_Light::DS_SlideShow_Light() = default;
 DS_SlideShow_Light::~DS_SlideShow_Light() = default;
 
+void DS_SlideShow_Light::BuildFirstSlide() {
+  if (!slides_.empty()) slides_.front()->Build();
+}
+
+DS_SlideContainer* DS_SlideShow_Light::NextSlide() const {
+  return slides_.size() >= 2 && next_ < slides_.size() ? slides_[next_].get() : nullptr;
+}
+
 void DS_SlideShow_Light::Update(float t) {
   if (slides_.empty()) return;  // nothing to show
+  bool changed = false;
   if (!current_) {
     // The first slide begins fully faded in.
     current_ = slides_.front();
     start_ = t - static_cast<float>(current_->FadeIn().Value());
     current_->Activate();
     fadeQuad_ = MakeColourQuad(BackBufferQuad(), 0x00000000);
+    changed = true;
   } else if (slides_.size() >= 2) {
     const auto d = static_cast<float>(current_->FadeIn().Value());
     const auto s = static_cast<float>(current_->Show().Value());
@@ -39,6 +52,7 @@ void DS_SlideShow_Light::Update(float t) {
       start_ = t;
       next_ = next_ + 1 == slides_.size() ? 0 : next_ + 1;
       current_->Activate();
+      changed = true;
     }
     const float e = t - start_;
     float m = 0;
@@ -51,7 +65,41 @@ void DS_SlideShow_Light::Update(float t) {
     if (alpha != fadeAlpha_) SetColourQuadAlpha(fadeQuad_, alpha);
     fadeAlpha_ = alpha;
   }
+  // A frame that changed the slide has done enough; the next slide is built
+  // from the following frames on, one piece each.
+  if (changed) {
+    ReleaseIdleSlides();
+  } else if (DS_SlideContainer* next = NextSlide(); next && !next->IsBuilt()) {
+    next->BuildStep();
+    // Building placed the next slide's picture in the render context, which
+    // all layers share; the current slide takes its place back.
+    if (DS_2D_Light* layer = current_->Layer().get(); layer && layer->ScreenWidth() > 0) {
+      layer->SetScreenSize(layer->ScreenWidth(), layer->ScreenHeight());
+    }
+  }
   current_->Update(t);
+}
+
+void DS_SlideShow_Light::ReleaseIdleSlides() {
+  const DS_SlideContainer* next = NextSlide();
+  for (auto& slide : slides_) {
+    if (slide != current_ && slide.get() != next) slide->Release();
+  }
+  // The device lets go of the textures the last frame drew with, so that
+  // the caches find the released slides' pictures held by nobody else.
+  if (IDirect3DDevice9* device = CurrentDevice()) {
+    for (int stage = 0; stage < kStageCount; ++stage)
+      device->SetTexture(static_cast<DWORD>(stage), nullptr);
+  }
+  if (DS_DocResManager* manager = DS_DocResManager::Current()) manager->ReleaseUnused();
+}
+
+void DS_SlideShow_Light::ApplyPicturePosition(PicturePosition mode) {
+  for (auto& slide : slides_) {
+    if (slide != current_ && slide->Layer() && slide->IsBuilt())
+      slide->Layer()->SetPicturePosition(mode);
+  }
+  if (current_ && current_->Layer()) current_->Layer()->SetPicturePosition(mode);
 }
 
 void DS_SlideShow_Light::Render() {

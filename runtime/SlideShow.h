@@ -37,9 +37,16 @@ class DS_SlideShow_Light : public DS_IOF_Item {
     f.Objects("tracks", tracks_);
   }
 
-  // Slide timing and fade, then the current slide's update. `time` is the
-  // frame time in seconds.
+  // Builds the first slide. The others are built while the slide before
+  // them shows, a piece per frame, and released once they are neither the
+  // current slide nor the next: only those two hold device resources.
+  void BuildFirstSlide();
+  // Slide timing and fade, the preparation of the next slide, then the
+  // current slide's update. `time` is the frame time in seconds.
   void Update(float time);
+  // Gives every built slide's layer the picture position, the current one
+  // last, so that the placement left in the render context is the one drawn.
+  void ApplyPicturePosition(PicturePosition mode);
   // The current slide, the layer's finishing pass, then the fade (not drawn
   // while it is fully transparent).
   void Render();
@@ -93,6 +100,12 @@ class DS_SlideShow_Light : public DS_IOF_Item {
   uint8_t fadeAlpha_ = 0;
   std::vector<Counted<DS_SlideContainer>> slides_;
   std::vector<Counted<DS_AudioFile>> tracks_;
+
+  // The slide shown after the current one; null with fewer than two slides.
+  DS_SlideContainer* NextSlide() const;
+  // At a slide change: every slide but the current and the next lets go of
+  // what it built, and so do the caches of what only those slides used.
+  void ReleaseIdleSlides();
 
   // A track's play path: the stored path when a regular file is there or
   // when nothing is carried, else the carried bytes written to the track

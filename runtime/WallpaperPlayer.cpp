@@ -155,7 +155,7 @@ float WallpaperPlayer::SecondsUntilChange(float time) const {
 
 void WallpaperPlayer::BuildScene() {
   if (auto* slideshow = Slideshow()) {
-    for (auto& slide : slideshow->Slides()) slide->Build();
+    slideshow->BuildFirstSlide();
     slideshow->BuildTracks();
   }
 }
@@ -163,11 +163,7 @@ void WallpaperPlayer::BuildScene() {
 void WallpaperPlayer::ApplyPicturePosition(PicturePosition mode) {
   picturePosition_ = mode;
   Invalidate();
-  if (auto* slideshow = Slideshow()) {
-    for (auto& slide : slideshow->Slides()) {
-      if (slide->Layer()) slide->Layer()->SetPicturePosition(mode);
-    }
-  }
+  if (auto* slideshow = Slideshow()) slideshow->ApplyPicturePosition(mode);
 }
 
 void WallpaperPlayer::UpdateIcons(IconBitmap& bitmap, const IconArea& area) {

@@ -52,8 +52,9 @@ class WallpaperPlayer {
   // on, and installs the frame callbacks; for a window, also the sound graph
   // (its failure leaves the player silent). False when no device can be made.
   bool CreateDevice(const DeviceTarget& target, std::string* error);
-  // Builds every slide (layer device objects, runtime objects), prepares the
-  // sound tracks and starts the first one silent.
+  // Builds the first slide (layer device objects, runtime objects; the
+  // others follow while the slideshow plays), prepares the sound tracks and
+  // starts the first one silent.
   void BuildScene();
   void ApplyPicturePosition(PicturePosition mode);
   PicturePosition CurrentPicturePosition() const { return picturePosition_; }

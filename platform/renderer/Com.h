@@ -19,6 +19,8 @@ class IUnknown {
     if (left == 0) delete this;
     return left;
   }
+  // The references held now, for caches that let go of what only they hold.
+  ULONG References() const { return references_; }
 
  protected:
   virtual ~IUnknown() = default;

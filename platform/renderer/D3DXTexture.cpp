@@ -65,7 +65,14 @@ HRESULT CreateFromPicture(IDirect3DDevice9* device, DecodedImage picture, UINT w
   width = TextureSide(width, picture.width);
   height = TextureSide(height, picture.height);
   if (width == 0 || height == 0 || width > gd::kMaxImageSide || height > gd::kMaxImageSide) return D3DERR_INVALIDCALL;
-  auto level = Fit(picture, width, height, filter);
+  // A picture already at the texture's size is uploaded as it is, not copied.
+  std::optional<DecodedImage> level;
+  if (picture.width == width && picture.height == height) {
+    level = std::move(picture);
+  } else {
+    level = Fit(picture, width, height, filter);
+    picture = DecodedImage{};
+  }
   if (!level) return D3DERR_NOTAVAILABLE;
   // Mip levels beyond the first are made by halving, which only the
   // resamplable formats allow.

@@ -371,6 +371,21 @@ HRESULT IDirect3DDevice9::CreateTexture(UINT width, UINT height, UINT levels, DW
   return S_OK;
 }
 
+IDirect3DDevice9::TextureTally IDirect3DDevice9::LiveTextures() const {
+  TextureTally tally;
+  for (IDirect3DResource9* resource : resources_) {
+    const auto* texture = dynamic_cast<const IDirect3DTexture9*>(resource);
+    if (!texture || texture == backBufferTexture_) continue;
+    ++tally.textures;
+    if (texture->Usage() & D3DUSAGE_RENDERTARGET) ++tally.renderTargets;
+    for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
+      tally.bytes +=
+          size_t{texture->Width(level)} * texture->Height(level) * texture->Format().bytesPerPixel;
+    }
+  }
+  return tally;
+}
+
 HRESULT IDirect3DDevice9::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                              IDirect3DVertexBuffer9** buffer, void*) {
   if (!buffer || length == 0) return D3DERR_INVALIDCALL;

@@ -135,6 +135,13 @@ class IDirect3DDevice9 : public IUnknown {
   std::string RendererName() const;
   // Counts of the work done, for tests and benchmarks.
   size_t FixedFunctionProgramCount() const { return programs_.Size(); }
+  // The textures alive now, for tests and benchmarks: how many, how many of
+  // them are render targets, and the bytes of all their levels. The back
+  // buffer is the device's own and not counted.
+  struct TextureTally {
+    size_t textures = 0, renderTargets = 0, bytes = 0;
+  };
+  TextureTally LiveTextures() const;
 
  private:
   friend class IDirect3D9;
