@@ -113,13 +113,18 @@ PlayerEvent TranslatePlayerEvent(_XDisplay* display, const PlayerWindow& window,
   return {};
 }
 
-std::vector<PlayerEvent> TakePlayerEvents(_XDisplay* display, const PlayerWindow& window) {
+std::vector<PlayerEvent> TakePlayerEvents(_XDisplay* display, const PlayerWindow& window,
+                                          const Monitors* monitors) {
   std::vector<PlayerEvent> events;
   while (XPending(display) > 0) {
     XEvent event;
     XNextEvent(display, &event);
     const PlayerEvent translated = TranslatePlayerEvent(display, window, event);
     if (translated.kind != PlayerEvent::Other) events.push_back(translated);
+    if (monitors && monitors->IsChange(event)) {
+      monitors->Acknowledge(event);
+      events.push_back({PlayerEvent::MonitorsChanged});
+    }
   }
   return events;
 }

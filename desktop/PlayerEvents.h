@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/Monitors.h"
 #include "desktop/PlayerWindow.h"
 
 namespace gd {
@@ -16,6 +17,7 @@ struct PlayerEvent {
   // DesktopsChanged: the root's client list or window manager changed, or
   // the desktop window went away; which window is the desktop may differ.
   // Exposed: part of the player window must be drawn again.
+  // MonitorsChanged: a monitor was plugged, unplugged, turned or resized.
   enum Kind {
     Other,
     Close,
@@ -24,6 +26,7 @@ struct PlayerEvent {
     ShowSettings,
     DesktopResized,
     DesktopsChanged,
+    MonitorsChanged,
     WindowGone,
     Exposed,
     MouseDown,
@@ -44,7 +47,9 @@ struct PlayerEvent {
 PlayerEvent TranslatePlayerEvent(_XDisplay* display, const PlayerWindow& window, const _XEvent& event);
 
 // Reads every event the connection has (without blocking) and returns those
-// that mean something to the player, in order.
-std::vector<PlayerEvent> TakePlayerEvents(_XDisplay* display, const PlayerWindow& window);
+// that mean something to the player, in order; with `monitors`, also the
+// changes of the monitor layout.
+std::vector<PlayerEvent> TakePlayerEvents(_XDisplay* display, const PlayerWindow& window,
+                                          const Monitors* monitors = nullptr);
 
 }  // namespace gd

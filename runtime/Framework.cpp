@@ -15,6 +15,7 @@ struct Framework {
   ComPtr<IDirect3DDevice9> device;
   D3DPRESENT_PARAMETERS parameters{};
   bool lostReported = false;
+  UINT fixedWidth = 0, fixedHeight = 0;  // the back buffer's size; 0: the window's
   int timePauses = 0;
   int renderPauses = 0;
   std::function<double()> now;
@@ -40,7 +41,11 @@ bool Recover(Framework& f) {
     f.lostReported = true;
   }
   D3DPRESENT_PARAMETERS pp = f.parameters;
-  if (pp.hDeviceWindow) pp.BackBufferWidth = pp.BackBufferHeight = 0;  // take the window's new size
+  if (pp.hDeviceWindow) {
+    // The chosen size, or the window's new size.
+    pp.BackBufferWidth = f.fixedWidth;
+    pp.BackBufferHeight = f.fixedHeight;
+  }
   if (FAILED(f.device->Reset(&pp))) return false;
   f.parameters = pp;
   f.lostReported = false;
@@ -100,7 +105,8 @@ bool DXUTRender3DEnvironment() {
   if (!f.device || f.renderPauses > 0) return false;
   // A window whose size no longer matches the back buffer loses the device.
   if (f.parameters.hDeviceWindow) {
-    const auto [width, height] = f.device->WindowSize();
+    auto [width, height] = f.device->WindowSize();
+    if (f.fixedWidth > 0) width = static_cast<int>(f.fixedWidth), height = static_cast<int>(f.fixedHeight);
     if (width > 0 && height > 0 &&
         (static_cast<UINT>(width) != f.parameters.BackBufferWidth ||
          static_cast<UINT>(height) != f.parameters.BackBufferHeight)) {
@@ -116,6 +122,17 @@ bool DXUTRender3DEnvironment() {
     return false;
   }
   return true;
+}
+
+void DXUTSetBackBufferSize(UINT width, UINT height) {
+  Framework& f = State();
+  if (width == 0 || height == 0) width = height = 0;
+  if (width == f.fixedWidth && height == f.fixedHeight) return;
+  f.fixedWidth = width, f.fixedHeight = height;
+  if (f.device && f.parameters.hDeviceWindow) {
+    f.device->MarkLost();
+    Recover(f);
+  }
 }
 
 void DXUTPause(bool pauseTime, bool pauseRendering) {
@@ -147,6 +164,7 @@ void DXUTShutdown() {
   f.d3d.Reset();
   f.timePauses = f.renderPauses = 0;
   f.lostReported = false;
+  f.fixedWidth = f.fixedHeight = 0;
 }
 
 }  // namespace gd

@@ -40,6 +40,11 @@ IDirect3DDevice9* DXUTGetD3D9Device();
 // once: the device goes through loss and reset, taking the new window's
 // size. False when the device stays lost (it is tried again each frame).
 bool DXUTSetDeviceWindow(unsigned long window);
+// The back buffer's size for a windowed device: (0, 0), the default, keeps
+// it at the window's size; any other size is kept whatever the window's
+// size (the frame is then copied onto the window as the device's present
+// copies say). A new size takes effect at once, through loss and reset.
+void DXUTSetBackBufferSize(UINT width, UINT height);
 // Moves the scene on and, when the frame changed, renders and presents it.
 // True when a frame was presented.
 bool DXUTRender3DEnvironment();

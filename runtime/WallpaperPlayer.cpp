@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 #include "platform/renderer/CurrentDevice.h"
 
@@ -90,9 +91,17 @@ void WallpaperPlayer::CreateIconObjects() {
   PlaceIconQuad();
 }
 
-void WallpaperPlayer::CreateIconTexture() {
+std::pair<UINT, UINT> WallpaperPlayer::IconImageSize() const {
+  if (!layout_.copies.empty()) {
+    const auto [width, height] = CurrentDevice()->WindowSize();
+    if (width > 0 && height > 0) return {static_cast<UINT>(width), static_cast<UINT>(height)};
+  }
   const D3DSURFACE_DESC desc = GetBackBufferDesc();
-  iconWidth_ = desc.Width, iconHeight_ = desc.Height;
+  return {desc.Width, desc.Height};
+}
+
+void WallpaperPlayer::CreateIconTexture() {
+  std::tie(iconWidth_, iconHeight_) = IconImageSize();
   CurrentDevice()->CreateTexture(iconWidth_, iconHeight_, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
                                  iconQuad_.texture.Put(), nullptr);
 }
@@ -121,6 +130,24 @@ void WallpaperPlayer::ClipIconQuad(const IconArea& visible) {
   // part can therefore show it too.
   iconScissor_ = RECT{std::max(visible.left - 1, 0), std::max(visible.top - 1, 0),
                       std::min(right + 2, static_cast<int>(iconWidth_)), std::min(bottom + 2, static_cast<int>(iconHeight_))};
+}
+
+void WallpaperPlayer::SetScreenLayout(ScreenLayout layout) {
+  layout_ = std::move(layout);
+  Invalidate();
+  IDirect3DDevice9* device = CurrentDevice();
+  if (!device) return;
+  device->SetPresentCopies(layout_.copies, layout_.clear);
+  device->SetPresentOverlay(nullptr, RECT{}, false);
+  // A new back-buffer size goes through a reset, which makes the icon image
+  // anew; otherwise the icon image follows here.
+  DXUTSetBackBufferSize(layout_.width, layout_.height);
+  if (iconQuad_.buffer && IconImageSize() != std::pair{iconWidth_, iconHeight_}) {
+    iconQuad_.texture.Reset();
+    CreateIconTexture();
+    PlaceIconQuad();
+    if (iconsInvalidated_) iconsInvalidated_();
+  }
 }
 
 void WallpaperPlayer::SetIconShown(bool shown) {
@@ -226,7 +253,12 @@ void WallpaperPlayer::RenderFrame() {
       device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     }
     slideshow->Render();
-    if (iconQuad_.buffer && iconShown_ && iconsVisible_ && current && current->Layer()) {
+    const bool iconsShow = iconQuad_.buffer && iconQuad_.texture && iconShown_ && iconsVisible_;
+    if (!layout_.copies.empty()) {
+      // The scene is copied to every monitor; the icons go over the copies,
+      // each at its own place.
+      device->SetPresentOverlay(iconsShow ? iconQuad_.texture.Get() : nullptr, iconScissor_, iconFilter_ == 2);
+    } else if (iconsShow && current && current->Layer()) {
       const DWORD filter = iconFilter_ == 2 ? D3DTEXF_LINEAR : D3DTEXF_POINT;
       device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
       device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
@@ -244,6 +276,7 @@ void WallpaperPlayer::RenderFrame() {
 }
 
 void WallpaperPlayer::OnLost() {
+  if (IDirect3DDevice9* device = CurrentDevice()) device->SetPresentOverlay(nullptr, RECT{}, false);
   iconQuad_.texture.Reset();
   if (auto* slideshow = Slideshow()) slideshow->LoseDevice();
 }

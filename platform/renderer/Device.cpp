@@ -158,6 +158,7 @@ IDirect3DDevice9::IDirect3DDevice9(IDirect3D9* owner, std::unique_ptr<gd::GlCont
 
 IDirect3DDevice9::~IDirect3DDevice9() {
   context_->MakeCurrent();
+  presentCopier_.reset();
   for (auto*& texture : textures_) Replace<IDirect3DBaseTexture9>(texture, nullptr);
   Replace<IDirect3DVertexBuffer9>(stream_, nullptr);
   Replace<IDirect3DIndexBuffer9>(indices_, nullptr);
@@ -227,6 +228,7 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters) {
     return D3DERR_INVALIDCALL;
   }
   ReleaseBackBuffer();
+  overlay_ = nullptr;
   parameters_ = *parameters;
   CreateBackBuffer();
   *parameters = parameters_;
@@ -243,23 +245,35 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   if (lost_) return D3DERR_DEVICELOST;
   if (!context_->HasWindow()) return S_OK;  // headless: the back buffer is read back instead
   const auto [width, height] = context_->WindowSize();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferFor(backBuffer_, nullptr));
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glDisable(GL_SCISSOR_TEST);
-  // The window's rows run bottom to top: flip once, here. At the window's
-  // own size that is a plain copy; only a back buffer of another size is
-  // filtered.
-  const bool sameSize = static_cast<UINT>(width) == parameters_.BackBufferWidth &&
-                        static_cast<UINT>(height) == parameters_.BackBufferHeight;
-  glBlitFramebuffer(0, 0, static_cast<GLint>(parameters_.BackBufferWidth),
-                    static_cast<GLint>(parameters_.BackBufferHeight), 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                    sameSize ? GL_NEAREST : GL_LINEAR);
+  const RECT whole{0, 0, static_cast<LONG>(parameters_.BackBufferWidth), static_cast<LONG>(parameters_.BackBufferHeight)};
+  const std::vector<gd::PresentCopy> fill{gd::PresentCopy{whole, RECT{0, 0, width, height}}};
+  if (!presentCopier_) presentCopier_ = std::make_unique<gd::PresentCopies>();
+  gd::PresentCopies::Copy(FramebufferFor(backBuffer_, nullptr), height, presentCopies_.empty() ? fill : presentCopies_,
+                          presentClear_ && !presentCopies_.empty());
+  if (overlay_ && overlay_->GlName()) {
+    presentCopier_->DrawOverlay(overlay_->GlName(), overlayArea_, overlaySmooth_, width, height, vertexArray_);
+    applied_.program = ~0u;
+    applied_.blend = applied_.cull = applied_.depthTest = -1;
+    applied_.blendSource = applied_.blendDestination = applied_.blendEquation = 0;
+    applied_.colorMask = ~0u;
+  }
   glEnable(GL_SCISSOR_TEST);
   applied_.framebuffer = ~0u;
   applied_.viewport = D3DVIEWPORT9{~0u, ~0u, ~0u, ~0u, -1.0f, -1.0f};
   applied_.scissor = {-1, -1, -1, -1};
   GD_GL_CHECK("present");
   return context_->SwapBuffers() ? S_OK : D3DERR_DEVICELOST;
+}
+
+void IDirect3DDevice9::SetPresentCopies(std::vector<gd::PresentCopy> copies, bool clear) {
+  presentCopies_ = std::move(copies);
+  presentClear_ = clear;
+}
+
+void IDirect3DDevice9::SetPresentOverlay(IDirect3DTexture9* texture, const RECT& area, bool smooth) {
+  overlay_ = texture;
+  overlayArea_ = area;
+  overlaySmooth_ = smooth;
 }
 
 HRESULT IDirect3DDevice9::GetBackBuffer(UINT, UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface) {

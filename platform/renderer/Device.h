@@ -31,6 +31,7 @@
 #include "platform/renderer/DeviceState.h"
 #include "platform/renderer/FixedFunction.h"
 #include "platform/renderer/GlContext.h"
+#include "platform/renderer/PresentCopies.h"
 #include "platform/renderer/Resources.h"
 
 class IDirect3D9;
@@ -125,6 +126,16 @@ class IDirect3DDevice9 : public IUnknown {
   // default-pool resources do (effects) count themselves here; Reset
   // answers D3DERR_INVALIDCALL while any is held.
   void CountDefaultPoolResource(int delta) { defaultPoolResources_ += delta; }
+  // Where Present puts the back buffer on the window: each copy scales a
+  // part of the back buffer into a rectangle of the window; with none the
+  // whole back buffer fills the window. `clear` blacks the window out first,
+  // for copies that leave parts of it uncovered. Kept across resets.
+  void SetPresentCopies(std::vector<gd::PresentCopy> copies, bool clear);
+  // A texture of the window's size blended over the window after the
+  // copies, within `area` (window pixels): what belongs to the window's own
+  // places rather than to every copy. Null: none. The device holds no
+  // reference; a reset forgets it.
+  void SetPresentOverlay(IDirect3DTexture9* texture, const RECT& area, bool smooth);
   // Counts of the work done, for tests and benchmarks.
   size_t FixedFunctionProgramCount() const { return programs_.Size(); }
 
@@ -178,6 +189,12 @@ class IDirect3DDevice9 : public IUnknown {
   IDirect3DSurface9* autoDepth_ = nullptr;
 
   gd::FixedFunctionCache programs_;
+  std::vector<gd::PresentCopy> presentCopies_;
+  bool presentClear_ = false;
+  IDirect3DTexture9* overlay_ = nullptr;
+  RECT overlayArea_{};
+  bool overlaySmooth_ = false;
+  std::unique_ptr<gd::PresentCopies> presentCopier_;
   GLuint effectProgram_ = 0;
   GLuint vertexArray_ = 0;
   GLuint upBuffer_ = 0;  // streaming buffer for DrawPrimitiveUP
