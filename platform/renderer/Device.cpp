@@ -246,11 +246,13 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   if (!context_->HasWindow()) return S_OK;  // headless: the back buffer is read back instead
   const auto [width, height] = context_->WindowSize();
   const RECT whole{0, 0, static_cast<LONG>(parameters_.BackBufferWidth), static_cast<LONG>(parameters_.BackBufferHeight)};
-  const std::vector<gd::PresentCopy> fill{gd::PresentCopy{whole, RECT{0, 0, width, height}}};
-  if (!presentCopier_) presentCopier_ = std::make_unique<gd::PresentCopies>();
-  gd::PresentCopies::Copy(FramebufferFor(backBuffer_, nullptr), height, presentCopies_.empty() ? fill : presentCopies_,
-                          presentClear_ && !presentCopies_.empty());
+  const gd::PresentCopy fill{whole, RECT{0, 0, width, height}};
+  const bool plain = presentCopies_.empty();
+  gd::PresentCopies::Copy(FramebufferFor(backBuffer_, nullptr), height,
+                          plain ? std::span(&fill, 1) : std::span<const gd::PresentCopy>(presentCopies_),
+                          presentClear_ && !plain);
   if (overlay_ && overlay_->GlName()) {
+    if (!presentCopier_) presentCopier_ = std::make_unique<gd::PresentCopies>();
     presentCopier_->DrawOverlay(overlay_->GlName(), overlayArea_, overlaySmooth_, width, height, vertexArray_);
     applied_.program = ~0u;
     applied_.blend = applied_.cull = applied_.depthTest = -1;

@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/renderer/DeviceState.h"
 #include "platform/renderer/FixedFunction.h"

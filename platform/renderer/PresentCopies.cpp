@@ -45,7 +45,7 @@ PresentCopies::~PresentCopies() {
 }
 
 void PresentCopies::Copy(GLuint readFramebuffer, int windowHeight,
-                         const std::vector<PresentCopy>& copies, bool clear) {
+                         std::span<const PresentCopy> copies, bool clear) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);

@@ -6,7 +6,7 @@
 
 #include <epoxy/gl.h>
 
-#include <vector>
+#include <span>
 
 #include "platform/renderer/D3D9Types.h"
 
@@ -30,7 +30,7 @@ class PresentCopies {
 
   // Copies from `readFramebuffer` (the back buffer) into the window's
   // framebuffer, blacking the window out first when `clear`.
-  static void Copy(GLuint readFramebuffer, int windowHeight, const std::vector<PresentCopy>& copies,
+  static void Copy(GLuint readFramebuffer, int windowHeight, std::span<const PresentCopy> copies,
                    bool clear);
   // Blends `texture` (rows top to bottom, the window's size) over the window
   // within `area`, sampled with linear filtering when `smooth`. Leaves the
