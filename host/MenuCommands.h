@@ -22,7 +22,7 @@ enum MenuCommand : int32_t {
   kFillCommand = 40016,
 };
 
-// Controls of the settings dialog (108) and its pages (113, 114).
+// Controls of the settings dialog (108) and its pages (113, 114, 115).
 enum DialogControl : int {
   kHideButton = 2,
   kMoreWallpapersButton = 1004,
@@ -38,6 +38,7 @@ enum DialogControl : int {
   kPriorityLabel = 1029,
   kPositionLabel = 1031,
   kPositionList = 1032,
+  kSpanMonitorsBox = 1051,
   kIconSizeLabel = 1040,
   kIconSizeList = 1041,
 };
@@ -45,6 +46,7 @@ enum DialogControl : int {
 inline constexpr int kSettingsDialogId = 108;
 inline constexpr int kAnimationPageId = 113;
 inline constexpr int kIconsPageId = 114;
+inline constexpr int kScreenPageId = 115;
 
 // What a control reports with its command: a button or box was clicked, or
 // an entry of a list was chosen (also when it was already the selected one).

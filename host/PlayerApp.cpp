@@ -70,6 +70,8 @@ int PlayerApp::Run() {
   if (!options_.ordinaryWindow) CloseRunningPlayers();
   desktop_.emplace(display_.get());
   if (!options_.ordinaryWindow) desktop_->Watch();
+  // The monitors matter only on the desktop: a preview window shows one scene.
+  if (!options_.ordinaryWindow) monitors_.emplace(display_.get()), monitors_->Watch();
   try {
     window_ = std::make_unique<PlayerWindow>(display_.get(), desktop_->FindDesktopView(), options_.ordinaryWindow);
   } catch (const std::runtime_error& e) {
@@ -151,7 +153,7 @@ bool PlayerApp::StartPlayer() {
   // The scene, with the user's picture position, icon smoothing and sound.
   player_.SetDocument(LoadPlayerDocument(options_.document));
   player_.BuildScene();
-  player_.ApplyPicturePosition(static_cast<PicturePosition>(std::clamp(settings_.Get(kPicPos), 0, 2)));
+  ApplyPicturePosition(static_cast<PicturePosition>(std::clamp(settings_.Get(kPicPos), 0, 2)));
   SetIconFilter(settings_.Get(kIconSmoothing) != 0 ? 2 : 1);
   // Our view of the user's desktop folder, painted into the icon image.
   icons_ = std::make_unique<DS_Desktop>(UserDesktopFolder(), IconPlaces::UserFile());
@@ -204,7 +206,7 @@ void PlayerApp::ShowStartFailure(const std::string& reason) {
 
 void PlayerApp::ServeX() {
   if (!display_ || !window_) return;
-  for (const PlayerEvent& event : TakePlayerEvents(display_.get(), *window_)) {
+  for (const PlayerEvent& event : TakePlayerEvents(display_.get(), *window_, monitors_ ? &*monitors_ : nullptr)) {
     switch (event.kind) {
       case PlayerEvent::Close:
         Close();
@@ -220,6 +222,7 @@ void PlayerApp::ServeX() {
         break;
       case PlayerEvent::DesktopResized:
         window_->FollowDesktop(event.width, event.height);
+        ApplyMonitorLayout();
         if (icons_) {
           icons_->Resize(window_->Width(), window_->Height());
           ApplyIconLayout();
@@ -228,6 +231,9 @@ void PlayerApp::ServeX() {
         break;
       case PlayerEvent::DesktopsChanged:
         MoveWithDesktop(false);
+        break;
+      case PlayerEvent::MonitorsChanged:
+        ApplyMonitorLayout();
         break;
       case PlayerEvent::Exposed:
         // The window shows again what was under another: it is drawn at
@@ -263,6 +269,7 @@ void PlayerApp::MoveWithDesktop(bool windowGone) {
   }
   if (!moved) return;
   window_ = std::move(moved);
+  ApplyMonitorLayout();
   if (icons_) {
     icons_->Resize(window_->Width(), window_->Height());
     ApplyIconLayout();
@@ -420,6 +427,7 @@ void PlayerApp::ApplyIconLayout() {
     if (const auto area = ReadWorkArea(display_.get())) {
       geometry.workArea = QRect(area->x, area->y, area->width, area->height);
     }
+    for (const MonitorRect& m : monitorRects_) geometry.monitors.emplace_back(m.x, m.y, m.width, m.height);
   }
   icons_->View().SetGeometry(geometry);
   const IconMetrics metrics = IconMetrics::For(static_cast<IconSizeChoice>(std::clamp(settings_.Get(kIconSize), 0, 2)),
@@ -441,7 +449,24 @@ void PlayerApp::ToggleIcons() {
 
 void PlayerApp::SetIconFilter(int32_t filter) { player_.SetIconFilter(filter); }
 
-void PlayerApp::ApplyPicturePosition(PicturePosition mode) { player_.ApplyPicturePosition(mode); }
+void PlayerApp::ApplyPicturePosition(PicturePosition mode) {
+  player_.ApplyPicturePosition(mode);
+  ApplyMonitorLayout();  // monitors of another shape take their copies by the position
+}
+
+void PlayerApp::ApplyMonitorLayout() {
+  if (!window_ || !monitors_) return;
+  const std::vector<MonitorRect> rects = InWindow(display_.get(), window_->Id(), monitors_->Read());
+  std::vector<RECT> screens;
+  for (const MonitorRect& m : rects) screens.push_back(RECT{m.x, m.y, m.x + m.width, m.y + m.height});
+  ScreenLayout layout = LayoutScreens(screens, window_->Width(), window_->Height(), settings_.Get(kSpanMonitors) != 0,
+                                      player_.CurrentPicturePosition());
+  if (layout != player_.CurrentScreenLayout()) player_.SetScreenLayout(std::move(layout));
+  if (rects != monitorRects_) {
+    monitorRects_ = rects;
+    ApplyIconLayout();
+  }
+}
 
 void PlayerApp::Close() {
   if (closing_) return;

@@ -11,8 +11,10 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "desktop/DesktopWindows.h"
+#include "desktop/Monitors.h"
 #include "desktop/PlayerEvents.h"
 #include "desktop/icons/DS_Desktop.h"
 #include "desktop/icons/DoubleClick.h"
@@ -59,6 +61,7 @@ class PlayerApp final : public PlayerControls {
   void SetIconFilter(int32_t filter) override;
   void ApplyIconSize(int32_t size) override;
   void ApplyPicturePosition(PicturePosition mode) override;
+  void ApplyMonitorLayout() override;
   void Close() override;
 
  private:
@@ -101,6 +104,8 @@ class PlayerApp final : public PlayerControls {
   std::unique_ptr<QApplication> app_;
   Settings settings_;
   std::optional<DesktopWindows> desktop_;
+  std::optional<Monitors> monitors_;
+  std::vector<MonitorRect> monitorRects_;  // in the player window's coordinates, the primary first
   std::unique_ptr<PlayerWindow> window_;
   WallpaperPlayer player_;
   std::unique_ptr<DS_Desktop> icons_;

@@ -25,6 +25,8 @@ class PlayerControls {
   virtual void SetIconFilter(int32_t filter) = 0;
   // The desktop icons' size: 0 small, 1 medium, 2 large.
   virtual void ApplyIconSize(int32_t size) = 0;
+  // Lays the scene out on the monitors again, as "Span monitors" now says.
+  virtual void ApplyMonitorLayout() = 0;
   // Applies a picture position to every slide at once.
   virtual void ApplyPicturePosition(PicturePosition mode) = 0;
   // Ends the player cleanly (tray icon removed, sound stopped, exit code 0).

@@ -36,6 +36,7 @@ inline constexpr SettingValue kSoundVolume{"\"Sound Volume\"", 100};
 inline constexpr SettingValue kMute{"\"Mute\"", 1};
 inline constexpr SettingValue kShowDialog{"Show dialog", 1};
 inline constexpr SettingValue kIconSize{"Icon size", 1};  // the desktop icons: 0 small, 1 medium, 2 large
+inline constexpr SettingValue kSpanMonitors{"Span monitors", 0};  // 0: the scene on each monitor, 1: one across all
 
 class Settings {
  public:

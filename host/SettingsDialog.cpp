@@ -106,8 +106,11 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   animationPage_->setProperty("dialogId", kAnimationPageId);
   iconsPage_ = new QWidget;
   iconsPage_->setProperty("dialogId", kIconsPageId);
+  screenPage_ = new QWidget;
+  screenPage_->setProperty("dialogId", kScreenPageId);
   tabs_->addTab(animationPage_, QString());
   tabs_->addTab(iconsPage_, QString());
+  tabs_->addTab(screenPage_, QString());
 
   AddLabel(animationPage_, kPriorityLabel, du, 4, 3, 61, 12);
   AddControl<QComboBox>(animationPage_, kPriorityList, du, 68, 3, 56, 12);
@@ -117,6 +120,7 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   AddControl<QCheckBox>(iconsPage_, kIconSmoothingBox, du, 7, 14, 113, 8);
   AddLabel(iconsPage_, kIconSizeLabel, du, 7, 25, 58, 12);
   AddControl<QComboBox>(iconsPage_, kIconSizeList, du, 68, 25, 56, 12);
+  AddControl<QCheckBox>(screenPage_, kSpanMonitorsBox, du, 7, 21, 113, 8);
 
   AddLabel(this, kLanguageLabel, du, 145, 49, 35, 11);
   auto* languageList = AddControl<QComboBox>(this, kLanguageList, du, 186, 48, 54, 12);
@@ -140,10 +144,11 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   SetChecked(kNoStartupDialogBox, settings.Get(kShowDialog) == 0);
   SetChecked(kShowIconsBox, controls_.IconsVisible());
   SetChecked(kAutorunBox, settings.IsAutostartSelf(executable_));
+  SetChecked(kSpanMonitorsBox, settings.Get(kSpanMonitors) != 0);
   ApplyLanguageTexts();
 
   // Every click and every chosen entry goes through the command table.
-  for (QWidget* page : std::array<QWidget*, 3>{this, animationPage_, iconsPage_}) {
+  for (QWidget* page : std::array<QWidget*, 4>{this, animationPage_, iconsPage_, screenPage_}) {
     for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       const int id = child->property(kControlIdProperty).toInt();
       if (auto* button = qobject_cast<QAbstractButton*>(child)) {
@@ -156,7 +161,7 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
 }
 
 QWidget* SettingsDialog::Control(int id) const {
-  for (const QWidget* parent : std::array<const QWidget*, 3>{this, animationPage_, iconsPage_}) {
+  for (const QWidget* parent : std::array<const QWidget*, 4>{this, animationPage_, iconsPage_, screenPage_}) {
     if (QWidget* control = FindControl(parent, id)) return control;
   }
   return nullptr;
@@ -165,6 +170,7 @@ QWidget* SettingsDialog::Control(int id) const {
 QWidget* SettingsDialog::Page(int id) const {
   if (id == kAnimationPageId) return animationPage_;
   if (id == kIconsPageId) return iconsPage_;
+  if (id == kScreenPageId) return screenPage_;
   return nullptr;
 }
 
@@ -213,6 +219,10 @@ void SettingsDialog::OnCommand(int id, int notification) {
         controls_.ApplyIconSize(SelectedEntry(kIconSizeList));
       }
       break;
+    case kSpanMonitorsBox:
+      settings.Set(kSpanMonitors, IsChecked(kSpanMonitorsBox) ? 1 : 0);
+      controls_.ApplyMonitorLayout();
+      break;
     default:
       break;
   }
@@ -234,7 +244,9 @@ void SettingsDialog::ApplyLanguageTexts() {
   FillList(kPriorityList, {kPriorityHighString, kPriorityNormalString, kPriorityLowString}, settings.Get(kSleepTime));
   tabs_->setTabText(0, Text(kAnimationTabString));
   tabs_->setTabText(1, Text(kIconsTabString));
+  tabs_->setTabText(2, Text(kScreenTabString));
   FillList(kPositionList, {kStretchString, kFitString, kFillString}, settings.Get(kPicPos));
+  SetControlText(kSpanMonitorsBox, kSpanMonitorsString);
   SetControlText(kIconSizeLabel, kIconSizeLabelString);
   FillList(kIconSizeList, {kIconSizeSmallString, kIconSizeMediumString, kIconSizeLargeString}, settings.Get(kIconSize));
 }

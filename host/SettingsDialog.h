@@ -69,6 +69,7 @@ class SettingsDialog final : public QDialog {
   QTabWidget* tabs_ = nullptr;
   QWidget* animationPage_ = nullptr;
   QWidget* iconsPage_ = nullptr;
+  QWidget* screenPage_ = nullptr;
 };
 
 }  // namespace gd

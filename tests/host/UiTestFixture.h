@@ -35,6 +35,7 @@ class RecordingPlayer final : public PlayerControls {
   }
   void SetIconFilter(int32_t filter) override { calls.push_back("SetIconFilter " + std::to_string(filter)); }
   void ApplyIconSize(int32_t size) override { calls.push_back("ApplyIconSize " + std::to_string(size)); }
+  void ApplyMonitorLayout() override { calls.push_back("ApplyMonitorLayout"); }
   void ApplyPicturePosition(PicturePosition mode) override {
     calls.push_back("ApplyPicturePosition " + std::to_string(int(mode)));
   }
