@@ -41,10 +41,22 @@ struct Expected {
 
 class MultiMonitorTest : public testing::Test {
  protected:
+  // One server and one connection for the suite. The graphics library
+  // keeps what it learnt about a connection by its address for the whole
+  // process, so the connection is never closed: a connection opened later
+  // (by another suite) must not take its address. The server goes with the
+  // suite.
+  static void SetUpTestSuite() {
+    server_ = new XvfbServer(kWidth, kHeight);
+    if (server_->Running()) display_ = XOpenDisplay(server_->Display().c_str());
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
   void SetUp() override {
-    server_ = std::make_unique<XvfbServer>(kWidth, kHeight);
     if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
-    display_ = XOpenDisplay(server_->Display().c_str());
     ASSERT_NE(display_, nullptr);
     window_ =
         XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, kWidth, kHeight, 0, 0, 0);
@@ -62,7 +74,8 @@ class MultiMonitorTest : public testing::Test {
   void TearDown() override {
     player_.reset();
     DXUTSetTimeSource(nullptr);
-    if (display_) XCloseDisplay(display_);
+    if (display_ && window_) XDestroyWindow(display_, window_);
+    if (display_) XSync(display_, False);
   }
 
   // One still slide: a square picture, red above and blue below, fitted.
@@ -128,8 +141,8 @@ class MultiMonitorTest : public testing::Test {
     return a;
   }
 
-  std::unique_ptr<XvfbServer> server_;
-  ::Display* display_ = nullptr;
+  static inline XvfbServer* server_ = nullptr;
+  static inline ::Display* display_ = nullptr;
   Window window_ = 0;
   std::unique_ptr<WallpaperPlayer> player_;
 };
