@@ -73,7 +73,9 @@ int PlayerApp::Run() {
   // The monitors matter only on the desktop: a preview window shows one scene.
   if (!options_.ordinaryWindow) monitors_.emplace(display_.get()), monitors_->Watch();
   try {
-    window_ = std::make_unique<PlayerWindow>(display_.get(), desktop_->FindDesktopView(), options_.ordinaryWindow);
+    window_ = std::make_unique<PlayerWindow>(display_.get(), desktop_->FindPlayerPlace(),
+                                             options_.ordinaryWindow);
+    if (!options_.ordinaryWindow) window_->StayAbove(desktop_->CoveredDesktops());
   } catch (const std::runtime_error& e) {
     err_ << "glimmerdeck: " << e.what() << '\n';
     return 1;
@@ -266,6 +268,11 @@ void PlayerApp::MoveWithDesktop(bool windowGone) {
     err_ << "glimmerdeck: " << e.what() << "; the player ends.\n";
     Close();
     return;
+  }
+  // A file manager with one desktop window per monitor is covered by the
+  // player's own window over the screen, kept above them.
+  if (window_->Placement() == PlayerPlacement::DesktopTopLevel || moved) {
+    (moved ? *moved : *window_).StayAbove(desktop_->CoveredDesktops());
   }
   if (!moved) return;
   window_ = std::move(moved);

@@ -744,6 +744,26 @@ TEST_F(PlayerEndToEndTest, IconsGoOnThePrimaryMonitorAndShowOnlyThere) {
   QuitAndCheckClean(player);
 }
 
+TEST_F(PlayerEndToEndTest, AFileManagerWithADesktopWindowPerMonitorIsCoveredOnEveryMonitor) {
+  constexpr int kHalf = kScreenWidth / 2;
+  SetMonitor(display_, "LEFT", 0, 0, kHalf, kScreenHeight, true, true);
+  SetMonitor(display_, "RIGHT", kHalf, 0, kHalf, kScreenHeight, false, false);
+  StandInFileManager fileManager(server_->Display());
+  ASSERT_TRUE(fileManager.Connected());
+  fileManager.AddDesktop(0, 0, kHalf, kScreenHeight, kDesktopColour);
+  fileManager.AddDesktop(kHalf, 0, kHalf, kScreenHeight, kDesktopColour);
+
+  PlayerProcess& player = Start();
+  ASSERT_NE(WaitForPlayerWindow(player), 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
+  // Both monitors show the scene, not the file manager's desktop.
+  EXPECT_TRUE(WaitForScene(0, 0, kHalf, kScreenHeight)) << player.Output();
+  EXPECT_TRUE(WaitForScene(kHalf, 0, kHalf, kScreenHeight)) << player.Output();
+  EXPECT_TRUE(SceneMoves(kHalf, 0, kHalf, kScreenHeight));
+  Screenshot("player-over-two-desktop-windows.png");
+  QuitAndCheckClean(player);
+}
+
 struct Unreachable {
   const char* name;
   bool withDisplay;
