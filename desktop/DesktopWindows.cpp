@@ -20,7 +20,24 @@ XWindow DesktopWindows::FindDesktopView() {
 void DesktopWindows::Watch() { AddEventMask(display_, Root(), PropertyChangeMask); }
 
 XWindow DesktopWindows::Search() {
+  const std::vector<XWindow> clients = DesktopClients();
+  return clients.empty() ? Root() : clients.front();
+}
+
+XWindow DesktopWindows::FindPlayerPlace() {
+  const XWindow desktop = FindDesktopView();
+  return desktop == Root() || CoveredDesktops().empty() ? desktop : Root();
+}
+
+std::vector<XWindow> DesktopWindows::CoveredDesktops() {
+  std::vector<XWindow> clients = DesktopClients();
+  if (clients.size() < 2) clients.clear();
+  return clients;
+}
+
+std::vector<XWindow> DesktopWindows::DesktopClients() {
   const unsigned long desktopType = InternAtom(display_, "_NET_WM_WINDOW_TYPE_DESKTOP");
+  std::vector<XWindow> clients;
   for (const XWindow client : ReadListProperty(display_, Root(), "_NET_CLIENT_LIST", XA_WINDOW)) {
     const auto types = ReadListProperty(display_, client, "_NET_WM_WINDOW_TYPE", XA_ATOM);
     if (std::find(types.begin(), types.end(), desktopType) == types.end()) continue;
@@ -28,9 +45,12 @@ XWindow DesktopWindows::Search() {
     // the desktop of another player.
     const auto windowClass = WindowClass(display_, client);
     if (windowClass == kPlayerClass || windowClass == kOlderPlayerClass) continue;
-    return client;
+    // A list left behind by a client that ended may name a window id that
+    // has been given to a new window since.
+    if (std::find(clients.begin(), clients.end(), client) != clients.end()) continue;
+    clients.push_back(client);
   }
-  return Root();
+  return clients;
 }
 
 bool DesktopWindows::SetRegionalIcons(XWindow, bool) { return true; }

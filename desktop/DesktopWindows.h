@@ -5,6 +5,8 @@
 // the player window becomes its child. Without one, the desktop is the root
 // window and the player window is a top-level desktop-type window itself.
 
+#include <vector>
+
 #include "desktop/XDisplay.h"
 
 namespace gd {
@@ -19,6 +21,14 @@ class DesktopWindows {
   // while the answer is the root, every call looks again, so a file manager
   // that starts later is found too.
   XWindow FindDesktopView();
+  // Where the player window goes: the desktop window, except with several
+  // desktop windows (a file manager that makes one per monitor), where it is
+  // the root: the player covers the screen with a window of its own, kept
+  // above them (CoveredDesktops).
+  XWindow FindPlayerPlace();
+  // The desktop windows a player window on the root must stay above: every
+  // one when there are several, none otherwise.
+  std::vector<XWindow> CoveredDesktops();
   // Selects the root's property changes, so that the events that may change
   // the answer arrive: _NET_CLIENT_LIST (windows managed or gone) and
   // _NET_SUPPORTING_WM_CHECK (a window manager started or ended).
@@ -42,6 +52,8 @@ class DesktopWindows {
 
  private:
   XWindow Search();
+  // Every client of type DESKTOP that is not a player's own window.
+  std::vector<XWindow> DesktopClients();
 
   _XDisplay* display_;
   XWindow cached_ = 0;

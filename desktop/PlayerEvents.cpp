@@ -114,7 +114,8 @@ PlayerEvent TranslatePlayerEvent(_XDisplay* display, const PlayerWindow& window,
   return {};
 }
 
-std::vector<PlayerEvent> TakePlayerEvents(_XDisplay* display, const PlayerWindow& window, XdndTarget* drops) {
+std::vector<PlayerEvent> TakePlayerEvents(_XDisplay* display, const PlayerWindow& window, XdndTarget* drops,
+                                          const Monitors* monitors) {
   std::vector<PlayerEvent> events;
   while (XPending(display) > 0) {
     XEvent event;
@@ -125,6 +126,10 @@ std::vector<PlayerEvent> TakePlayerEvents(_XDisplay* display, const PlayerWindow
     }
     const PlayerEvent translated = TranslatePlayerEvent(display, window, event);
     if (translated.kind != PlayerEvent::Other) events.push_back(translated);
+    if (monitors && monitors->IsChange(event)) {
+      monitors->Acknowledge(event);
+      events.push_back({PlayerEvent::MonitorsChanged});
+    }
   }
   return events;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/Monitors.h"
 #include "desktop/PlayerWindow.h"
 
 namespace gd {
@@ -16,6 +17,7 @@ struct PlayerEvent {
   // DesktopsChanged: the root's client list or window manager changed, or
   // the desktop window went away; which window is the desktop may differ.
   // Exposed: part of the player window must be drawn again.
+  // MonitorsChanged: a monitor was plugged, unplugged, turned or resized.
   enum Kind {
     Other,
     Close,
@@ -24,6 +26,7 @@ struct PlayerEvent {
     ShowSettings,
     DesktopResized,
     DesktopsChanged,
+    MonitorsChanged,
     WindowGone,
     Exposed,
     MouseDown,
@@ -51,8 +54,9 @@ PlayerEvent TranslatePlayerEvent(_XDisplay* display, const PlayerWindow& window,
 
 // Reads every event the connection has (without blocking) and returns those
 // that mean something to the player, in order. Drags over the window go to
-// `drops` when there is one.
+// `drops` when there is one; with `monitors`, the changes of the monitor
+// layout come too.
 std::vector<PlayerEvent> TakePlayerEvents(_XDisplay* display, const PlayerWindow& window,
-                                          XdndTarget* drops = nullptr);
+                                          XdndTarget* drops = nullptr, const Monitors* monitors = nullptr);
 
 }  // namespace gd

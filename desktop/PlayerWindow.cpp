@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "desktop/PlayerMessages.h"
@@ -88,7 +89,9 @@ PlayerWindow::~PlayerWindow() {
 
 void PlayerWindow::Show() {
   XMapWindow(display_, window_);
-  if (placement_ == PlayerPlacement::DesktopTopLevel) XLowerWindow(display_, window_);
+  if (placement_ == PlayerPlacement::DesktopTopLevel && above_.empty())
+    XLowerWindow(display_, window_);
+  if (!above_.empty()) KeepInPlace();
   if (placement_ == PlayerPlacement::DesktopChild) XRaiseWindow(display_, window_);
   XFlush(display_);
 }
@@ -109,9 +112,33 @@ void PlayerWindow::KeepInPlace() {
   // Children come bottom first.
   const bool onTop = count > 0 && children[count - 1] == window_;
   const bool atBottom = count > 0 && children[0] == window_;
-  if (children) XFree(children);
   if (placement_ == PlayerPlacement::DesktopChild && !onTop) XRaiseWindow(display_, window_);
-  if (placement_ == PlayerPlacement::DesktopTopLevel && !atBottom) XLowerWindow(display_, window_);
+  if (placement_ == PlayerPlacement::DesktopTopLevel && above_.empty() && !atBottom)
+    XLowerWindow(display_, window_);
+  if (placement_ == PlayerPlacement::DesktopTopLevel && !above_.empty()) {
+    // Just above the highest of the desktop windows.
+    long ours = -1, highest = -1;
+    XWindow highestWindow = 0;
+    for (unsigned i = 0; i < count; ++i) {
+      if (children[i] == window_) ours = i;
+      if (std::find(above_.begin(), above_.end(), children[i]) != above_.end())
+        highest = i, highestWindow = children[i];
+    }
+    if (highest > ours) {
+      XWindowChanges changes{};
+      changes.sibling = highestWindow;
+      changes.stack_mode = Above;
+      XErrorTrap trap(display_);  // a window manager may have framed it
+      XConfigureWindow(display_, window_, CWSibling | CWStackMode, &changes);
+      XSync(display_, False);
+    }
+  }
+  if (children) XFree(children);
+}
+
+void PlayerWindow::StayAbove(std::vector<XWindow> windows) {
+  above_ = std::move(windows);
+  if (window_ != 0) KeepInPlace();
 }
 
 void PlayerWindow::FollowDesktop(int width, int height) {

@@ -9,6 +9,8 @@
 // The window follows the desktop window's size; the device notices the new
 // size at its next frame and goes through loss and reset.
 
+#include <vector>
+
 #include "desktop/XDisplay.h"
 
 namespace gd {
@@ -36,6 +38,9 @@ class PlayerWindow {
   // Per frame: a desktop child goes back to the top of its siblings, a
   // top-level desktop window back to the bottom of the stack.
   void KeepInPlace();
+  // A window on the root stays above these (the desktop windows of a file
+  // manager that makes one per monitor) instead of going below all others.
+  void StayAbove(std::vector<XWindow> windows);
   // The desktop window now has this size: cover it again.
   void FollowDesktop(int width, int height);
   // The window was destroyed from outside (its desktop went away); nothing
@@ -50,6 +55,7 @@ class PlayerWindow {
   XWindow window_ = 0;
   PlayerPlacement placement_;
   int width_ = 0, height_ = 0;
+  std::vector<XWindow> above_;
 };
 
 }  // namespace gd

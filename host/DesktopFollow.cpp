@@ -10,7 +10,7 @@ std::unique_ptr<PlayerWindow> FollowDesktop(_XDisplay* display, DesktopWindows& 
                                             const PlayerWindow& current, bool currentGone,
                                             bool hidden) {
   if (current.Placement() == PlayerPlacement::Ordinary) return nullptr;
-  XWindow desktop = desktops.FindDesktopView();
+  XWindow desktop = desktops.FindPlayerPlace();
   if (!currentGone && desktop == current.Desktop()) return nullptr;
   std::unique_ptr<PlayerWindow> moved;
   try {

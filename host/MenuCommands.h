@@ -22,7 +22,7 @@ enum MenuCommand : int32_t {
   kFillCommand = 40016,
 };
 
-// Controls of the settings dialog (108) and its pages (113, 114, 116).
+// Controls of the settings dialog (108) and its pages (113 to 116).
 enum DialogControl : int {
   kHideButton = 2,
   kMoreWallpapersButton = 1004,
@@ -41,6 +41,7 @@ enum DialogControl : int {
   kIconSizeLabel = 1040,
   kIconSizeList = 1041,
   kRenderScaleLabel = 1050,
+  kSpanMonitorsBox = 1051,
   kRenderScaleList = 1052,
   kPauseFullscreenBox = 1060,
   kPauseMaximizedBox = 1061,

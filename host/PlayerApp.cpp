@@ -33,6 +33,13 @@
 namespace gd {
 namespace {
 
+// The monitors as the pause rules judge them, in root coordinates.
+std::vector<ScreenRect> ScreenRects(const std::vector<MonitorRect>& monitors) {
+  std::vector<ScreenRect> rects;
+  for (const MonitorRect& m : monitors) rects.push_back(ScreenRect{m.x, m.y, m.width, m.height});
+  return rects;
+}
+
 // The title of the message shown when the player cannot start.
 constexpr const char* kStartFailureTitle = "Glimmerdeck Manager";
 
@@ -75,8 +82,12 @@ int PlayerApp::Run() {
   if (!options_.ordinaryWindow) CloseRunningPlayers();
   desktop_.emplace(display_.get());
   if (!options_.ordinaryWindow) desktop_->Watch();
+  // The monitors matter only on the desktop: a preview window shows one scene.
+  if (!options_.ordinaryWindow) monitors_.emplace(display_.get()), monitors_->Watch();
   try {
-    window_ = std::make_unique<PlayerWindow>(display_.get(), desktop_->FindDesktopView(), options_.ordinaryWindow);
+    window_ = std::make_unique<PlayerWindow>(display_.get(), desktop_->FindPlayerPlace(),
+                                             options_.ordinaryWindow);
+    if (!options_.ordinaryWindow) window_->StayAbove(desktop_->CoveredDesktops());
   } catch (const std::runtime_error& e) {
     err_ << "glimmerdeck: " << e.what() << '\n';
     return 1;
@@ -112,6 +123,7 @@ int PlayerApp::Run() {
   }
   // The rules may pause the player from its first moment on.
   pauseWatch_ = std::make_unique<PauseWatch>([this] { ApplyPauseRules(); });
+  if (monitors_) pauseWatch_->SetMonitors(ScreenRects(monitors_->Read()));
   ApplyPauseRules();
   ServeX();  // events that arrived during start-up
 
@@ -161,7 +173,7 @@ bool PlayerApp::StartPlayer() {
   // The scene, with the user's picture position, icon smoothing and sound.
   player_.SetDocument(LoadPlayerDocument(options_.document));
   player_.BuildScene();
-  player_.ApplyPicturePosition(static_cast<PicturePosition>(std::clamp(settings_.Get(kPicPos), 0, 2)));
+  ApplyPicturePosition(static_cast<PicturePosition>(std::clamp(settings_.Get(kPicPos), 0, 2)));
   SetIconFilter(settings_.Get(kIconSmoothing) != 0 ? 2 : 1);
   // Our view of the user's desktop folder, painted into the icon image.
   icons_ = std::make_unique<DS_Desktop>(UserDesktopFolder(), IconPlaces::UserFile());
@@ -215,7 +227,8 @@ void PlayerApp::ShowStartFailure(const std::string& reason) {
 
 void PlayerApp::ServeX() {
   if (!display_ || !window_) return;
-  for (const PlayerEvent& event : TakePlayerEvents(display_.get(), *window_, drops_.get())) {
+  for (const PlayerEvent& event :
+       TakePlayerEvents(display_.get(), *window_, drops_.get(), monitors_ ? &*monitors_ : nullptr)) {
     switch (event.kind) {
       case PlayerEvent::Close:
         Close();
@@ -231,6 +244,7 @@ void PlayerApp::ServeX() {
         break;
       case PlayerEvent::DesktopResized:
         window_->FollowDesktop(event.width, event.height);
+        ApplyMonitorLayout();
         if (icons_) {
           icons_->Resize(window_->Width(), window_->Height());
           ApplyIconLayout();
@@ -239,6 +253,9 @@ void PlayerApp::ServeX() {
         break;
       case PlayerEvent::DesktopsChanged:
         MoveWithDesktop(false);
+        break;
+      case PlayerEvent::MonitorsChanged:
+        ApplyMonitorLayout();
         break;
       case PlayerEvent::Exposed:
         // The window shows again what was under another: it is drawn at
@@ -276,10 +293,16 @@ void PlayerApp::MoveWithDesktop(bool windowGone) {
     Close();
     return;
   }
+  // A file manager with one desktop window per monitor is covered by the
+  // player's own window over the screen, kept above them.
+  if (window_->Placement() == PlayerPlacement::DesktopTopLevel || moved) {
+    (moved ? *moved : *window_).StayAbove(desktop_->CoveredDesktops());
+  }
   if (!moved) return;
   drops_.reset();
   window_ = std::move(moved);
   AcceptDrops();
+  ApplyMonitorLayout();
   if (icons_) {
     icons_->Resize(window_->Width(), window_->Height());
     ApplyIconLayout();
@@ -529,6 +552,7 @@ void PlayerApp::ApplyIconLayout() {
     if (const auto area = ReadWorkArea(display_.get())) {
       geometry.workArea = QRect(area->x, area->y, area->width, area->height);
     }
+    for (const MonitorRect& m : monitorRects_) geometry.monitors.emplace_back(m.x, m.y, m.width, m.height);
   }
   icons_->View().SetGeometry(geometry);
   const IconMetrics metrics = IconMetrics::For(static_cast<IconSizeChoice>(std::clamp(settings_.Get(kIconSize), 0, 2)),
@@ -550,7 +574,25 @@ void PlayerApp::ToggleIcons() {
 
 void PlayerApp::SetIconFilter(int32_t filter) { player_.SetIconFilter(filter); }
 
-void PlayerApp::ApplyPicturePosition(PicturePosition mode) { player_.ApplyPicturePosition(mode); }
+void PlayerApp::ApplyPicturePosition(PicturePosition mode) {
+  player_.ApplyPicturePosition(mode);
+  ApplyMonitorLayout();  // monitors of another shape take their copies by the position
+}
+
+void PlayerApp::ApplyMonitorLayout() {
+  if (!window_ || !monitors_) return;
+  const std::vector<MonitorRect> rects = InWindow(display_.get(), window_->Id(), monitors_->Read());
+  std::vector<RECT> screens;
+  for (const MonitorRect& m : rects) screens.push_back(RECT{m.x, m.y, m.x + m.width, m.y + m.height});
+  ScreenLayout layout = LayoutScreens(screens, window_->Width(), window_->Height(), settings_.Get(kSpanMonitors) != 0,
+                                      player_.CurrentPicturePosition());
+  if (layout != player_.CurrentScreenLayout()) player_.SetScreenLayout(std::move(layout));
+  if (rects != monitorRects_) {
+    monitorRects_ = rects;
+    ApplyIconLayout();
+    if (pauseWatch_) pauseWatch_->SetMonitors(ScreenRects(monitors_->Read()));
+  }
+}
 
 void PlayerApp::ApplyRenderingScale(int32_t setting) {
   IDirect3DDevice9* device = DXUTGetD3D9Device();

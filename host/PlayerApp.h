@@ -11,8 +11,10 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "desktop/DesktopWindows.h"
+#include "desktop/Monitors.h"
 #include "desktop/PlayerEvents.h"
 #include "desktop/icons/DS_Desktop.h"
 #include "desktop/icons/DoubleClick.h"
@@ -66,6 +68,7 @@ class PlayerApp final : public PlayerControls {
   void ApplyPicturePosition(PicturePosition mode) override;
   void ApplyPauseRules() override;
   void ApplyRenderingScale(int32_t setting) override;
+  void ApplyMonitorLayout() override;
   void Close() override;
 
  private:
@@ -120,6 +123,8 @@ class PlayerApp final : public PlayerControls {
   std::unique_ptr<QApplication> app_;
   Settings settings_;
   std::optional<DesktopWindows> desktop_;
+  std::optional<Monitors> monitors_;
+  std::vector<MonitorRect> monitorRects_;  // in the player window's coordinates, the primary first
   std::unique_ptr<PlayerWindow> window_;
   std::unique_ptr<XdndTarget> drops_;  // on window_, while the icons are there
   WallpaperPlayer player_;

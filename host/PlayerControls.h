@@ -27,6 +27,8 @@ class PlayerControls {
   virtual void ApplyIconSize(int32_t size) = 0;
   // Applies the "Rendering scale" setting's value at once.
   virtual void ApplyRenderingScale(int32_t setting) = 0;
+  // Lays the scene out on the monitors again, as "Span monitors" now says.
+  virtual void ApplyMonitorLayout() = 0;
   // Applies a picture position to every slide at once.
   virtual void ApplyPicturePosition(PicturePosition mode) = 0;
   // A pause rule setting changed: the player pauses or plays on as they say now.

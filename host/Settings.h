@@ -44,6 +44,7 @@ inline constexpr SettingValue kPauseOnBattery{"Pause on battery", 0};
 // The share of the screen's pixels the scene is drawn with: 100, 75 or 50
 // percent, or 0 (and any other value) automatic.
 inline constexpr SettingValue kRenderingScale{"Rendering scale", 0};
+inline constexpr SettingValue kSpanMonitors{"Span monitors", 0};  // 0: the scene on each monitor, 1: one across all
 
 class Settings {
  public:

@@ -142,6 +142,7 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   for (const PauseBox& box : kPauseBoxes) AddControl<QCheckBox>(pausePage_, box.control, du, 7, box.y, 118, 8);
   AddLabel(screenPage_, kRenderScaleLabel, du, 4, 3, 61, 12);
   AddControl<QComboBox>(screenPage_, kRenderScaleList, du, 68, 3, 56, 12);
+  AddControl<QCheckBox>(screenPage_, kSpanMonitorsBox, du, 7, 21, 113, 8);
 
   AddLabel(this, kLanguageLabel, du, 145, 49, 35, 11);
   auto* languageList = AddControl<QComboBox>(this, kLanguageList, du, 186, 48, 54, 12);
@@ -165,6 +166,7 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   SetChecked(kNoStartupDialogBox, settings.Get(kShowDialog) == 0);
   SetChecked(kShowIconsBox, controls_.IconsVisible());
   SetChecked(kAutorunBox, settings.IsAutostartSelf(executable_));
+  SetChecked(kSpanMonitorsBox, settings.Get(kSpanMonitors) != 0);
   RefreshPauseBoxes();
   ApplyLanguageTexts();
 
@@ -245,6 +247,10 @@ void SettingsDialog::OnCommand(int id, int notification) {
         controls_.ApplyIconSize(SelectedEntry(kIconSizeList));
       }
       break;
+    case kSpanMonitorsBox:
+      settings.Set(kSpanMonitors, IsChecked(kSpanMonitorsBox) ? 1 : 0);
+      controls_.ApplyMonitorLayout();
+      break;
     default:
       for (const PauseBox& box : kPauseBoxes) {
         if (id != box.control) continue;
@@ -273,6 +279,7 @@ void SettingsDialog::ApplyLanguageTexts() {
   tabs_->setTabText(1, Text(kIconsTabString));
   tabs_->setTabText(2, Text(kScreenTabString));
   FillList(kPositionList, {kStretchString, kFitString, kFillString}, settings.Get(kPicPos));
+  SetControlText(kSpanMonitorsBox, kSpanMonitorsString);
   SetControlText(kIconSizeLabel, kIconSizeLabelString);
   FillList(kIconSizeList, {kIconSizeSmallString, kIconSizeMediumString, kIconSizeLargeString}, settings.Get(kIconSize));
   tabs_->setTabText(tabs_->indexOf(pausePage_), Text(kPauseTabString));

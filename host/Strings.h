@@ -54,6 +54,7 @@ enum StringId : int {
   kTrustQuestionString = 415,  // %1: the launcher's name
   kTrustButtonString = 416,
   kDesktopErrorTitleString = 417,
+  kSpanMonitorsString = 460,
   kIconSizeLabelString = 418,
   kIconSizeSmallString = 419,
   kIconSizeMediumString = 420,

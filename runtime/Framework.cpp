@@ -20,6 +20,7 @@ struct Framework {
   D3DPRESENT_PARAMETERS parameters{};
   bool lostReported = false;
   int scalePercent = 100;
+  UINT fixedWidth = 0, fixedHeight = 0;  // the back buffer's size; 0: the window's
   int timePauses = 0;
   int renderPauses = 0;
   std::function<double()> now;
@@ -40,6 +41,7 @@ double WallClock() {
 
 // The back buffer's size for the device's window at the rendering scale.
 std::pair<UINT, UINT> WantedBackBuffer(const Framework& f) {
+  if (f.fixedWidth > 0) return ScaledSize(f.fixedWidth, f.fixedHeight, f.scalePercent);
   const auto [width, height] = f.device->WindowSize();
   return ScaledSize(static_cast<UINT>(std::max(width, 1)), static_cast<UINT>(std::max(height, 1)), f.scalePercent);
 }
@@ -52,11 +54,14 @@ bool Recover(Framework& f) {
   }
   D3DPRESENT_PARAMETERS pp = f.parameters;
   if (pp.hDeviceWindow) {
-    // The window's own size, or its share at a smaller scale. (A device
-    // moved to another window learns its size with the reset; a scaled back
-    // buffer follows at the next frame.)
+    // The window's own size (0 asks the reset for it), or the chosen size,
+    // or either's share at a smaller scale. (A device moved to another
+    // window learns its size with the reset; a scaled back buffer follows at
+    // the next frame.)
     pp.BackBufferWidth = pp.BackBufferHeight = 0;
-    if (f.scalePercent < 100) std::tie(pp.BackBufferWidth, pp.BackBufferHeight) = WantedBackBuffer(f);
+    if (f.fixedWidth > 0 || f.scalePercent < 100) {
+      std::tie(pp.BackBufferWidth, pp.BackBufferHeight) = WantedBackBuffer(f);
+    }
   }
   if (FAILED(f.device->Reset(&pp))) return false;
   f.parameters = pp;
@@ -149,6 +154,17 @@ bool DXUTSetRenderingScale(int percent) {
 
 int DXUTGetRenderingScale() { return State().scalePercent; }
 
+void DXUTSetBackBufferSize(UINT width, UINT height) {
+  Framework& f = State();
+  if (width == 0 || height == 0) width = height = 0;
+  if (width == f.fixedWidth && height == f.fixedHeight) return;
+  f.fixedWidth = width, f.fixedHeight = height;
+  if (!f.device || !f.parameters.hDeviceWindow) return;
+  if (WantedBackBuffer(f) == std::pair{f.parameters.BackBufferWidth, f.parameters.BackBufferHeight}) return;
+  f.device->MarkLost();
+  Recover(f);
+}
+
 void DXUTPause(bool pauseTime, bool pauseRendering) {
   Framework& f = State();
   DXUTPauseTime(pauseTime);
@@ -184,6 +200,7 @@ void DXUTShutdown() {
   f.timePauses = f.renderPauses = 0;
   f.lostReported = false;
   f.scalePercent = 100;
+  f.fixedWidth = f.fixedHeight = 0;
 }
 
 }  // namespace gd

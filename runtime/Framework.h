@@ -49,6 +49,11 @@ bool DXUTSetDeviceWindow(unsigned long window);
 // it was made with. False when the device stays lost.
 bool DXUTSetRenderingScale(int percent);
 int DXUTGetRenderingScale();
+// The back buffer's size for a windowed device at full rendering scale:
+// (0, 0), the default, keeps it at the window's size; any other size is
+// kept whatever the window's size (the frame is then copied onto the window
+// as the device's present copies say). A new size takes effect at once, through loss and reset.
+void DXUTSetBackBufferSize(UINT width, UINT height);
 // Moves the scene on and, when the frame changed, renders and presents it.
 // True when a frame was presented.
 bool DXUTRender3DEnvironment();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 #include "platform/renderer/CurrentDevice.h"
 
@@ -91,12 +92,17 @@ void WallpaperPlayer::CreateIconObjects() {
   PlaceIconQuad();
 }
 
-void WallpaperPlayer::CreateIconTexture() {
-  // The icons are drawn at the screen's own size, whatever the back buffer's.
-  const auto [windowWidth, windowHeight] = CurrentDevice()->WindowSize();
+std::pair<UINT, UINT> WallpaperPlayer::IconImageSize() const {
+  // The icons are drawn on the window at its own size, whatever the back
+  // buffer's (a smaller rendering scale, or one monitor's size).
+  const auto [width, height] = CurrentDevice()->WindowSize();
+  if (width > 0 && height > 0) return {static_cast<UINT>(width), static_cast<UINT>(height)};
   const D3DSURFACE_DESC desc = GetBackBufferDesc();
-  iconWidth_ = windowWidth > 0 ? static_cast<UINT>(windowWidth) : desc.Width;
-  iconHeight_ = windowHeight > 0 ? static_cast<UINT>(windowHeight) : desc.Height;
+  return {desc.Width, desc.Height};
+}
+
+void WallpaperPlayer::CreateIconTexture() {
+  std::tie(iconWidth_, iconHeight_) = IconImageSize();
   CurrentDevice()->CreateTexture(iconWidth_, iconHeight_, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
                                  iconQuad_.texture.Put(), nullptr);
 }
@@ -125,6 +131,23 @@ void WallpaperPlayer::ClipIconQuad(const IconArea& visible) {
   // part can therefore show it too.
   iconScissor_ = RECT{std::max(visible.left - 1, 0), std::max(visible.top - 1, 0),
                       std::min(right + 2, static_cast<int>(iconWidth_)), std::min(bottom + 2, static_cast<int>(iconHeight_))};
+}
+
+void WallpaperPlayer::SetScreenLayout(ScreenLayout layout) {
+  layout_ = std::move(layout);
+  Invalidate();
+  IDirect3DDevice9* device = CurrentDevice();
+  if (!device) return;
+  device->SetPresentCopies(layout_.copies, layout_.clear, layout_.width, layout_.height);
+  // A new back-buffer size goes through a reset, which makes the icon image
+  // anew; otherwise the icon image follows here.
+  DXUTSetBackBufferSize(layout_.width, layout_.height);
+  if (iconQuad_.buffer && IconImageSize() != std::pair{iconWidth_, iconHeight_}) {
+    iconQuad_.texture.Reset();
+    CreateIconTexture();
+    PlaceIconQuad();
+    if (iconsInvalidated_) iconsInvalidated_();
+  }
 }
 
 void WallpaperPlayer::SetIconShown(bool shown) {

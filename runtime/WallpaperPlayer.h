@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/Framework.h"
 #include "runtime/RenderContext.h"
 #include "runtime/SceneDocument.h"
+#include "runtime/ScreenLayout.h"
 
 namespace gd {
 
@@ -59,6 +61,13 @@ class WallpaperPlayer {
   void ApplyPicturePosition(PicturePosition mode);
   PicturePosition CurrentPicturePosition() const { return picturePosition_; }
 
+  // Where the frame goes on the window's monitors (the back buffer's size
+  // and its copies); takes effect at once. With copies, the icon image has
+  // the window's size and is laid over the copies, so each icon shows only
+  // at its own place on the screen.
+  void SetScreenLayout(ScreenLayout layout);
+  const ScreenLayout& CurrentScreenLayout() const { return layout_; }
+
   void SetIconMode(bool on) { iconMode_ = on; }
   void SetIconShown(bool shown);
   // 1 point, 2 linear.
@@ -99,12 +108,15 @@ class WallpaperPlayer {
  private:
   void CreateIconObjects();
   void CreateIconTexture();
+  // The icon image's size: the window's, or the back buffer's headless.
+  std::pair<UINT, UINT> IconImageSize() const;
   // Writes the icon quad's corners at the icon image's (the screen's) size.
   void PlaceIconQuad();
   // Limits the icon quad's drawing to the visible part of the icon image.
   void ClipIconQuad(const IconArea& visible);
 
   SceneDocument document_;
+  ScreenLayout layout_;
   ScreenQuad iconQuad_;
   PicturePosition picturePosition_ = Fit;
   bool iconMode_ = true;

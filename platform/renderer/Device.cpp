@@ -254,17 +254,17 @@ HRESULT IDirect3DDevice9::CopyToWindow() {
   if (lost_) return D3DERR_DEVICELOST;
   if (!context_->HasWindow()) return S_OK;
   const auto [width, height] = context_->WindowSize();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferFor(backBuffer_, nullptr));
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glDisable(GL_SCISSOR_TEST);
-  // The window's rows run bottom to top: flip once, here. At the window's
-  // own size that is a plain copy; only a back buffer of another size is
-  // filtered.
-  const bool sameSize = static_cast<UINT>(width) == parameters_.BackBufferWidth &&
-                        static_cast<UINT>(height) == parameters_.BackBufferHeight;
-  glBlitFramebuffer(0, 0, static_cast<GLint>(parameters_.BackBufferWidth),
-                    static_cast<GLint>(parameters_.BackBufferHeight), 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                    sameSize ? GL_NEAREST : GL_LINEAR);
+  const UINT backWidth = parameters_.BackBufferWidth, backHeight = parameters_.BackBufferHeight;
+  if (presentCopies_.empty()) {
+    const gd::PresentCopy fill{RECT{0, 0, static_cast<LONG>(backWidth), static_cast<LONG>(backHeight)},
+                               RECT{0, 0, width, height}};
+    gd::CopyBackBuffer(FramebufferFor(backBuffer_, nullptr), backWidth, backHeight, backWidth, backHeight, height,
+                       std::span(&fill, 1), false);
+  } else {
+    gd::CopyBackBuffer(FramebufferFor(backBuffer_, nullptr), backWidth, backHeight, presentSourceWidth_,
+                     presentSourceHeight_, height, presentCopies_, presentClear_);
+    applied_.colorMask = ~0u;
+  }
   glEnable(GL_SCISSOR_TEST);
   applied_.framebuffer = ~0u;
   applied_.viewport = D3DVIEWPORT9{~0u, ~0u, ~0u, ~0u, -1.0f, -1.0f};
@@ -298,6 +298,14 @@ std::string IDirect3DDevice9::RendererName() const {
   context_->MakeCurrent();
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   return name ? name : "";
+}
+
+void IDirect3DDevice9::SetPresentCopies(std::vector<gd::PresentCopy> copies, bool clear, UINT sourceWidth,
+                                        UINT sourceHeight) {
+  presentCopies_ = std::move(copies);
+  presentClear_ = clear;
+  presentSourceWidth_ = std::max<UINT>(sourceWidth, 1);
+  presentSourceHeight_ = std::max<UINT>(sourceHeight, 1);
 }
 
 HRESULT IDirect3DDevice9::GetBackBuffer(UINT, UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface) {

@@ -27,10 +27,12 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/renderer/DeviceState.h"
 #include "platform/renderer/FixedFunction.h"
 #include "platform/renderer/GlContext.h"
+#include "platform/renderer/PresentCopies.h"
 #include "platform/renderer/Resources.h"
 
 class IDirect3D9;
@@ -133,6 +135,13 @@ class IDirect3DDevice9 : public IUnknown {
   void CountDefaultPoolResource(int delta) { defaultPoolResources_ += delta; }
   // The GL renderer's name (GL_RENDERER), e.g. to tell a software rasteriser.
   std::string RendererName() const;
+  // Where the copy to the window puts the back buffer: each copy scales a
+  // part of the back buffer into a rectangle of the window, its source
+  // measured on a back buffer of `sourceWidth` × `sourceHeight` (the back
+  // buffer at full rendering scale); with none the whole back buffer fills
+  // the window. `clear` blacks the window out first, for copies that leave
+  // parts of it uncovered. Kept across resets.
+  void SetPresentCopies(std::vector<gd::PresentCopy> copies, bool clear, UINT sourceWidth, UINT sourceHeight);
   // Counts of the work done, for tests and benchmarks.
   size_t FixedFunctionProgramCount() const { return programs_.Size(); }
   // The textures alive now, for tests and benchmarks: how many, how many of
@@ -202,6 +211,9 @@ class IDirect3DDevice9 : public IUnknown {
   IDirect3DSurface9* autoDepth_ = nullptr;
 
   gd::FixedFunctionCache programs_;
+  std::vector<gd::PresentCopy> presentCopies_;
+  bool presentClear_ = false;
+  UINT presentSourceWidth_ = 0, presentSourceHeight_ = 0;
   GLuint effectProgram_ = 0;
   GLuint vertexArray_ = 0;
   GLuint upBuffer_ = 0;  // streaming buffer for DrawPrimitiveUP

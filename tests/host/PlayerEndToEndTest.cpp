@@ -23,6 +23,8 @@
 // Xlib's macros come after the test framework.
 #include <X11/Xlib.h>
 
+#include "tests/desktop/MonitorFixture.h"
+
 namespace gd::test {
 namespace {
 
@@ -671,6 +673,97 @@ TEST_F(PlayerEndToEndTest, CarriedSoundTracksAreWrittenAsideAndRemovedAtTheEnd) 
 }
 
 // What the commands say when there is nothing to talk to.
+TEST_F(PlayerEndToEndTest, EachMonitorShowsTheWholeSceneAndTheLayoutIsFollowedWhilePlaying) {
+  PlayerProcess& player = Start();
+  ASSERT_NE(WaitForPlayerWindow(player), 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
+  ASSERT_TRUE(WaitForScene(0, 0, kScreenWidth, kScreenHeight)) << player.Output();
+  constexpr int kHalf = kScreenWidth / 2;
+  // Whether the two halves of one look at the screen are alike, pixel for pixel.
+  const auto halvesAlike = [&] {
+    const ScreenPixels screen = ReadScreen(display_, 0, 0, kScreenWidth, kScreenHeight);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kHalf; ++x) {
+        const size_t at = static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x);
+        if (screen.rgb[at] != screen.rgb[at + kHalf]) return false;
+      }
+    }
+    return true;
+  };
+  // One scene over the whole screen: its halves differ.
+  EXPECT_FALSE(halvesAlike());
+
+  // Two monitors plugged in side by side while it plays: each shows the whole scene.
+  SetMonitor(display_, "LEFT", 0, 0, kHalf, kScreenHeight, true, true);
+  SetMonitor(display_, "RIGHT", kHalf, 0, kHalf, kScreenHeight, false, false);
+  EXPECT_TRUE(WaitUntil(halvesAlike, kWaitTime)) << player.Output();
+  EXPECT_TRUE(SceneMoves(kHalf, 0, kHalf, kScreenHeight));
+  Screenshot("player-on-two-monitors.png");
+
+  // The right one unplugged: nothing is drawn there any more.
+  DeleteMonitor(display_, "RIGHT");
+  EXPECT_TRUE(WaitUntil([&] { return ReadScreen(display_, kHalf, 0, kHalf, kScreenHeight).ShareUnlike(0) == 0; },
+                        kWaitTime));
+  EXPECT_TRUE(SceneMoves(0, 0, kHalf, kScreenHeight));
+
+  // Plugged in again: the whole scene on both once more.
+  SetMonitor(display_, "RIGHT", kHalf, 0, kHalf, kScreenHeight, false, false);
+  EXPECT_TRUE(WaitUntil(halvesAlike, kWaitTime));
+  QuitAndCheckClean(player);
+}
+
+TEST_F(PlayerEndToEndTest, IconsGoOnThePrimaryMonitorAndShowOnlyThere) {
+  const auto desktop = environment_.home / "Desktop";
+  std::filesystem::create_directories(desktop);
+  std::ofstream(desktop / "notes.txt") << "hello";
+  const auto programs = root_ / "programs";
+  const auto opened = root_ / "opened.txt";
+  std::filesystem::create_directories(programs);
+  std::ofstream(programs / "xdg-open") << "#!/bin/sh\necho \"$@\" > '" << opened.string() << "'\n";
+  chmod((programs / "xdg-open").c_str(), 0755);
+  environment_.programs = programs;
+  // The primary monitor on the right.
+  constexpr int kHalf = kScreenWidth / 2;
+  SetMonitor(display_, "LEFT", 0, 0, kHalf, kScreenHeight, false, true);
+  SetMonitor(display_, "RIGHT", kHalf, 0, kHalf, kScreenHeight, true, false);
+
+  PlayerProcess& player = Start();
+  const XId window = WaitForPlayerWindow(player);
+  ASSERT_NE(window, 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
+  ASSERT_TRUE(WaitForScene(kHalf + 100, 150, 200, 150)) << player.Output();
+  // The first cell of the right monitor's grid shows the file's icon; the
+  // same place of the left monitor, which shows the same scene, does not.
+  EXPECT_TRUE(WaitUntil([&] { return WhiteShare(ReadScreen(display_, kHalf + 42, 16, 28, 38)) > 0.4; }, kWaitTime));
+  EXPECT_LT(WhiteShare(ReadScreen(display_, 42, 16, 28, 38)), 0.15);
+  Screenshot("player-with-icons-on-the-primary-monitor.png");
+  // Clicks land on the icon where it shows.
+  Click(display_, window, kHalf + 56, 32, 100000);
+  Click(display_, window, kHalf + 56, 32, 100150);
+  EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(opened); }, kWaitTime)) << player.Output();
+  QuitAndCheckClean(player);
+}
+
+TEST_F(PlayerEndToEndTest, AFileManagerWithADesktopWindowPerMonitorIsCoveredOnEveryMonitor) {
+  constexpr int kHalf = kScreenWidth / 2;
+  SetMonitor(display_, "LEFT", 0, 0, kHalf, kScreenHeight, true, true);
+  SetMonitor(display_, "RIGHT", kHalf, 0, kHalf, kScreenHeight, false, false);
+  StandInFileManager fileManager(server_->Display());
+  ASSERT_TRUE(fileManager.Connected());
+  fileManager.AddDesktop(0, 0, kHalf, kScreenHeight, kDesktopColour);
+  fileManager.AddDesktop(kHalf, 0, kHalf, kScreenHeight, kDesktopColour);
+
+  PlayerProcess& player = Start();
+  ASSERT_NE(WaitForPlayerWindow(player), 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
+  // Both monitors show the scene, not the file manager's desktop.
+  EXPECT_TRUE(WaitForScene(0, 0, kHalf, kScreenHeight)) << player.Output();
+  EXPECT_TRUE(WaitForScene(kHalf, 0, kHalf, kScreenHeight)) << player.Output();
+  EXPECT_TRUE(SceneMoves(kHalf, 0, kHalf, kScreenHeight));
+  Screenshot("player-over-two-desktop-windows.png");
+  QuitAndCheckClean(player);
+}
+
 struct Unreachable {
   const char* name;
   bool withDisplay;

@@ -120,7 +120,8 @@ TEST_F(DialogTest, EveryControlCarriesItsIdOnItsPage) {
                         Case{kPositionLabel, "QLabel", dialog.Page(kAnimationPageId)},
                         Case{kPositionList, "QComboBox", dialog.Page(kAnimationPageId)},
                         Case{kShowIconsBox, "QCheckBox", dialog.Page(kIconsPageId)},
-                        Case{kIconSmoothingBox, "QCheckBox", dialog.Page(kIconsPageId)}}) {
+                        Case{kIconSmoothingBox, "QCheckBox", dialog.Page(kIconsPageId)},
+                        Case{kSpanMonitorsBox, "QCheckBox", dialog.Page(kScreenPageId)}}) {
     QWidget* control = dialog.Control(c.id);
     ASSERT_NE(control, nullptr) << c.id;
     EXPECT_STREQ(control->metaObject()->className(), c.kind) << c.id;
@@ -241,6 +242,31 @@ TEST_F(DialogTest, TheBoxesAndButtonsDoWhatTheySay) {
     EXPECT_EQ(launches_[i].arguments,
               QStringList{SiteRoot() + "de/" + QString::fromUtf8(query.data(), qsizetype(query.size()))});
   }
+}
+
+TEST_F(DialogTest, TheSpanBoxOnTheScreenTabStartsFromItsSettingAndAppliesAtOnce) {
+  StoreSettings({{kSpanMonitors, 1}});
+  SettingsDialog& dialog = Dialog();
+  EXPECT_TRUE(Box(kSpanMonitorsBox)->isChecked());
+  Box(kSpanMonitorsBox)->click();
+  EXPECT_EQ(Stored(kSpanMonitors), 0);
+  Box(kSpanMonitorsBox)->click();
+  EXPECT_EQ(Stored(kSpanMonitors), 1);
+  EXPECT_EQ(player_->calls, (std::vector<std::string>{"ApplyMonitorLayout", "ApplyMonitorLayout"}));
+  struct Case {
+    int language;
+    const char* tab;
+    const char* box;
+  };
+  for (const Case& c : {Case{1, "Bildschirm", "Szene über alle Bildschirme strecken"},
+                        Case{2, "Écran", "Étendre la scène sur tous les écrans"},
+                        Case{0, "Screen", "Span the scene across all monitors"}}) {
+    Choose(kLanguageList, c.language);
+    EXPECT_EQ(dialog.Tabs()->tabText(2).toStdString(), c.tab);
+    EXPECT_EQ(Box(kSpanMonitorsBox)->text().toStdString(), c.box);
+  }
+  dialog.Tabs()->setCurrentIndex(2);
+  SaveScreenshot(dialog.grab().toImage(), "settings-english-screen");
 }
 
 TEST_F(DialogTest, UncheckingAutorunRemovesAnEntryForAnotherCopy) {

@@ -38,6 +38,7 @@ class RecordingPlayer final : public PlayerControls {
   void ApplyRenderingScale(int32_t setting) override {
     calls.push_back("ApplyRenderingScale " + std::to_string(setting));
   }
+  void ApplyMonitorLayout() override { calls.push_back("ApplyMonitorLayout"); }
   void ApplyPicturePosition(PicturePosition mode) override {
     calls.push_back("ApplyPicturePosition " + std::to_string(int(mode)));
   }
