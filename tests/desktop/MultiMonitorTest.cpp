@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "runtime/Framework.h"
 #include "runtime/Registries.h"
 #include "runtime/WallpaperPlayer.h"
 #include "tests/support/XScreen.h"
@@ -206,6 +207,30 @@ TEST_F(MultiMonitorTest, AnIconShowsOnlyOnItsOwnMonitor) {
   Shows(Both(
       SquareOnMonitorAt(0),
       {{104, 40, kWhite}, {97, 40, kBlue}, {104, 33, kBlue}, {40, 40, kBlue}, {76, 10, kRed}}));
+}
+
+TEST_F(MultiMonitorTest, AtASmallerRenderingScaleEachMonitorStillShowsTheWholeSceneAndIconsStaySharp) {
+  // The scene is drawn at half the pixels of one monitor and scaled up into
+  // each monitor's rectangle; the icon is drawn on the window afterwards.
+  ASSERT_TRUE(DXUTSetRenderingScale(50));
+  Lay({kLeft, kRight}, false);
+  IconBitmap icons;
+  icons.width = kWidth, icons.height = kHeight;
+  icons.pixels.assign(static_cast<size_t>(kWidth) * kHeight * 4, 1);
+  for (size_t i = 3; i < icons.pixels.size(); i += 4)
+    icons.pixels[i] = 0;  // the transparent background
+  for (int y = 36; y < 44; ++y) {
+    std::memset(&icons.pixels[(static_cast<size_t>(y) * kWidth + 100) * 4], 255, 8 * 4);
+  }
+  player_->UpdateIcons(icons, IconArea{100, 36, 107, 43});
+  const test::ScreenPixels pixels =
+      Shows(Both(SquareOnMonitorAt(0), Both(SquareOnMonitorAt(64), {{100, 36, kWhite}, {107, 43, kWhite}})));
+  if (const char* out = std::getenv("GD_TEST_PNG_DIR"))
+    pixels.WritePng(std::string(out) + "/two-monitors-at-half-scale.png");
+  // The icon's edges are its own pixels: white inside, the scene right beside it.
+  EXPECT_TRUE(Near(pixels.rgb[static_cast<size_t>(40 * kWidth + 99)], kBlue));
+  EXPECT_TRUE(Near(pixels.rgb[static_cast<size_t>(40 * kWidth + 108)], kBlue));
+  DXUTSetRenderingScale(100);
 }
 
 }  // namespace
