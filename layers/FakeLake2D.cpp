@@ -90,11 +90,12 @@ void FakeLake2D::CreateDeviceObjects() {
     });
   }
   SetTintAlphas();
+  // The picture, its reflection texture and the lake's geometry; the
+  // reflection is filtered once, here, not again below.
   ReloadPicture();
   PlaceLake();
   SetLakeTiling();
   PaintTints();
-  CopyReflection();
   bumpMap_.Reset();
   if (DS_DocResManager* manager = DS_DocResManager::Current()) bumpMap_ = manager->GetGuidTexture(bumpKey_).texture;
 }
