@@ -9,9 +9,9 @@
 #include <cstring>
 #include <thread>
 
-#include "runtime/Registries.h"
 #include "runtime/RenderingScale.h"
 #include "runtime/WallpaperPlayer.h"
+#include "tests/desktop/PlayerOnWindow.h"
 #include "tests/support/XvfbServer.h"
 #include "tools/SampleDocument.h"
 
@@ -64,37 +64,13 @@ class RenderingScaleTest : public testing::Test {
     if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
     display_ = XOpenDisplay(server_->Display().c_str());
     ASSERT_NE(display_, nullptr);
-    window_ =
-        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, kWidth, kHeight, 0, 0, 0);
-    XMapWindow(display_, window_);
-    XSync(display_, False);
-    RegisterRuntimeClasses();
+    window_ = test::MapPlainWindow(display_, kWidth, kHeight);
     DXUTSetTimeSource([this] { return now_; });
-    player_ = std::make_unique<WallpaperPlayer>();
-    player_->SetIconMode(true);
-    player_->SetIconsInvalidated([this] { ++invalidations_; });
     std::string error;
-    ASSERT_TRUE(player_->CreateDevice(DeviceTarget{display_, window_, kWidth, kHeight}, &error))
-        << error;
-
-    SceneDocument doc;
-    doc.root = std::make_unique<DS_SlideShow_Light>();
-    doc.manager = std::make_unique<DS_DocResManager>();
-    const FileKey key{u"quadrants.bmp", 1};
-    EmbeddedFile file;
-    file.name = key.path;
-    file.data = QuadrantPicture();
-    doc.manager->Pictures()[key].push_back(file);
-    auto slide = std::make_shared<DS_SlideContainer>();
-    slide->FadeIn().Set(1);
-    slide->Show().Set(100);
-    slide->FadeOut().Set(1);
-    slide->Layer() = std::make_shared<DS_2D_Light>();
-    slide->Layer()->Picture().Store(key);
-    doc.root->Slides().push_back(slide);
-    player_->SetDocument(std::move(doc));
-    player_->BuildScene();
-    player_->ApplyPicturePosition(Stretch);
+    player_ = test::PlayerOnWindow(display_, window_, kWidth, kHeight, &error);
+    ASSERT_NE(player_, nullptr) << error;
+    player_->SetIconsInvalidated([this] { ++invalidations_; });
+    test::PlayPictureSlides(*player_, QuadrantPicture(), {1, 100, 1}, Stretch);
     now_ = 5;  // well inside the slide's show: no fade
   }
   void TearDown() override {
