@@ -8,16 +8,16 @@
 namespace gd::test {
 
 unsigned long MapPlainWindow(_XDisplay* display, int width, int height) {
-  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
-                                            static_cast<unsigned>(width),
-                                            static_cast<unsigned>(height), 0, 0, 0);
+  const Window window =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, 0, 0);
   XMapWindow(display, window);
   XSync(display, False);
   return window;
 }
 
-std::unique_ptr<WallpaperPlayer> PlayerOnWindow(_XDisplay* display, unsigned long window,
-                                                int width, int height, std::string* error) {
+std::unique_ptr<WallpaperPlayer> PlayerOnWindow(_XDisplay* display, unsigned long window, int width,
+                                                int height, std::string* error) {
   RegisterRuntimeClasses();
   auto player = std::make_unique<WallpaperPlayer>();
   player->SetIconMode(true);

@@ -18,8 +18,8 @@ unsigned long MapPlainWindow(_XDisplay* display, int width, int height);
 
 // A player in icon mode with its device on `window`; null, with `error`
 // told, when the device cannot be made.
-std::unique_ptr<WallpaperPlayer> PlayerOnWindow(_XDisplay* display, unsigned long window,
-                                                int width, int height, std::string* error);
+std::unique_ptr<WallpaperPlayer> PlayerOnWindow(_XDisplay* display, unsigned long window, int width,
+                                                int height, std::string* error);
 
 // How long each slide fades in, shows and fades out, in seconds.
 struct SlideTimes {

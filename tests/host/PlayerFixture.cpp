@@ -68,7 +68,8 @@ void PlayerFixture::WriteSettings(const std::string& json) {
 
 void PlayerFixture::Screenshot(const char* name) {
   if (const char* directory = std::getenv("GD_SCREENSHOT_DIR")) {
-    ReadScreen(display_, 0, 0, kScreenWidth, kScreenHeight).WritePng(std::filesystem::path(directory) / name);
+    ReadScreen(display_, 0, 0, kScreenWidth, kScreenHeight)
+        .WritePng(std::filesystem::path(directory) / name);
   }
 }
 
