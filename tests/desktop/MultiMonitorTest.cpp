@@ -119,6 +119,19 @@ class MultiMonitorTest : public testing::Test {
     return a;
   }
 
+  // A white icon near the right monitor's bottom-right corner, at window x 100 to 108, y 36 to 44.
+  void ShowWhiteIcon() {
+    IconBitmap icons;
+    icons.width = kWidth, icons.height = kHeight;
+    icons.pixels.assign(static_cast<size_t>(kWidth) * kHeight * 4, 1);
+    for (size_t i = 3; i < icons.pixels.size(); i += 4)
+      icons.pixels[i] = 0;  // the transparent background
+    for (int y = 36; y < 44; ++y) {
+      std::memset(&icons.pixels[(static_cast<size_t>(y) * kWidth + 100) * 4], 255, 8 * 4);
+    }
+    player_->UpdateIcons(icons, IconArea{100, 36, 107, 43});
+  }
+
   static inline XvfbServer* server_ = nullptr;
   static inline ::Display* display_ = nullptr;
   Window window_ = 0;
@@ -169,16 +182,7 @@ TEST_F(MultiMonitorTest, AMonitorUnpluggedAndPluggedInAgain) {
 
 TEST_F(MultiMonitorTest, AnIconShowsOnlyOnItsOwnMonitor) {
   Lay({kLeft, kRight}, false);
-  // A white icon near the right monitor's bottom-right corner, at window x 100 to 108, y 36 to 44.
-  IconBitmap icons;
-  icons.width = kWidth, icons.height = kHeight;
-  icons.pixels.assign(static_cast<size_t>(kWidth) * kHeight * 4, 1);
-  for (size_t i = 3; i < icons.pixels.size(); i += 4)
-    icons.pixels[i] = 0;  // the transparent background
-  for (int y = 36; y < 44; ++y) {
-    std::memset(&icons.pixels[(static_cast<size_t>(y) * kWidth + 100) * 4], 255, 8 * 4);
-  }
-  player_->UpdateIcons(icons, IconArea{100, 36, 107, 43});
+  ShowWhiteIcon();
   // On the right monitor the icon covers the blue; on the left, at the same
   // place of its monitor, the scene shows.
   Shows(Both(
@@ -191,15 +195,7 @@ TEST_F(MultiMonitorTest, AtASmallerRenderingScaleEachMonitorStillShowsTheWholeSc
   // each monitor's rectangle; the icon is drawn on the window afterwards.
   ASSERT_TRUE(DXUTSetRenderingScale(50));
   Lay({kLeft, kRight}, false);
-  IconBitmap icons;
-  icons.width = kWidth, icons.height = kHeight;
-  icons.pixels.assign(static_cast<size_t>(kWidth) * kHeight * 4, 1);
-  for (size_t i = 3; i < icons.pixels.size(); i += 4)
-    icons.pixels[i] = 0;  // the transparent background
-  for (int y = 36; y < 44; ++y) {
-    std::memset(&icons.pixels[(static_cast<size_t>(y) * kWidth + 100) * 4], 255, 8 * 4);
-  }
-  player_->UpdateIcons(icons, IconArea{100, 36, 107, 43});
+  ShowWhiteIcon();
   const test::ScreenPixels pixels =
       Shows(Both(SquareOnMonitorAt(0), Both(SquareOnMonitorAt(64), {{100, 36, kWhite}, {107, 43, kWhite}})));
   if (const char* out = std::getenv("GD_TEST_PNG_DIR"))

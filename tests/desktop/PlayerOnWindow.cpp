@@ -50,4 +50,24 @@ void PlayPictureSlides(WallpaperPlayer& player, std::vector<uint8_t> bmp, SlideT
   player.ApplyPicturePosition(position);
 }
 
+void WindowPlayerTest::SetUp() {
+  server_ = std::make_unique<XvfbServer>(320, 240);
+  if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
+  display_ = XOpenDisplay(server_->Display().c_str());
+  ASSERT_NE(display_, nullptr);
+  window_ = MapPlainWindow(display_, width_, height_);
+  DXUTSetTimeSource([this] { return now_; });
+  std::string error;
+  player_ = PlayerOnWindow(display_, window_, width_, height_, &error);
+  ASSERT_NE(player_, nullptr) << error;
+  player_->SetIconsInvalidated([this] { ++invalidations_; });
+}
+
+void WindowPlayerTest::TearDown() {
+  player_.reset();  // the device goes, and the framework's scale with it
+  DXUTSetTimeSource(nullptr);
+  if (display_) XCloseDisplay(display_);
+  display_ = nullptr;
+}
+
 }  // namespace gd::test

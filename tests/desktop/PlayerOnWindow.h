@@ -2,12 +2,15 @@
 // The player's device on a plain window of a test's X server, and the
 // one-picture slide shows the tests play on it.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/WallpaperPlayer.h"
+#include "tests/support/XvfbServer.h"
 
 struct _XDisplay;
 
@@ -30,5 +33,28 @@ struct SlideTimes {
 // placed as `position`.
 void PlayPictureSlides(WallpaperPlayer& player, std::vector<uint8_t> bmp, SlideTimes times,
                        PicturePosition position, int slides = 1);
+
+// A test with a private X server of its own, a window of `width` × `height`
+// on it and the player's device on that window; the player's clock reads
+// `now_`, and `invalidations_` counts its requests for the icon picture.
+class WindowPlayerTest : public testing::Test {
+ protected:
+  WindowPlayerTest(int width, int height) : width_(width), height_(height) {}
+
+  // Skips the test when there is no Xvfb; a derived SetUp returns when
+  // IsSkipped() or HasFatalFailure().
+  void SetUp() override;
+  void TearDown() override;
+
+  std::unique_ptr<XvfbServer> server_;
+  _XDisplay* display_ = nullptr;
+  unsigned long window_ = 0;
+  double now_ = 0;
+  int invalidations_ = 0;
+  std::unique_ptr<WallpaperPlayer> player_;
+
+ private:
+  int width_, height_;
+};
 
 }  // namespace gd::test

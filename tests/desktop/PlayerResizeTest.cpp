@@ -10,7 +10,6 @@
 
 #include "runtime/WallpaperPlayer.h"
 #include "tests/desktop/PlayerOnWindow.h"
-#include "tests/support/XvfbServer.h"
 #include "tools/SampleDocument.h"
 
 // Xlib's macros come after the test framework.
@@ -22,25 +21,9 @@ namespace {
 
 constexpr int kWidth = 64, kHeight = 48, kWiderWidth = 96;
 
-class PlayerResizeTest : public testing::Test {
+class PlayerResizeTest : public test::WindowPlayerTest {
  protected:
-  void SetUp() override {
-    server_ = std::make_unique<XvfbServer>(320, 240);
-    if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
-    display_ = XOpenDisplay(server_->Display().c_str());
-    ASSERT_NE(display_, nullptr);
-    window_ = test::MapPlainWindow(display_, kWidth, kHeight);
-    DXUTSetTimeSource([this] { return now_; });
-    std::string error;
-    player_ = test::PlayerOnWindow(display_, window_, kWidth, kHeight, &error);
-    ASSERT_NE(player_, nullptr) << error;
-    player_->SetIconsInvalidated([this] { ++invalidations_; });
-  }
-  void TearDown() override {
-    player_.reset();
-    DXUTSetTimeSource(nullptr);
-    if (display_) XCloseDisplay(display_);
-  }
+  PlayerResizeTest() : WindowPlayerTest(kWidth, kHeight) {}
 
   // Two slides of a white square picture, fading over a second after ten.
   void PlayWhiteSquares() {
@@ -78,13 +61,6 @@ class PlayerResizeTest : public testing::Test {
                             4 +
                         1];
   }
-
-  std::unique_ptr<XvfbServer> server_;
-  ::Display* display_ = nullptr;
-  Window window_ = 0;
-  double now_ = 0;
-  int invalidations_ = 0;
-  std::unique_ptr<WallpaperPlayer> player_;
 };
 
 TEST_F(PlayerResizeTest, BarsFadeAndIconsFollowTheNewSize) {

@@ -12,7 +12,6 @@
 #include "runtime/RenderingScale.h"
 #include "runtime/WallpaperPlayer.h"
 #include "tests/desktop/PlayerOnWindow.h"
-#include "tests/support/XvfbServer.h"
 #include "tools/SampleDocument.h"
 
 // Xlib's macros come after the test framework.
@@ -57,26 +56,15 @@ IconBitmap CheckerIcons() {
   return icons;
 }
 
-class RenderingScaleTest : public testing::Test {
+class RenderingScaleTest : public test::WindowPlayerTest {
  protected:
+  RenderingScaleTest() : WindowPlayerTest(kWidth, kHeight) {}
+
   void SetUp() override {
-    server_ = std::make_unique<XvfbServer>(320, 240);
-    if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
-    display_ = XOpenDisplay(server_->Display().c_str());
-    ASSERT_NE(display_, nullptr);
-    window_ = test::MapPlainWindow(display_, kWidth, kHeight);
-    DXUTSetTimeSource([this] { return now_; });
-    std::string error;
-    player_ = test::PlayerOnWindow(display_, window_, kWidth, kHeight, &error);
-    ASSERT_NE(player_, nullptr) << error;
-    player_->SetIconsInvalidated([this] { ++invalidations_; });
+    WindowPlayerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     test::PlayPictureSlides(*player_, QuadrantPicture(), {1, 100, 1}, Stretch);
     now_ = 5;  // well inside the slide's show: no fade
-  }
-  void TearDown() override {
-    player_.reset();  // the device goes, and the framework's scale with it
-    DXUTSetTimeSource(nullptr);
-    if (display_) XCloseDisplay(display_);
   }
 
   // What the window shows, 0xRRGGBB a pixel, rows top to bottom.
@@ -121,13 +109,6 @@ class RenderingScaleTest : public testing::Test {
     return pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
   }
   static int Channel(uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
-
-  std::unique_ptr<XvfbServer> server_;
-  ::Display* display_ = nullptr;
-  Window window_ = 0;
-  double now_ = 0;
-  int invalidations_ = 0;
-  std::unique_ptr<WallpaperPlayer> player_;
 };
 
 TEST_F(RenderingScaleTest, HalfThePixelsFillTheWindowWithIconsAsSharpAsAtFullScale) {
