@@ -61,6 +61,21 @@ class PlayerEndToEndTest : public PlayerFixture {
     return window;
   }
 
+  // A desktop folder holding notes.txt, and a stand-in for the user's opener
+  // that notes what it was asked to open in the file answered.
+  std::filesystem::path DesktopNotesAndOpener() {
+    const auto desktop = environment_.home / "Desktop";
+    std::filesystem::create_directories(desktop);
+    std::ofstream(desktop / "notes.txt") << "hello";
+    const auto programs = root_ / "programs";
+    const auto opened = root_ / "opened.txt";
+    std::filesystem::create_directories(programs);
+    std::ofstream(programs / "xdg-open") << "#!/bin/sh\necho \"$@\" > '" << opened.string() << "'\n";
+    chmod((programs / "xdg-open").c_str(), 0755);
+    environment_.programs = programs;
+    return opened;
+  }
+
   // Closes a top-level window as a user would, with its close button.
   void CloseWindow(XId window) {
     SendClientMessage(display_, window, "WM_PROTOCOLS",
@@ -396,15 +411,7 @@ double WhiteShare(const ScreenPixels& pixels) {
 
 TEST_F(PlayerEndToEndTest, TheDesktopFoldersIconsShowOverTheSceneAndOpenOnDoubleClick) {
   const auto desktop = environment_.home / "Desktop";
-  std::filesystem::create_directories(desktop);
-  std::ofstream(desktop / "notes.txt") << "hello";
-  // A stand-in for the user's opener that notes what it was asked to open.
-  const auto programs = root_ / "programs";
-  const auto opened = root_ / "opened.txt";
-  std::filesystem::create_directories(programs);
-  std::ofstream(programs / "xdg-open") << "#!/bin/sh\necho \"$@\" > '" << opened.string() << "'\n";
-  chmod((programs / "xdg-open").c_str(), 0755);
-  environment_.programs = programs;
+  const auto opened = DesktopNotesAndOpener();
 
   PlayerProcess& player = Start();
   const XId window = WaitForPlayerWindow(player);
@@ -639,15 +646,7 @@ TEST_F(PlayerEndToEndTest, EachMonitorShowsTheWholeSceneAndTheLayoutIsFollowedWh
 }
 
 TEST_F(PlayerEndToEndTest, IconsGoOnThePrimaryMonitorAndShowOnlyThere) {
-  const auto desktop = environment_.home / "Desktop";
-  std::filesystem::create_directories(desktop);
-  std::ofstream(desktop / "notes.txt") << "hello";
-  const auto programs = root_ / "programs";
-  const auto opened = root_ / "opened.txt";
-  std::filesystem::create_directories(programs);
-  std::ofstream(programs / "xdg-open") << "#!/bin/sh\necho \"$@\" > '" << opened.string() << "'\n";
-  chmod((programs / "xdg-open").c_str(), 0755);
-  environment_.programs = programs;
+  const auto opened = DesktopNotesAndOpener();
   // The primary monitor on the right.
   constexpr int kHalf = kScreenWidth / 2;
   SetMonitor(display_, "LEFT", 0, 0, kHalf, kScreenHeight, false, true);
