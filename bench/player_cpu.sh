@@ -15,19 +15,9 @@ shift $(($# < 2 ? $# : 2))
 player=${GD_PLAYER:-build/release/host/glimmerdeck}  # GD_PLAYER: another build of the player
 [[ -x $player ]] || scripts/setup.sh release
 
-work=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
-number=$((200 + $$ % 100))
-while [[ -e /tmp/.X$number-lock ]]; do number=$((number + 1)); done
-Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do xdpyinfo -display ":$number" >/dev/null 2>&1 && break; sleep 0.1; done
-
-export DISPLAY=":$number" XDG_CONFIG_HOME="$work/config" TMPDIR="$work" XDG_RUNTIME_DIR="$work" HOME="$work"
-mkdir -p "$XDG_CONFIG_HOME/Quillmere/Glimmerdeck Maker"
+source bench/player_session.sh
 # No dialog at start: the figures are the wallpaper's own.
-echo '{"Show dialog": 0}' >"$XDG_CONFIG_HOME/Quillmere/Glimmerdeck Maker/settings.json"
-chmod 700 "$work"
+echo '{"Show dialog": 0}' >"$settings"
 /usr/bin/time -v -o "$work/time.txt" "$player" --stats "$@" 2>"$work/stats.txt" &
 runner=$!
 sleep "$seconds"

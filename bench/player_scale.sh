@@ -17,18 +17,7 @@ player=${GD_PLAYER:-build/release/host/glimmerdeck}
 pass=${GD_PASS_BENCH:-build/release/bench/fullscreen_pass_bench}
 [[ -x $player && -x $pass ]] || scripts/setup.sh release
 
-work=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
-number=$((200 + $$ % 100))
-while [[ -e /tmp/.X$number-lock ]]; do number=$((number + 1)); done
-Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do xdpyinfo -display ":$number" >/dev/null 2>&1 && break; sleep 0.1; done
-
-export DISPLAY=":$number" XDG_CONFIG_HOME="$work/config" TMPDIR="$work" XDG_RUNTIME_DIR="$work" HOME="$work"
-chmod 700 "$work"
-settings="$XDG_CONFIG_HOME/Quillmere/Glimmerdeck Maker/settings.json"
-mkdir -p "$(dirname "$settings")"
+source bench/player_session.sh
 
 raw=$("$pass" 300)
 raw_ms=$(sed -n 's/.*: \([0-9.]*\) ms CPU per frame.*/\1/p' <<<"$raw")

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "runtime/Framework.h"
-#include "runtime/Registries.h"
 #include "runtime/WallpaperPlayer.h"
+#include "tests/desktop/PlayerOnWindow.h"
 #include "tests/support/XScreen.h"
 #include "tests/support/XvfbServer.h"
 #include "tools/SampleDocument.h"
@@ -59,17 +59,11 @@ class MultiMonitorTest : public testing::Test {
   void SetUp() override {
     if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
     ASSERT_NE(display_, nullptr);
-    window_ =
-        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, kWidth, kHeight, 0, 0, 0);
-    XMapWindow(display_, window_);
-    XSync(display_, False);
-    RegisterRuntimeClasses();
+    window_ = test::MapPlainWindow(display_, kWidth, kHeight);
     DXUTSetTimeSource([] { return 0.0; });
-    player_ = std::make_unique<WallpaperPlayer>();
-    player_->SetIconMode(true);
     std::string error;
-    ASSERT_TRUE(player_->CreateDevice(DeviceTarget{display_, window_, kWidth, kHeight}, &error))
-        << error;
+    player_ = test::PlayerOnWindow(display_, window_, kWidth, kHeight, &error);
+    ASSERT_NE(player_, nullptr) << error;
     PlayTwoColourSquare();
   }
   void TearDown() override {
@@ -81,27 +75,10 @@ class MultiMonitorTest : public testing::Test {
 
   // One still slide: a square picture, red above and blue below, fitted.
   void PlayTwoColourSquare() {
-    SceneDocument doc;
-    doc.root = std::make_unique<DS_SlideShow_Light>();
-    doc.manager = std::make_unique<DS_DocResManager>();
-    const FileKey key{u"square.bmp", 1};
-    EmbeddedFile file;
-    file.name = key.path;
-    file.data = MakeBmp(16, 16, kBlue);
+    std::vector<uint8_t> bmp = MakeBmp(16, 16, kBlue);
     // Rows are stored bottom up: the second half is the top.
-    for (size_t i = 54 + 8 * 48; i < file.data.size(); i += 3)
-      file.data[i] = 0, file.data[i + 2] = 0xFF;
-    doc.manager->Pictures()[key].push_back(file);
-    auto slide = std::make_shared<DS_SlideContainer>();
-    slide->FadeIn().Set(0);
-    slide->Show().Set(1000);
-    slide->FadeOut().Set(0);
-    slide->Layer() = std::make_shared<DS_2D_Light>();
-    slide->Layer()->Picture().Store(key);
-    doc.root->Slides().push_back(slide);
-    player_->SetDocument(std::move(doc));
-    player_->BuildScene();
-    player_->ApplyPicturePosition(Fit);
+    for (size_t i = 54 + 8 * 48; i < bmp.size(); i += 3) bmp[i] = 0, bmp[i + 2] = 0xFF;
+    test::PlayPictureSlides(*player_, std::move(bmp), {0, 1000, 0}, Fit);
   }
 
   void Lay(const std::vector<RECT>& monitors, bool span) {
@@ -140,6 +117,19 @@ class MultiMonitorTest : public testing::Test {
   static std::vector<Expected> Both(std::vector<Expected> a, const std::vector<Expected>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+  }
+
+  // A white icon near the right monitor's bottom-right corner, at window x 100 to 108, y 36 to 44.
+  void ShowWhiteIcon() {
+    IconBitmap icons;
+    icons.width = kWidth, icons.height = kHeight;
+    icons.pixels.assign(static_cast<size_t>(kWidth) * kHeight * 4, 1);
+    for (size_t i = 3; i < icons.pixels.size(); i += 4)
+      icons.pixels[i] = 0;  // the transparent background
+    for (int y = 36; y < 44; ++y) {
+      std::memset(&icons.pixels[(static_cast<size_t>(y) * kWidth + 100) * 4], 255, 8 * 4);
+    }
+    player_->UpdateIcons(icons, IconArea{100, 36, 107, 43});
   }
 
   static inline XvfbServer* server_ = nullptr;
@@ -192,16 +182,7 @@ TEST_F(MultiMonitorTest, AMonitorUnpluggedAndPluggedInAgain) {
 
 TEST_F(MultiMonitorTest, AnIconShowsOnlyOnItsOwnMonitor) {
   Lay({kLeft, kRight}, false);
-  // A white icon near the right monitor's bottom-right corner, at window x 100 to 108, y 36 to 44.
-  IconBitmap icons;
-  icons.width = kWidth, icons.height = kHeight;
-  icons.pixels.assign(static_cast<size_t>(kWidth) * kHeight * 4, 1);
-  for (size_t i = 3; i < icons.pixels.size(); i += 4)
-    icons.pixels[i] = 0;  // the transparent background
-  for (int y = 36; y < 44; ++y) {
-    std::memset(&icons.pixels[(static_cast<size_t>(y) * kWidth + 100) * 4], 255, 8 * 4);
-  }
-  player_->UpdateIcons(icons, IconArea{100, 36, 107, 43});
+  ShowWhiteIcon();
   // On the right monitor the icon covers the blue; on the left, at the same
   // place of its monitor, the scene shows.
   Shows(Both(
@@ -214,15 +195,7 @@ TEST_F(MultiMonitorTest, AtASmallerRenderingScaleEachMonitorStillShowsTheWholeSc
   // each monitor's rectangle; the icon is drawn on the window afterwards.
   ASSERT_TRUE(DXUTSetRenderingScale(50));
   Lay({kLeft, kRight}, false);
-  IconBitmap icons;
-  icons.width = kWidth, icons.height = kHeight;
-  icons.pixels.assign(static_cast<size_t>(kWidth) * kHeight * 4, 1);
-  for (size_t i = 3; i < icons.pixels.size(); i += 4)
-    icons.pixels[i] = 0;  // the transparent background
-  for (int y = 36; y < 44; ++y) {
-    std::memset(&icons.pixels[(static_cast<size_t>(y) * kWidth + 100) * 4], 255, 8 * 4);
-  }
-  player_->UpdateIcons(icons, IconArea{100, 36, 107, 43});
+  ShowWhiteIcon();
   const test::ScreenPixels pixels =
       Shows(Both(SquareOnMonitorAt(0), Both(SquareOnMonitorAt(64), {{100, 36, kWhite}, {107, 43, kWhite}})));
   if (const char* out = std::getenv("GD_TEST_PNG_DIR"))

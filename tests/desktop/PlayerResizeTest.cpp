@@ -8,9 +8,8 @@
 #include <cstring>
 #include <thread>
 
-#include "runtime/Registries.h"
 #include "runtime/WallpaperPlayer.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/desktop/PlayerOnWindow.h"
 #include "tools/SampleDocument.h"
 
 // Xlib's macros come after the test framework.
@@ -22,54 +21,13 @@ namespace {
 
 constexpr int kWidth = 64, kHeight = 48, kWiderWidth = 96;
 
-class PlayerResizeTest : public testing::Test {
+class PlayerResizeTest : public test::WindowPlayerTest {
  protected:
-  void SetUp() override {
-    server_ = std::make_unique<XvfbServer>(320, 240);
-    if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
-    display_ = XOpenDisplay(server_->Display().c_str());
-    ASSERT_NE(display_, nullptr);
-    window_ =
-        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, kWidth, kHeight, 0, 0, 0);
-    XMapWindow(display_, window_);
-    XSync(display_, False);
-    RegisterRuntimeClasses();
-    DXUTSetTimeSource([this] { return now_; });
-    player_ = std::make_unique<WallpaperPlayer>();
-    player_->SetIconMode(true);
-    player_->SetIconsInvalidated([this] { ++invalidations_; });
-    std::string error;
-    ASSERT_TRUE(player_->CreateDevice(DeviceTarget{display_, window_, kWidth, kHeight}, &error))
-        << error;
-  }
-  void TearDown() override {
-    player_.reset();
-    DXUTSetTimeSource(nullptr);
-    if (display_) XCloseDisplay(display_);
-  }
+  PlayerResizeTest() : WindowPlayerTest(kWidth, kHeight) {}
 
   // Two slides of a white square picture, fading over a second after ten.
   void PlayWhiteSquares() {
-    SceneDocument doc;
-    doc.root = std::make_unique<DS_SlideShow_Light>();
-    doc.manager = std::make_unique<DS_DocResManager>();
-    const FileKey key{u"square.bmp", 1};
-    EmbeddedFile file;
-    file.name = key.path;
-    file.data = MakeBmp(16, 16, 0xFFFFFF);
-    doc.manager->Pictures()[key].push_back(file);
-    for (int i = 0; i < 2; ++i) {
-      auto slide = std::make_shared<DS_SlideContainer>();
-      slide->FadeIn().Set(1);
-      slide->Show().Set(10);
-      slide->FadeOut().Set(1);
-      slide->Layer() = std::make_shared<DS_2D_Light>();
-      slide->Layer()->Picture().Store(key);
-      doc.root->Slides().push_back(slide);
-    }
-    player_->SetDocument(std::move(doc));
-    player_->BuildScene();
-    player_->ApplyPicturePosition(Fit);
+    test::PlayPictureSlides(*player_, MakeBmp(16, 16, 0xFFFFFF), {1, 10, 1}, Fit, 2);
   }
 
   // Renders at time t until the frame has the given width (the device
@@ -103,13 +61,6 @@ class PlayerResizeTest : public testing::Test {
                             4 +
                         1];
   }
-
-  std::unique_ptr<XvfbServer> server_;
-  ::Display* display_ = nullptr;
-  Window window_ = 0;
-  double now_ = 0;
-  int invalidations_ = 0;
-  std::unique_ptr<WallpaperPlayer> player_;
 };
 
 TEST_F(PlayerResizeTest, BarsFadeAndIconsFollowTheNewSize) {

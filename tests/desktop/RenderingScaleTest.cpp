@@ -9,10 +9,9 @@
 #include <cstring>
 #include <thread>
 
-#include "runtime/Registries.h"
 #include "runtime/RenderingScale.h"
 #include "runtime/WallpaperPlayer.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/desktop/PlayerOnWindow.h"
 #include "tools/SampleDocument.h"
 
 // Xlib's macros come after the test framework.
@@ -57,50 +56,15 @@ IconBitmap CheckerIcons() {
   return icons;
 }
 
-class RenderingScaleTest : public testing::Test {
+class RenderingScaleTest : public test::WindowPlayerTest {
  protected:
-  void SetUp() override {
-    server_ = std::make_unique<XvfbServer>(320, 240);
-    if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
-    display_ = XOpenDisplay(server_->Display().c_str());
-    ASSERT_NE(display_, nullptr);
-    window_ =
-        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, kWidth, kHeight, 0, 0, 0);
-    XMapWindow(display_, window_);
-    XSync(display_, False);
-    RegisterRuntimeClasses();
-    DXUTSetTimeSource([this] { return now_; });
-    player_ = std::make_unique<WallpaperPlayer>();
-    player_->SetIconMode(true);
-    player_->SetIconsInvalidated([this] { ++invalidations_; });
-    std::string error;
-    ASSERT_TRUE(player_->CreateDevice(DeviceTarget{display_, window_, kWidth, kHeight}, &error))
-        << error;
+  RenderingScaleTest() : WindowPlayerTest(kWidth, kHeight) {}
 
-    SceneDocument doc;
-    doc.root = std::make_unique<DS_SlideShow_Light>();
-    doc.manager = std::make_unique<DS_DocResManager>();
-    const FileKey key{u"quadrants.bmp", 1};
-    EmbeddedFile file;
-    file.name = key.path;
-    file.data = QuadrantPicture();
-    doc.manager->Pictures()[key].push_back(file);
-    auto slide = std::make_shared<DS_SlideContainer>();
-    slide->FadeIn().Set(1);
-    slide->Show().Set(100);
-    slide->FadeOut().Set(1);
-    slide->Layer() = std::make_shared<DS_2D_Light>();
-    slide->Layer()->Picture().Store(key);
-    doc.root->Slides().push_back(slide);
-    player_->SetDocument(std::move(doc));
-    player_->BuildScene();
-    player_->ApplyPicturePosition(Stretch);
+  void SetUp() override {
+    WindowPlayerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    test::PlayPictureSlides(*player_, QuadrantPicture(), {1, 100, 1}, Stretch);
     now_ = 5;  // well inside the slide's show: no fade
-  }
-  void TearDown() override {
-    player_.reset();  // the device goes, and the framework's scale with it
-    DXUTSetTimeSource(nullptr);
-    if (display_) XCloseDisplay(display_);
   }
 
   // What the window shows, 0xRRGGBB a pixel, rows top to bottom.
@@ -145,13 +109,6 @@ class RenderingScaleTest : public testing::Test {
     return pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
   }
   static int Channel(uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
-
-  std::unique_ptr<XvfbServer> server_;
-  ::Display* display_ = nullptr;
-  Window window_ = 0;
-  double now_ = 0;
-  int invalidations_ = 0;
-  std::unique_ptr<WallpaperPlayer> player_;
 };
 
 TEST_F(RenderingScaleTest, HalfThePixelsFillTheWindowWithIconsAsSharpAsAtFullScale) {

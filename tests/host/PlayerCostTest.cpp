@@ -3,18 +3,13 @@
 // it was hidden and shows again; a paused player draws nothing.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
-#include <functional>
 #include <regex>
-#include <thread>
 
-#include "tests/host/PlayerProcess.h"
+#include "tests/host/PlayerFixture.h"
 #include "tests/support/XScreen.h"
-#include "tests/support/XvfbServer.h"
 
 // Xlib's macros come after the test framework.
 #include <X11/Xlib.h>
@@ -22,21 +17,7 @@
 namespace gd::test {
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr int kScreenWidth = 640, kScreenHeight = 480;
 constexpr uint32_t kDesktopColour = 0xFF00FF;
-constexpr auto kStartTime = 120s;
-constexpr auto kWaitTime = 30s;
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
 
 // One --stats line: its label ("last" or "whole run"), frames and wakeups per second.
 struct StatsLine {
@@ -56,46 +37,15 @@ std::vector<StatsLine> StatsLines(const std::string& output) {
   return lines;
 }
 
-class PlayerCostTest : public testing::Test {
+class PlayerCostTest : public PlayerFixture {
  protected:
+  PlayerCostTest() : PlayerFixture("cost") {}
+
   void SetUp() override {
-    server_ = std::make_unique<XvfbServer>(kScreenWidth, kScreenHeight);
-    if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
-    display_ = XOpenDisplay(server_->Display().c_str());
-    ASSERT_NE(display_, nullptr);
-    IgnoreXErrors();
-    char pattern[] = "/tmp/gd-cost-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    environment_.display = server_->Display();
-    environment_.configHome = root_ / "config";
-    environment_.temporary = root_ / "tmp";
-    environment_.home = root_ / "home";
-    for (const auto& folder :
-         {environment_.home, environment_.configHome, environment_.temporary}) {
-      std::filesystem::create_directories(folder);
-    }
-    chmod(environment_.temporary.c_str(), 0700);
+    PlayerFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // No dialog at start: the player alone is measured.
-    const auto settings = environment_.configHome / "Quillmere" / "Glimmerdeck Maker";
-    std::filesystem::create_directories(settings);
-    std::ofstream(settings / "settings.json") << R"({"Show dialog": 0})";
-  }
-
-  void TearDown() override {
-    players_.clear();
-    if (display_) XCloseDisplay(display_);
-    if (!root_.empty()) std::filesystem::remove_all(root_);
-  }
-
-  PlayerProcess& Start(const std::vector<std::string>& arguments) {
-    const auto log = root_ / ("player-" + std::to_string(players_.size()) + ".log");
-    players_.push_back(std::make_unique<PlayerProcess>(environment_, arguments, log));
-    return *players_.back();
-  }
-
-  int Command(const std::vector<std::string>& arguments) {
-    return RunPlayerCommand(environment_, arguments, root_ / "command.log");
+    WriteSettings(R"({"Show dialog": 0})");
   }
 
   // A document of one still picture: no camera, no objects, one slide.
@@ -137,12 +87,6 @@ class PlayerCostTest : public testing::Test {
     ADD_FAILURE() << "no whole-run figures in: " << player.Output();
     return {};
   }
-
-  std::unique_ptr<XvfbServer> server_;
-  ::Display* display_ = nullptr;
-  std::filesystem::path root_;
-  PlayerEnvironment environment_;
-  std::vector<std::unique_ptr<PlayerProcess>> players_;
 };
 
 TEST_F(PlayerCostTest, AStillSlideIsDrawnOnceAndAgainWhereAnotherWindowUncoversIt) {

@@ -4,18 +4,15 @@
 // dragged out of the player drops its file into another application.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "tests/host/PlayerProcess.h"
+#include "tests/host/PlayerFixture.h"
 #include "tests/support/XScreen.h"
 #include "tests/support/XdndPeers.h"
-#include "tests/support/XvfbServer.h"
 
 // Xlib's macros come after the test framework.
 #include <X11/Xlib.h>
@@ -23,23 +20,6 @@
 
 namespace gd::test {
 namespace {
-
-using namespace std::chrono_literals;
-
-constexpr int kScreenWidth = 640, kScreenHeight = 480;
-// Starting under the sanitizers or on a busy machine can take a while; every
-// wait polls and ends as soon as its condition holds.
-constexpr auto kStartTime = 120s;
-constexpr auto kWaitTime = 30s;
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 std::string Read(const std::filesystem::path& path) {
   std::ifstream in(path);
@@ -56,43 +36,24 @@ double WhiteShare(const ScreenPixels& pixels) {
                             : static_cast<double>(white) / static_cast<double>(pixels.rgb.size());
 }
 
-class PlayerDragTest : public testing::Test {
+class PlayerDragTest : public PlayerFixture {
  protected:
+  PlayerDragTest() : PlayerFixture("drag") {}
+
   void SetUp() override {
-    server_ = std::make_unique<XvfbServer>(kScreenWidth, kScreenHeight);
-    if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
-    display_ = XOpenDisplay(server_->Display().c_str());
-    ASSERT_NE(display_, nullptr);
-    IgnoreXErrors();
-    char pattern[] = "/tmp/gd-drag-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    environment_.display = server_->Display();
-    environment_.configHome = root_ / "config";
-    environment_.temporary = root_ / "tmp";
-    environment_.home = root_ / "home";
+    PlayerFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     desktop_ = environment_.home / "Desktop";
     elsewhere_ = root_ / "elsewhere";
-    for (const auto& folder :
-         {environment_.configHome, environment_.temporary, desktop_, elsewhere_}) {
-      std::filesystem::create_directories(folder);
-    }
-    chmod(environment_.temporary.c_str(), 0700);
+    for (const auto& folder : {desktop_, elsewhere_}) std::filesystem::create_directories(folder);
     std::ofstream(desktop_ / "notes.txt") << "notes";
     std::ofstream(elsewhere_ / "report.txt") << "report";
-  }
-
-  void TearDown() override {
-    player_.reset();  // ended before the server goes
-    if (display_) XCloseDisplay(display_);
-    if (!root_.empty()) std::filesystem::remove_all(root_);
   }
 
   // Starts the player and waits until it takes drops with its icons shown;
   // the settings dialog it shows without a tray is closed first.
   XId StartPlayer() {
-    player_ = std::make_unique<PlayerProcess>(environment_, std::vector<std::string>{},
-                                              root_ / "player.log");
+    player_ = &Start();
     XId window = 0;
     WaitUntil(
         [&] {
@@ -156,21 +117,11 @@ class PlayerDragTest : public testing::Test {
           site.Serve();
           return site.positions > 0;
         },
-        kWaitTime);
+        kWaitTime, 20ms);
   }
 
-  void Screenshot(const char* name) {
-    if (const char* directory = std::getenv("GD_SCREENSHOT_DIR")) {
-      ReadScreen(display_, 0, 0, kScreenWidth, kScreenHeight)
-          .WritePng(std::filesystem::path(directory) / name);
-    }
-  }
-
-  std::unique_ptr<XvfbServer> server_;
-  ::Display* display_ = nullptr;
-  std::filesystem::path root_, desktop_, elsewhere_;
-  PlayerEnvironment environment_;
-  std::unique_ptr<PlayerProcess> player_;
+  std::filesystem::path desktop_, elsewhere_;
+  PlayerProcess* player_ = nullptr;
 };
 
 TEST_F(PlayerDragTest, AFileDroppedFromAFileManagerMovesIntoTheFolderAtTheDropPoint) {

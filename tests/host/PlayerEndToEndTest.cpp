@@ -5,20 +5,16 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <optional>
-#include <thread>
 
-#include "tests/host/PlayerProcess.h"
+#include "tests/host/PlayerFixture.h"
 #include "tests/support/XEmbedTray.h"
 #include "tests/support/XScreen.h"
-#include "tests/support/XvfbServer.h"
 
 // Xlib's macros come after the test framework.
 #include <X11/Xlib.h>
@@ -28,64 +24,13 @@
 namespace gd::test {
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr int kScreenWidth = 640, kScreenHeight = 480;
 constexpr uint32_t kDesktopColour = 0xFF00FF;  // the stand-in desktop's own background
-// Starting under the sanitizers or on a busy machine can take a while; every
-// wait polls and ends as soon as its condition holds.
-constexpr auto kStartTime = 120s;
-constexpr auto kWaitTime = 30s;
 constexpr const char* kPlayerClass = "QMWManager";
 constexpr const char* kPreviewClass = "QMWPreview";
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
-               std::chrono::milliseconds poll = 50ms) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(poll);
-  }
-  return true;
-}
-
-class PlayerEndToEndTest : public testing::Test {
+class PlayerEndToEndTest : public PlayerFixture {
  protected:
-  void SetUp() override {
-    server_ = std::make_unique<XvfbServer>(kScreenWidth, kScreenHeight);
-    if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
-    display_ = XOpenDisplay(server_->Display().c_str());
-    ASSERT_NE(display_, nullptr);
-    IgnoreXErrors();
-    char pattern[] = "/tmp/gd-player-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    environment_.display = server_->Display();
-    environment_.configHome = root_ / "config";
-    environment_.temporary = root_ / "tmp";
-    environment_.home = root_ / "home";  // no desktop folder unless a test makes one
-    std::filesystem::create_directories(environment_.home);
-    std::filesystem::create_directories(environment_.configHome);
-    std::filesystem::create_directories(environment_.temporary);
-    chmod(environment_.temporary.c_str(), 0700);
-  }
-
-  void TearDown() override {
-    players_.clear();  // ended before the server goes
-    if (display_) XCloseDisplay(display_);
-    if (!root_.empty()) std::filesystem::remove_all(root_);
-  }
-
-  PlayerProcess& Start(const std::vector<std::string>& arguments = {}) {
-    const auto log = root_ / ("player-" + std::to_string(players_.size()) + ".log");
-    players_.push_back(std::make_unique<PlayerProcess>(environment_, arguments, log));
-    return *players_.back();
-  }
-
-  // Runs `glimmerdeck ARGUMENTS` to its end: the exit code.
-  int Command(const std::vector<std::string>& arguments) {
-    return RunPlayerCommand(environment_, arguments, root_ / "command.log");
-  }
+  PlayerEndToEndTest() : PlayerFixture("player") {}
 
   std::vector<XId> Players() { return WindowsOfClass(display_, kPlayerClass); }
 
@@ -114,6 +59,21 @@ class PlayerEndToEndTest : public testing::Test {
         },
         kWaitTime);
     return window;
+  }
+
+  // A desktop folder holding notes.txt, and a stand-in for the user's opener
+  // that notes what it was asked to open in the file answered.
+  std::filesystem::path DesktopNotesAndOpener() {
+    const auto desktop = environment_.home / "Desktop";
+    std::filesystem::create_directories(desktop);
+    std::ofstream(desktop / "notes.txt") << "hello";
+    const auto programs = root_ / "programs";
+    const auto opened = root_ / "opened.txt";
+    std::filesystem::create_directories(programs);
+    std::ofstream(programs / "xdg-open") << "#!/bin/sh\necho \"$@\" > '" << opened.string() << "'\n";
+    chmod((programs / "xdg-open").c_str(), 0755);
+    environment_.programs = programs;
+    return opened;
   }
 
   // Closes a top-level window as a user would, with its close button.
@@ -166,13 +126,6 @@ class PlayerEndToEndTest : public testing::Test {
                      kWaitTime);
   }
 
-  // Writes the player's settings file before it starts.
-  void WriteSettings(const std::string& json) {
-    const auto folder = environment_.configHome / "Quillmere" / "Glimmerdeck Maker";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "settings.json") << json;
-  }
-
   // The time the rectangle takes to show `count` new frames after the next
   // one; none when it stops changing. The screen is read far more often than
   // the player draws, so every frame is seen.
@@ -194,12 +147,6 @@ class PlayerEndToEndTest : public testing::Test {
       if (!nextFrame()) return std::nullopt;
     }
     return std::chrono::steady_clock::now() - first;
-  }
-
-  void Screenshot(const char* name) {
-    if (const char* directory = std::getenv("GD_SCREENSHOT_DIR")) {
-      ReadScreen(display_, 0, 0, kScreenWidth, kScreenHeight).WritePng(std::filesystem::path(directory) / name);
-    }
   }
 
   // Ends the player with --quit and checks it leaves nothing behind.
@@ -237,12 +184,6 @@ class PlayerEndToEndTest : public testing::Test {
         kStartTime);
     return box;
   }
-
-  std::unique_ptr<XvfbServer> server_;
-  ::Display* display_ = nullptr;
-  std::filesystem::path root_;
-  PlayerEnvironment environment_;
-  std::vector<std::unique_ptr<PlayerProcess>> players_;
 };
 
 TEST_F(PlayerEndToEndTest, OnTheBareRootItIsADesktopWindowCoveringTheScreen) {
@@ -470,15 +411,7 @@ double WhiteShare(const ScreenPixels& pixels) {
 
 TEST_F(PlayerEndToEndTest, TheDesktopFoldersIconsShowOverTheSceneAndOpenOnDoubleClick) {
   const auto desktop = environment_.home / "Desktop";
-  std::filesystem::create_directories(desktop);
-  std::ofstream(desktop / "notes.txt") << "hello";
-  // A stand-in for the user's opener that notes what it was asked to open.
-  const auto programs = root_ / "programs";
-  const auto opened = root_ / "opened.txt";
-  std::filesystem::create_directories(programs);
-  std::ofstream(programs / "xdg-open") << "#!/bin/sh\necho \"$@\" > '" << opened.string() << "'\n";
-  chmod((programs / "xdg-open").c_str(), 0755);
-  environment_.programs = programs;
+  const auto opened = DesktopNotesAndOpener();
 
   PlayerProcess& player = Start();
   const XId window = WaitForPlayerWindow(player);
@@ -713,15 +646,7 @@ TEST_F(PlayerEndToEndTest, EachMonitorShowsTheWholeSceneAndTheLayoutIsFollowedWh
 }
 
 TEST_F(PlayerEndToEndTest, IconsGoOnThePrimaryMonitorAndShowOnlyThere) {
-  const auto desktop = environment_.home / "Desktop";
-  std::filesystem::create_directories(desktop);
-  std::ofstream(desktop / "notes.txt") << "hello";
-  const auto programs = root_ / "programs";
-  const auto opened = root_ / "opened.txt";
-  std::filesystem::create_directories(programs);
-  std::ofstream(programs / "xdg-open") << "#!/bin/sh\necho \"$@\" > '" << opened.string() << "'\n";
-  chmod((programs / "xdg-open").c_str(), 0755);
-  environment_.programs = programs;
+  const auto opened = DesktopNotesAndOpener();
   // The primary monitor on the right.
   constexpr int kHalf = kScreenWidth / 2;
   SetMonitor(display_, "LEFT", 0, 0, kHalf, kScreenHeight, false, true);

@@ -22,10 +22,9 @@
 #include <regex>
 #include <thread>
 
-#include "tests/host/PlayerProcess.h"
+#include "tests/host/PlayerFixture.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/XScreen.h"
-#include "tests/support/XvfbServer.h"
 
 // Xlib's macros come after the test framework and Qt.
 #include <X11/Xatom.h>
@@ -34,19 +33,15 @@
 namespace gd::test {
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr int kScreenWidth = 640, kScreenHeight = 480;
 constexpr uint32_t kDesktopColour = 0xFF00FF;
-constexpr auto kStartTime = 120s;
-constexpr auto kWaitTime = 30s;
 
 constexpr const char* kCoveredLine = "glimmerdeck: paused: windows cover the screen";
 constexpr const char* kLockedLine = "glimmerdeck: paused: the screen is locked";
 constexpr const char* kBatteryLine = "glimmerdeck: paused: the computer runs on battery";
 constexpr const char* kPlayingLine = "glimmerdeck: playing again";
 
-// Waits for `condition`, answering the stand-in services' calls meanwhile.
+// Waits for `condition`, answering the stand-in services' calls meanwhile
+// (the suite's own, in place of the fixture's plain one).
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!condition()) {
@@ -107,8 +102,10 @@ class FakeObject final : public QDBusVirtualObject {
   }
 };
 
-class PlayerPauseTest : public testing::Test {
+class PlayerPauseTest : public PlayerFixture {
  protected:
+  PlayerPauseTest() : PlayerFixture("pause") {}
+
   static void SetUpTestSuite() {
     static int argc = 1;
     static char name[] = "player_pause_tests";
@@ -117,11 +114,8 @@ class PlayerPauseTest : public testing::Test {
   }
 
   void SetUp() override {
-    server_ = std::make_unique<XvfbServer>(kScreenWidth, kScreenHeight);
-    if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
-    display_ = XOpenDisplay(server_->Display().c_str());
-    ASSERT_NE(display_, nullptr);
-    IgnoreXErrors();
+    PlayerFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     sessionBus_ = std::make_unique<PrivateBus>();
     systemBus_ = std::make_unique<PrivateBus>();
     if (sessionBus_->Address().empty() || systemBus_->Address().empty()) {
@@ -136,18 +130,6 @@ class PlayerPauseTest : public testing::Test {
           variable, previous ? std::optional<std::string>(previous) : std::nullopt);
       setenv(variable, address.c_str(), 1);
     }
-    char pattern[] = "/tmp/gd-pause-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    environment_.display = server_->Display();
-    environment_.configHome = root_ / "config";
-    environment_.temporary = root_ / "tmp";
-    environment_.home = root_ / "home";
-    for (const auto& folder :
-         {environment_.home, environment_.configHome, environment_.temporary}) {
-      std::filesystem::create_directories(folder);
-    }
-    chmod(environment_.temporary.c_str(), 0700);
     WriteSettings("");
     CreateStandInDesktop(display_, 0, 0, kScreenWidth, kScreenHeight, kDesktopColour);
   }
@@ -164,27 +146,15 @@ class PlayerPauseTest : public testing::Test {
         unsetenv(variable);
       }
     }
-    if (display_) XCloseDisplay(display_);
-    if (!root_.empty()) std::filesystem::remove_all(root_);
+    PlayerFixture::TearDown();
   }
 
   // The settings file: no dialog at start, and `more` (JSON members) besides.
   void WriteSettings(const std::string& more) {
-    const auto settings = environment_.configHome / "Quillmere" / "Glimmerdeck Maker";
-    std::filesystem::create_directories(settings);
-    std::ofstream(settings / "settings.json") << "{\"Show dialog\": 0" << more << "}";
+    PlayerFixture::WriteSettings("{\"Show dialog\": 0" + more + "}");
   }
 
-  PlayerProcess& Start() {
-    const auto log = root_ / ("player-" + std::to_string(players_.size()) + ".log");
-    players_.push_back(
-        std::make_unique<PlayerProcess>(environment_, std::vector<std::string>{"--stats"}, log));
-    return *players_.back();
-  }
-
-  int Command(const std::vector<std::string>& arguments) {
-    return RunPlayerCommand(environment_, arguments, root_ / "command.log");
-  }
+  PlayerProcess& Start() { return PlayerFixture::Start({"--stats"}); }
 
   bool WaitForScene() {
     return WaitUntil(
@@ -280,14 +250,9 @@ class PlayerPauseTest : public testing::Test {
          {interface, QVariantMap{{name, value}}, QStringList{}});
   }
 
-  std::unique_ptr<XvfbServer> server_;
-  ::Display* display_ = nullptr;
   std::unique_ptr<PrivateBus> sessionBus_, systemBus_;
   std::vector<std::pair<const char*, std::optional<std::string>>> savedEnvironment_;
   std::vector<std::unique_ptr<FakeObject>> objects_;
-  std::filesystem::path root_;
-  PlayerEnvironment environment_;
-  std::vector<std::unique_ptr<PlayerProcess>> players_;
 };
 
 TEST_F(PlayerPauseTest, AnotherClientsFullscreenWindowPausesThePlayerUntilItIsUnmapped) {

@@ -14,6 +14,24 @@ unsigned long Intern(_XDisplay* display, const char* name) {
   return XInternAtom(display, name, False);
 }
 
+// One drag-and-drop message from window `from` to window `to`: the sender
+// first, then the four words of `type`.
+void SendMessage(_XDisplay* display, XId from, XId to, const char* type, long l1, long l2, long l3,
+                 long l4) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = to;
+  event.xclient.message_type = Intern(display, type);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(from);
+  event.xclient.data.l[1] = l1;
+  event.xclient.data.l[2] = l2;
+  event.xclient.data.l[3] = l3;
+  event.xclient.data.l[4] = l4;
+  XSendEvent(display, to, False, NoEventMask, &event);
+  XFlush(display);
+}
+
 }  // namespace
 
 XdndSource::XdndSource(const std::string& display, std::string uriList)
@@ -66,19 +84,7 @@ void XdndSource::Leave() {
 }
 
 void XdndSource::Send(const char* type, long l1, long l2, long l3, long l4) {
-  if (target_ == 0) return;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = target_;
-  event.xclient.message_type = Intern(display_, type);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(window_);
-  event.xclient.data.l[1] = l1;
-  event.xclient.data.l[2] = l2;
-  event.xclient.data.l[3] = l3;
-  event.xclient.data.l[4] = l4;
-  XSendEvent(display_, target_, False, NoEventMask, &event);
-  XFlush(display_);
+  if (target_ != 0) SendMessage(display_, window_, target_, type, l1, l2, l3, l4);
 }
 
 std::string XdndSource::AtomName(unsigned long atom) const {
@@ -147,18 +153,7 @@ XdndDropSite::~XdndDropSite() {
 }
 
 void XdndDropSite::Send(const char* type, long l1, long l2, long l3, long l4) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = source_;
-  event.xclient.message_type = Intern(display_, type);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(window_);
-  event.xclient.data.l[1] = l1;
-  event.xclient.data.l[2] = l2;
-  event.xclient.data.l[3] = l3;
-  event.xclient.data.l[4] = l4;
-  XSendEvent(display_, source_, False, NoEventMask, &event);
-  XFlush(display_);
+  SendMessage(display_, window_, source_, type, l1, l2, l3, l4);
 }
 
 void XdndDropSite::Serve() {
