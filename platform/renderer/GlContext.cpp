@@ -4,7 +4,6 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
-#include <map>
 #include <utility>
 
 namespace gd {
@@ -14,16 +13,6 @@ std::string EglErrorText(const char* what) {
   char code[16];
   snprintf(code, sizeof code, "0x%04X", eglGetError());
   return std::string(what) + " failed (EGL error " + code + ")";
-}
-
-// The contexts alive on each X11 EGL display. EGL hands every context on the
-// same X connection the same EGLDisplay, and keeps it, with the connection,
-// until it is terminated: the last context on it terminates it, so that a
-// connection closed afterwards leaves nothing behind for a later one (which
-// may well be opened at the same address) to be handed.
-std::map<void*, int>& X11DisplayUsers() {
-  static std::map<void*, int> users;
-  return users;
 }
 
 }  // namespace
@@ -62,10 +51,6 @@ bool GlContext::Initialise(void* platformDisplay, int platform, const unsigned l
   EGLint major = 0, minor = 0;
   if (!eglInitialize(display, &major, &minor)) return fail(EglErrorText("eglInitialize"));
   display_ = display;
-  if (platform == EGL_PLATFORM_X11_KHR) {
-    ++X11DisplayUsers()[display_];
-    x11_ = true;
-  }
   if (!eglBindAPI(EGL_OPENGL_API)) return fail(EglErrorText("eglBindAPI"));
 
   const EGLint configAttributes[] = {
@@ -105,12 +90,11 @@ GlContext::~GlContext() {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (surface_) eglDestroySurface(display_, surface_);
     if (context_) eglDestroyContext(display_, context_);
-    // A display stays initialised while another context of the process
-    // uses it; the last one on an X connection terminates it.
-    if (x11_ && --X11DisplayUsers()[display_] == 0) {
-      X11DisplayUsers().erase(display_);
-      eglTerminate(display_);
-    }
+    // The display stays initialised: EGL hands every context on the same
+    // native display the same EGLDisplay, so terminating it here would pull
+    // it from under any other device still alive in the process. A display
+    // on our own X connection is ours alone and goes with it.
+    if (ownX11Display_) eglTerminate(display_);
   }
   if (ownX11Display_) XCloseDisplay(static_cast<Display*>(ownX11Display_));
 }

@@ -37,7 +37,6 @@ class GlContext {
   void* surface_ = nullptr;  // EGLSurface, null when headless
   void* config_ = nullptr;   // EGLConfig of the context and its surfaces
   void* ownX11Display_ = nullptr;
-  bool x11_ = false;  // counted among the X11 display's users
 };
 
 }  // namespace gd
