@@ -162,9 +162,10 @@ class PlayerPauseTest : public PlayerFixture {
         kStartTime);
   }
 
-  bool WaitForLine(PlayerProcess& player, const char* line, size_t count) {
-    return WaitUntil([&] { return Count(player.Output(), line) >= count || !player.Running(); },
-                     kWaitTime) &&
+  // The first wait after a start allows for the start itself (`kStartTime`).
+  bool WaitForLine(PlayerProcess& player, const char* line, size_t count,
+                   std::chrono::milliseconds within = kWaitTime) {
+    return WaitUntil([&] { return Count(player.Output(), line) >= count || !player.Running(); }, within) &&
            Count(player.Output(), line) >= count;
   }
 
@@ -294,7 +295,7 @@ TEST_F(PlayerPauseTest, MaximizedWindowsPauseThePlayerOnlyWhenThatRuleIsOn) {
   }
   WriteSettings(R"(, "Pause maximized": 1)");
   PlayerProcess& player = Start();
-  ASSERT_TRUE(WaitForLine(player, kCoveredLine, 1)) << player.Output();
+  ASSERT_TRUE(WaitForLine(player, kCoveredLine, 1, kStartTime)) << player.Output();
   // One of them no longer maximized: the other alone leaves half the screen.
   WriteAtoms(windows[1], "_NET_WM_STATE", {});
   ASSERT_TRUE(WaitForLine(player, kPlayingLine, 1)) << player.Output();
@@ -335,7 +336,7 @@ TEST_F(PlayerPauseTest, TheScreensaverTheSessionLockAndBatteryPowerPauseAndResum
   PlayerProcess& player = Start();
   ASSERT_TRUE(WaitForScene()) << player.Output();
   // Once the player has asked every service what holds now, nothing pauses it.
-  ASSERT_TRUE(WaitUntil([&] { return !PeriodicStats(player.Output()).empty(); }, kWaitTime))
+  ASSERT_TRUE(WaitUntil([&] { return !PeriodicStats(player.Output()).empty(); }, kStartTime))
       << player.Output();
   EXPECT_EQ(Count(player.Output(), "glimmerdeck: paused"), 0u) << player.Output();
 
