@@ -314,8 +314,11 @@ void PlayerApp::MoveWithDesktop(bool windowGone) {
 
 void PlayerApp::Tick() {
   if (closing_) return;
+  // Events first: a window the server has just destroyed (its desktop's file
+  // manager quit) is replaced before a frame is drawn into it.
+  ServeX();
   // A paused player sleeps until it is resumed.
-  if (Held()) return;
+  if (closing_ || Held()) return;
   // Re-armed first, with the pacing read now: a changed setting counts from this tick on.
   const int pace = Settings::TimerPeriod(settings_.Get(kSleepTime));
   frameTimer_->start(pace);
