@@ -4,6 +4,8 @@
 // version from its header); writing is, and starts with the item's header.
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "document/Archive.h"
 #include "document/Fields.h"
@@ -33,6 +35,30 @@ bool WriteItem(const Item& item, DS_IOF_Virtual& ar) {
   const_cast<Item&>(item).Fields(f);
   return true;
 }
+
+// The read and write routines of a stored class that lists its fields in
+// Fields(), written once for all: a class derives as
+// `class X : public Stored<X, Base>` and gets Read and Write for its own
+// name, version and fields.
+template <class Class, class Base>
+class Stored : public Base {
+ public:
+  using Base::Base;
+  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(static_cast<Class&>(*this), ar, version); }
+  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(static_cast<const Class&>(*this), ar); }
+};
+
+// The same for a family of descriptions that are copied through a virtual
+// Clone() (sprites, screen effects, 3D objects): the copy is a copy of the
+// most derived class, returned as the family's root.
+template <class Class, class Base>
+class StoredWithClone : public Stored<Class, Base> {
+ public:
+  using Stored<Class, Base>::Stored;
+  decltype(std::declval<const Base&>().Clone()) Clone() const override {
+    return std::make_unique<Class>(static_cast<const Class&>(*this));
+  }
+};
 
 // Instantiates a class's Fields() for reading and writing, in its .cpp file.
 #define GD_STORED_FIELDS(Class)                           \

@@ -47,7 +47,7 @@ struct MeshEntry {
 // gives an empty entry.
 MeshEntry MeshFromBytes(std::span<const uint8_t> bytes, uint32_t vertexStride);
 
-class DS_DocResManager : public DS_IOF_Item {
+class DS_DocResManager : public Stored<DS_DocResManager, DS_IOF_Item> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_DocResManager";
   static constexpr uint32_t kVersion = 3;
@@ -58,8 +58,6 @@ class DS_DocResManager : public DS_IOF_Item {
   // A manager that goes stops being the current one.
   ~DS_DocResManager() override;
 
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
   template <class F>
   void Fields(F& f);
 

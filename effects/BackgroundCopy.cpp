@@ -2,13 +2,10 @@
 
 namespace gd {
 
-DS_BackgroundCopy::DS_BackgroundCopy() : DS_FX_Constructor(1.0f, 0, kEffect) {}
+DS_BackgroundCopy::DS_BackgroundCopy() : StoredWithClone(1.0f, 0, kEffect) {}
 
 DS_BackgroundCopy::DS_BackgroundCopy(const DS_BackgroundCopy& other)
-    : DS_FX_Constructor(other),
-      area_(other.area_),
-      shiftY_(other.shiftY_),
-      shiftX_(other.shiftX_) {}
+    : StoredWithClone(other), area_(other.area_), shiftY_(other.shiftY_), shiftX_(other.shiftX_) {}
 
 void DS_BackgroundCopy::Render(DS_2D_Light& layer) {
   ID3DXEffect* effect = Effect();

@@ -11,7 +11,7 @@
 
 namespace gd {
 
-class DS_BackgroundCopy : public DS_FX_Constructor {
+class DS_BackgroundCopy : public StoredWithClone<DS_BackgroundCopy, DS_FX_Constructor> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_BackgroundCopy";
   static constexpr uint32_t kVersion = 1;
@@ -27,15 +27,10 @@ class DS_BackgroundCopy : public DS_FX_Constructor {
     f.Param("shiftX", shiftX_);
     f.template Section<DS_FX_Constructor>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   // "offset": the area's centre as a fraction of the picture, plus 1 along
   // each shifted direction.
   void Render(DS_2D_Light& layer) override;
-  std::unique_ptr<DS_FX_Constructor> Clone() const override {
-    return std::make_unique<DS_BackgroundCopy>(*this);
-  }
 
   MediaRectangle& Area() { return area_; }
   MediaParamT<int32_t>& ShiftY() { return shiftY_; }

@@ -14,12 +14,12 @@ ComPtr<IDirect3DTexture9> FirstFrame(DS_DocResManager& manager, const DS_ImageFi
 }  // namespace
 
 DS_FireFX::DS_FireFX()
-    : DS_FX_Constructor(0.02f, 50, kEffect),
+    : StoredWithClone(0.02f, 50, kEffect),
       patternPicture_(ds_string(kLibrary), kPatternPicture),
       noisePicture_(ds_string(kLibrary), kNoisePicture) {}
 
 DS_FireFX::DS_FireFX(const DS_FireFX& other)
-    : DS_FX_Constructor(other),
+    : StoredWithClone(other),
       patternPicture_(other.patternPicture_),
       noisePicture_(other.noisePicture_),
       patternTexture_(other.patternTexture_),

@@ -11,7 +11,7 @@
 
 namespace gd {
 
-class DS_FireFX : public DS_FX_Constructor {
+class DS_FireFX : public StoredWithClone<DS_FireFX, DS_FX_Constructor> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_FireFX";
   static constexpr uint32_t kVersion = 1;
@@ -26,15 +26,10 @@ class DS_FireFX : public DS_FX_Constructor {
   void Fields(F& f) {
     f.template Section<DS_FX_Constructor>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   // The effect, then the first frames of the pattern and the noise pictures.
   void LoadResources(IDirect3DTexture9* mask) override;
   void Render(DS_2D_Light& layer) override;
-  std::unique_ptr<DS_FX_Constructor> Clone() const override {
-    return std::make_unique<DS_FireFX>(*this);
-  }
 
   // The fire's values for drawing `quad`: its combined transform, the two
   // pictures and the three scroll offsets from the clock.

@@ -6,13 +6,13 @@
 
 namespace gd {
 
-DS_LightFX::DS_LightFX() : DS_FX_Constructor(1.0f, 40, kEffect) {
+DS_LightFX::DS_LightFX() : StoredWithClone(1.0f, 40, kEffect) {
   intensity_.SetScaling(0.01f, 0.0f);
   intensity_.Set(40);
 }
 
 DS_LightFX::DS_LightFX(const DS_LightFX& other)
-    : DS_FX_Constructor(other), intensity_(other.intensity_), mode_(other.mode_) {}
+    : StoredWithClone(other), intensity_(other.intensity_), mode_(other.mode_) {}
 
 float DS_LightFX::Multiplier() const {
   const float t = Time();

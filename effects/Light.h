@@ -9,7 +9,7 @@
 
 namespace gd {
 
-class DS_LightFX : public DS_FX_Constructor {
+class DS_LightFX : public StoredWithClone<DS_LightFX, DS_FX_Constructor> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_LightFX";
   static constexpr uint32_t kVersion = 1;
@@ -24,13 +24,8 @@ class DS_LightFX : public DS_FX_Constructor {
     f.Param("mode", mode_);
     f.template Section<DS_FX_Constructor>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   void Render(DS_2D_Light& layer) override;
-  std::unique_ptr<DS_FX_Constructor> Clone() const override {
-    return std::make_unique<DS_LightFX>(*this);
-  }
 
   // The multiplier at the current effect time: intensity × the mode's level.
   float Multiplier() const;

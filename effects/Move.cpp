@@ -27,13 +27,13 @@ void DS_DirectionBased::UpdateDirection() {
   direction_ = TurnedVector(degrees, D3DXVECTOR4(1, 0, 0, 0));
 }
 
-DS_MoveFX::DS_MoveFX() : DS_DirectionBased(0.02f, 50, kEffect) {
+DS_MoveFX::DS_MoveFX() : StoredWithClone(0.02f, 50, kEffect) {
   Amplitude().SetScaling(0.0002f, 0.0f);
   Amplitude().Set(50);
 }
 
 DS_MoveFX::DS_MoveFX(const DS_MoveFX& other)
-    : DS_DirectionBased(other), mode_(other.mode_), moveVector_(other.moveVector_) {}
+    : StoredWithClone(other), mode_(other.mode_), moveVector_(other.moveVector_) {}
 
 void DS_MoveFX::Advance(float time) {
   DS_DirectionBased::Advance(time);

@@ -43,7 +43,7 @@ class DS_DirectionBased : public DS_FX_Constructor {
   ControlSet<DS_DirectionBased> controls_{this};
 };
 
-class DS_MoveFX : public DS_DirectionBased {
+class DS_MoveFX : public StoredWithClone<DS_MoveFX, DS_DirectionBased> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_MoveFX";
   static constexpr uint32_t kVersion = 1;
@@ -57,15 +57,10 @@ class DS_MoveFX : public DS_DirectionBased {
     f.Param("mode", mode_);
     f.template Section<DS_DirectionBased>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   // Recomputes the offset along the direction from the clock.
   void Advance(float time) override;
   void Render(DS_2D_Light& layer) override;
-  std::unique_ptr<DS_FX_Constructor> Clone() const override {
-    return std::make_unique<DS_MoveFX>(*this);
-  }
 
   MediaParamT<int32_t>& Mode() { return mode_; }
   const std::array<float, 2>& MoveVector() const { return moveVector_; }

@@ -16,7 +16,7 @@ bool NamesLibrary(const ds_string& path) {
 
 }  // namespace
 
-DS_PatternBrush::DS_PatternBrush() : DS_FX_Constructor(0.02f, 50, kEffect) {
+DS_PatternBrush::DS_PatternBrush() : StoredWithClone(0.02f, 50, kEffect) {
   zoom_.SetScaling(0.01f, 0.0f);
   zoom_.Set(100);
   offsetX_.SetScaling(-0.01f, 0.0f);
@@ -24,7 +24,7 @@ DS_PatternBrush::DS_PatternBrush() : DS_FX_Constructor(0.02f, 50, kEffect) {
 }
 
 DS_PatternBrush::DS_PatternBrush(const DS_PatternBrush& other)
-    : DS_FX_Constructor(other),
+    : StoredWithClone(other),
       pattern_(other.pattern_),
       flipVertical_(other.flipVertical_),
       flipHorizontal_(other.flipHorizontal_),

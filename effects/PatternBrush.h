@@ -12,7 +12,7 @@
 
 namespace gd {
 
-class DS_PatternBrush : public DS_FX_Constructor {
+class DS_PatternBrush : public StoredWithClone<DS_PatternBrush, DS_FX_Constructor> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_PatternBrush";
   static constexpr uint32_t kVersion = 1;
@@ -32,8 +32,6 @@ class DS_PatternBrush : public DS_FX_Constructor {
     f.Param("offsetY", offsetY_, Placement::Set);
     f.template Section<DS_FX_Constructor>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   // Loads the pattern: an animated library picture when its path ends in
   // ".dll" (in any case), otherwise a picture of the document.
@@ -42,9 +40,6 @@ class DS_PatternBrush : public DS_FX_Constructor {
   void Advance(float time) override;
   // Draws nothing at all while no pattern is loaded.
   void Render(DS_2D_Light& layer) override;
-  std::unique_ptr<DS_FX_Constructor> Clone() const override {
-    return std::make_unique<DS_PatternBrush>(*this);
-  }
 
   DS_ImageFileLink& Pattern() { return pattern_; }
   MediaParamT<int32_t>& FlipVertical() { return flipVertical_; }
@@ -69,7 +64,7 @@ class DS_PatternBrush : public DS_FX_Constructor {
   float lastSwitch_ = 0;
 };
 
-class DS_PatternBrushC : public DS_PatternBrush {
+class DS_PatternBrushC : public Stored<DS_PatternBrushC, DS_PatternBrush> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_PatternBrushC";
   static constexpr uint32_t kVersion = 1;
@@ -78,8 +73,6 @@ class DS_PatternBrushC : public DS_PatternBrush {
   void Fields(F& f) {
     f.template Section<DS_PatternBrush>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
   // The copy is a plain pattern brush, which draws the same.
 };
 

@@ -2,7 +2,7 @@
 
 namespace gd {
 
-DS_UnderwaterFX::DS_UnderwaterFX() : DS_FX_Constructor(1.0f, 25, kEffect) {
+DS_UnderwaterFX::DS_UnderwaterFX() : StoredWithClone(1.0f, 25, kEffect) {
   amplitude_.SetScaling(0.000125f, 0.0f);
   amplitude_.Set(50);
   wavelength_.SetScaling(0.002f, 0.001f);
@@ -10,7 +10,7 @@ DS_UnderwaterFX::DS_UnderwaterFX() : DS_FX_Constructor(1.0f, 25, kEffect) {
 }
 
 DS_UnderwaterFX::DS_UnderwaterFX(const DS_UnderwaterFX& other)
-    : DS_FX_Constructor(other), amplitude_(other.amplitude_), wavelength_(other.wavelength_) {}
+    : StoredWithClone(other), amplitude_(other.amplitude_), wavelength_(other.wavelength_) {}
 
 void DS_UnderwaterFX::Render(DS_2D_Light& layer) {
   ID3DXEffect* effect = Effect();

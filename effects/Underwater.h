@@ -10,7 +10,7 @@
 
 namespace gd {
 
-class DS_UnderwaterFX : public DS_FX_Constructor {
+class DS_UnderwaterFX : public StoredWithClone<DS_UnderwaterFX, DS_FX_Constructor> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_UnderwaterFX";
   static constexpr uint32_t kVersion = 1;
@@ -25,13 +25,8 @@ class DS_UnderwaterFX : public DS_FX_Constructor {
     f.Param("wavelength", wavelength_, Placement::Set);
     f.template Section<DS_FX_Constructor>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   void Render(DS_2D_Light& layer) override;
-  std::unique_ptr<DS_FX_Constructor> Clone() const override {
-    return std::make_unique<DS_UnderwaterFX>(*this);
-  }
 
   UINTSclaleTo<float>& Amplitude() { return amplitude_; }
   UINTSclaleTo<float>& Wavelength() { return wavelength_; }

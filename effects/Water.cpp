@@ -7,8 +7,7 @@
 
 namespace gd {
 
-DS_WaterFX::DS_WaterFX()
-    : DS_FX_Constructor(0.02f, 50, kEffect), bumpPicture_(ds_string(kLibrary), kBumpPicture) {
+DS_WaterFX::DS_WaterFX() : StoredWithClone(0.02f, 50, kEffect), bumpPicture_(ds_string(kLibrary), kBumpPicture) {
   curve_.SetScaling(0.0001f, 0.0f);
   curve_.Set(20);
   bumpScale_.SetScaling(0.001f, 0.0f);
@@ -24,7 +23,7 @@ DS_WaterFX::DS_WaterFX()
 }
 
 DS_WaterFX::DS_WaterFX(const DS_WaterFX& other)
-    : DS_FX_Constructor(other),
+    : StoredWithClone(other),
       curve_(other.curve_),
       bumpScale_(other.bumpScale_),
       direction2Scale_(other.direction2Scale_),

@@ -12,7 +12,7 @@
 
 namespace gd {
 
-class DS_WaterFX : public DS_FX_Constructor {
+class DS_WaterFX : public StoredWithClone<DS_WaterFX, DS_FX_Constructor> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_WaterFX";
   static constexpr uint32_t kVersion = 1;
@@ -35,17 +35,12 @@ class DS_WaterFX : public DS_FX_Constructor {
     f.Link("bumpPicture", bumpPicture_);
     f.template Section<DS_FX_Constructor>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   // The bump map is the first frame of the bump picture, none without frames.
   void LoadResources(IDirect3DTexture9* mask) override;
   // Turns the bump transform with the clock.
   void Advance(float time) override;
   void Render(DS_2D_Light& layer) override;
-  std::unique_ptr<DS_FX_Constructor> Clone() const override {
-    return std::make_unique<DS_WaterFX>(*this);
-  }
 
   // The flow direction from the angle (counter-clockwise in the matrix sense).
   void UpdateDirection();

@@ -10,7 +10,7 @@ D3DXVECTOR4 TurnedVector(float degrees, const D3DXVECTOR4& along) {
   return turned;
 }
 
-DS_WavesFX::DS_WavesFX() : DS_FX_Constructor(1.0f, 25, kEffect) {
+DS_WavesFX::DS_WavesFX() : StoredWithClone(1.0f, 25, kEffect) {
   amplitude_.SetScaling(0.00025f, 0.0f);
   amplitude_.Set(50);
   wavelength_.SetScaling(0.0005f, 0.001f);
@@ -19,7 +19,7 @@ DS_WavesFX::DS_WavesFX() : DS_FX_Constructor(1.0f, 25, kEffect) {
 }
 
 DS_WavesFX::DS_WavesFX(const DS_WavesFX& other)
-    : DS_FX_Constructor(other),
+    : StoredWithClone(other),
       amplitude_(other.amplitude_),
       wavelength_(other.wavelength_),
       angle_(other.angle_),

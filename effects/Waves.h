@@ -10,7 +10,7 @@
 
 namespace gd {
 
-class DS_WavesFX : public DS_FX_Constructor {
+class DS_WavesFX : public StoredWithClone<DS_WavesFX, DS_FX_Constructor> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_WavesFX";
   static constexpr uint32_t kVersion = 1;
@@ -27,13 +27,8 @@ class DS_WavesFX : public DS_FX_Constructor {
     f.Param("normalAlong", normalAlong_);
     f.template Section<DS_FX_Constructor>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   void Render(DS_2D_Light& layer) override;
-  std::unique_ptr<DS_FX_Constructor> Clone() const override {
-    return std::make_unique<DS_WavesFX>(*this);
-  }
 
   // The wave direction from the angle (clockwise on screen, y down) and the
   // displacement direction: across it, or against it with normalAlong.

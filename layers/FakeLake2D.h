@@ -41,7 +41,7 @@ struct TintVertex {
 };
 static_assert(sizeof(TintVertex) == 16);
 
-class FakeLake2D : public DS_2D_Light {
+class FakeLake2D : public Stored<FakeLake2D, DS_2D_Light> {
  public:
   static constexpr std::u16string_view kClassName = u"FakeLake2D";
   static constexpr uint32_t kVersion = 2;
@@ -51,8 +51,6 @@ class FakeLake2D : public DS_2D_Light {
   FakeLake2D();
   ~FakeLake2D() override;
 
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
   template <class F>
   void Fields(F& f) {
     if (f.Since(2)) {

@@ -39,7 +39,7 @@ struct DistortionPass {
   float aspect = 1.0f;  // picture height ÷ width
 };
 
-class DS_FlameLight : public DS_2D_Light {
+class DS_FlameLight : public Stored<DS_FlameLight, DS_2D_Light> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_FlameLight";
   static constexpr uint32_t kVersion = 2;
@@ -68,8 +68,6 @@ class DS_FlameLight : public DS_2D_Light {
     }
     f.template Section<DS_2D_Light>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   void CreateDeviceObjects() override;
   void ResetDeviceObjects() override;

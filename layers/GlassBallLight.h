@@ -43,7 +43,7 @@ struct SpinClock {
 };
 SpinClock& BallSpin();
 
-class DS_GlassBallLight : public DS_2D_Light {
+class DS_GlassBallLight : public Stored<DS_GlassBallLight, DS_2D_Light> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_GlassBallLight";
   static constexpr uint32_t kVersion = 1;
@@ -51,8 +51,6 @@ class DS_GlassBallLight : public DS_2D_Light {
   DS_GlassBallLight();
   ~DS_GlassBallLight() override;
 
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
   template <class F>
   void Fields(F& f) {
     f.Link("highlight", highlight_);

@@ -20,7 +20,7 @@
 
 namespace gd {
 
-class DS_MatrixCodeLight : public DS_2D_Light {
+class DS_MatrixCodeLight : public Stored<DS_MatrixCodeLight, DS_2D_Light> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_MatrixCodeLight";
   static constexpr uint32_t kVersion = 2;
@@ -30,8 +30,6 @@ class DS_MatrixCodeLight : public DS_2D_Light {
   DS_MatrixCodeLight();
   ~DS_MatrixCodeLight() override;
 
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
   template <class F>
   void Fields(F& f) {
     f.Param("cellSize", cellSize_);

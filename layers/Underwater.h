@@ -14,7 +14,7 @@
 
 namespace gd {
 
-class FakeUndervater : public DS_2D_Light {
+class FakeUndervater : public Stored<FakeUndervater, DS_2D_Light> {
  public:
   static constexpr std::u16string_view kClassName = u"FakeUndervater";
   static constexpr uint32_t kVersion = 2;
@@ -34,8 +34,6 @@ class FakeUndervater : public DS_2D_Light {
     }
     f.template Section<DS_2D_Light>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   // The plain layer's objects, then the effect (its mask is never looked up).
   void CreateDeviceObjects() override;

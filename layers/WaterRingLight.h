@@ -18,7 +18,7 @@
 
 namespace gd {
 
-class DS_WaterRingLight : public DS_2D_Light {
+class DS_WaterRingLight : public Stored<DS_WaterRingLight, DS_2D_Light> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_WaterRingLight";
   static constexpr uint32_t kVersion = 2;
@@ -28,8 +28,6 @@ class DS_WaterRingLight : public DS_2D_Light {
   DS_WaterRingLight();
   ~DS_WaterRingLight() override;
 
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
   template <class F>
   void Fields(F& f) {
     if (f.Since(2)) {

@@ -63,10 +63,6 @@ std::unique_ptr<DS_Frame> DS_ButterflyConstructor::CreateElement() {
   return body;
 }
 
-std::unique_ptr<DS_3D_Obj_Ctrl> DS_ButterflyConstructor::Clone() const {
-  return std::make_unique<DS_ButterflyConstructor>(*this);
-}
-
 // ---------------------------------------------------------------------------
 // AC_ButterflyWing
 

@@ -23,7 +23,7 @@
 
 namespace gd {
 
-class DS_ButterflyConstructor : public DS_3D_Obj_Ctrl {
+class DS_ButterflyConstructor : public StoredWithClone<DS_ButterflyConstructor, DS_3D_Obj_Ctrl> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_ButterflyConstructor";
   static constexpr uint32_t kVersion = 2;
@@ -43,8 +43,6 @@ class DS_ButterflyConstructor : public DS_3D_Obj_Ctrl {
     if (f.Since(2)) f.Float("wingScale", wingScale_);
     f.template Section<DS_3D_Obj_Ctrl>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   // Item 0: bodies; item 1: wings, two-sided.
   void BuildItems(MeshItems& items) override;
@@ -52,7 +50,6 @@ class DS_ButterflyConstructor : public DS_3D_Obj_Ctrl {
   void BindItems(Elements& elements, MeshItems& items) override;
   // A body frame with its flight animation and two wing frames as children.
   std::unique_ptr<DS_Frame> CreateElement() override;
-  std::unique_ptr<DS_3D_Obj_Ctrl> Clone() const override;
 
   DS_ImageFileLink& BodyPicture() { return bodyPicture_; }
   const DS_ImageFileLink& BodyPicture() const { return bodyPicture_; }

@@ -43,7 +43,7 @@ DS_ClockConstructor::DS_ClockConstructor() : handsPicture_(ds_string(kLibrary), 
 }
 
 DS_ClockConstructor::DS_ClockConstructor(const DS_ClockConstructor& other)
-    : DS_3D_Obj_Ctrl(other),
+    : StoredWithClone(other),
       placement_(other.placement_),
       handsPicture_(other.handsPicture_),
       clockSource_(other.clockSource_) {
@@ -104,10 +104,6 @@ std::unique_ptr<DS_Frame> DS_ClockConstructor::CreateElement() {
     face->children.push_back(std::move(frame));
   }
   return face;
-}
-
-std::unique_ptr<DS_3D_Obj_Ctrl> DS_ClockConstructor::Clone() const {
-  return std::make_unique<DS_ClockConstructor>(*this);
 }
 
 // ---------------------------------------------------------------------------

@@ -22,7 +22,7 @@
 
 namespace gd {
 
-class DS_ClockConstructor : public DS_3D_Obj_Ctrl {
+class DS_ClockConstructor : public StoredWithClone<DS_ClockConstructor, DS_3D_Obj_Ctrl> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_ClockConstructor";
   static constexpr uint32_t kVersion = 1;
@@ -40,8 +40,6 @@ class DS_ClockConstructor : public DS_3D_Obj_Ctrl {
     f.Link("handsPicture", handsPicture_);
     f.template Section<DS_3D_Obj_Ctrl>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   // The placement's edges.
   AreaRect GetArea() const override;
@@ -54,7 +52,6 @@ class DS_ClockConstructor : public DS_3D_Obj_Ctrl {
   void BindItems(Elements& elements, MeshItems& items) override;
   std::unique_ptr<DS_Frame> CreateElement() override;
   bool IsOutlined() const override { return true; }
-  std::unique_ptr<DS_3D_Obj_Ctrl> Clone() const override;
 
   // The time the hands show.
   std::optional<WallTime> TimeOfDay() const { return clockSource_ ? clockSource_() : std::nullopt; }

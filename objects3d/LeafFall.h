@@ -26,7 +26,7 @@
 
 namespace gd {
 
-class DS_3D_in_2D_array_Constructor : public DS_ABObj_Constructor {
+class DS_3D_in_2D_array_Constructor : public Stored<DS_3D_in_2D_array_Constructor, DS_ABObj_Constructor> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_3D_in_2D_array_Constructor";
   static constexpr uint32_t kVersion = 1;
@@ -49,8 +49,6 @@ class DS_3D_in_2D_array_Constructor : public DS_ABObj_Constructor {
     if constexpr (!std::is_same_v<F, FieldWriter>) SetDirection(direction_);
     f.template Section<DS_ABObj_Constructor>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   // A DS_3D_in_2D_array owning a copy of this description.
   std::unique_ptr<DS_ABObj> CreateObject() override;

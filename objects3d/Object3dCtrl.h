@@ -7,12 +7,13 @@
 // (objects3d/Object3dArray.h), which owns a Clone() of the description.
 //
 // How a model derives (see objects3d/Butterfly.h):
-//  - Stored part: its own fields first, ending with
-//    `f.template Section<DS_3D_Obj_Ctrl>(*this);`.
+//  - Derive as `class X : public StoredWithClone<X, DS_3D_Obj_Ctrl>`, which
+//    carries Read, Write and Clone. Stored part: its own fields first, ending
+//    with `f.template Section<DS_3D_Obj_Ctrl>(*this);`.
 //  - BuildItems() makes the render items once; CreateElement() builds one
 //    model's frames and animations; BindItems() names every element's frames
 //    in the items' instance lists, and runs again whenever elements come or go.
-//  - Clone(): a copy of the concrete class with fresh controllers of its own.
+//  - Copies: the copy constructor binds fresh controllers of its own.
 //
 // Stored part (version 1): count, size, picture link, mesh link, then the
 // area part of DS_ViewObjCtrl.

@@ -9,13 +9,11 @@
 
 namespace gd {
 
-class DS_AudioFile : public DS_IOF_Item {
+class DS_AudioFile : public Stored<DS_AudioFile, DS_IOF_Item> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_AudioFile";
   static constexpr uint32_t kVersion = 1;
 
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
   template <class F>
   void Fields(F& f) {
     f.String("name", name_);

@@ -14,8 +14,7 @@ DSM_Camera::DSM_Camera() {
 }
 
 DSM_Camera::DSM_Camera(const DSM_Camera& other)
-    : DS_IOF_Item(), enabled_(other.enabled_), zoom_(other.zoom_), speed_(other.speed_), motion_(other.motion_),
-      move_(other.move_) {}
+    : enabled_(other.enabled_), zoom_(other.zoom_), speed_(other.speed_), motion_(other.motion_), move_(other.move_) {}
 
 void DSM_Camera::ResetMotion() {
   motion_.Set(1);

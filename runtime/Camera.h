@@ -12,7 +12,7 @@
 
 namespace gd {
 
-class DSM_Camera : public DS_IOF_Item {
+class DSM_Camera : public Stored<DSM_Camera, DS_IOF_Item> {
  public:
   static constexpr std::u16string_view kClassName = u"DSM_Camera";
   static constexpr uint32_t kVersion = 1;
@@ -20,8 +20,6 @@ class DSM_Camera : public DS_IOF_Item {
   DSM_Camera();
   DSM_Camera(const DSM_Camera& other);
 
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
   template <class F>
   void Fields(F& f) {
     f.Param("enabled", enabled_);

@@ -83,7 +83,7 @@ class LayerTargets {
   int index_ = 0;
 };
 
-class DS_2D_Light : public DS_IOF_Item {
+class DS_2D_Light : public Stored<DS_2D_Light, DS_IOF_Item> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_2D_Light";
   static constexpr uint32_t kVersion = 3;
@@ -96,8 +96,6 @@ class DS_2D_Light : public DS_IOF_Item {
   DS_2D_Light(const DS_2D_Light&) = delete;
   DS_2D_Light& operator=(const DS_2D_Light&) = delete;
 
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
   template <class F>
   void Fields(F& f) {
     if (f.Since(2)) f.Link("picture", picture_);

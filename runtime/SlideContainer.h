@@ -15,7 +15,7 @@
 
 namespace gd {
 
-class DS_SlideContainer : public DS_IOF_Item {
+class DS_SlideContainer : public Stored<DS_SlideContainer, DS_IOF_Item> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_SlideContainer";
   static constexpr uint32_t kVersion = 1;
@@ -24,8 +24,6 @@ class DS_SlideContainer : public DS_IOF_Item {
   ~DS_SlideContainer() override;
 
   // The stored version is not consulted: every slide has the same fields.
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
   template <class F>
   void Fields(F& f) {
     f.Param("fadeIn", fadeIn_);

@@ -19,7 +19,7 @@ namespace gd {
 class SoundPlayer;
 class TrackDirectory;
 
-class DS_SlideShow_Light : public DS_IOF_Item {
+class DS_SlideShow_Light : public Stored<DS_SlideShow_Light, DS_IOF_Item> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_SlideShow_Light";
   static constexpr uint32_t kVersion = 1;
@@ -29,8 +29,6 @@ class DS_SlideShow_Light : public DS_IOF_Item {
   DS_SlideShow_Light(const DS_SlideShow_Light&) = delete;
   DS_SlideShow_Light& operator=(const DS_SlideShow_Light&) = delete;
 
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
   template <class F>
   void Fields(F& f) {
     f.DispatchedList("slides", SlideRegistry(), slides_);

@@ -7,16 +7,15 @@
 // description and calls InitSprite/MoveSprite on that copy.
 //
 // How a sprite variant derives (see sprites/Flow.h for a complete one):
-//  - Derive from DS_BaseSpriteProp (or from another variant). Give the class
-//    kClassName (its stored name) and kVersion (its current stored version).
-//  - Stored part: `void Read(DS_IOF_Virtual& ar, uint32_t version) {
-//    ReadItem(*this, ar, version); }`, `bool Write(DS_IOF_Virtual& ar) const
-//    override { return WriteItem(*this, ar); }`, and a `template <class F>
-//    void Fields(F& f)` listing the variant's own fields first (f.Since(v) or
-//    f.Version() for fields of later versions), ending with
-//    `f.template Section<DS_BaseSpriteProp>(*this);` (or the section of the
-//    variant it derives from). Instantiate it in the .cpp with
-//    GD_STORED_FIELDS(ClassName).
+//  - Derive as `class X : public StoredWithClone<X, DS_BaseSpriteProp>` (or
+//    with another variant as the base). Give the class kClassName (its stored
+//    name) and kVersion (its current stored version); the template carries
+//    Read, Write and Clone for it (document/Item.h).
+//  - Stored part: a `template <class F> void Fields(F& f)` listing the
+//    variant's own fields first (f.Since(v) or f.Version() for fields of
+//    later versions), ending with `f.template Section<DS_BaseSpriteProp>(*this);`
+//    (or the section of the variant it derives from). Instantiate it in the
+//    .cpp with GD_STORED_FIELDS(ClassName).
 //  - Changed defaults: set them in the constructor through the accessors
 //    (e.g. `ScaleMin() = 0.5f; Transparency().Store(30);`).
 //  - Behaviour: override InitSprite(Sprite&) (a new sprite, or a respawn) and
@@ -24,9 +23,9 @@
 //    NextFrame only if the sheet does not simply step forward. Use the shared
 //    operations of sprites/Sprite.h and the clock (Step(), Clock()) and area
 //    (AreaLeft()…) of DS_ViewObjCtrl.
-//  - Clone(): `return std::make_unique<ClassName>(*this);` with a copy
-//    constructor that copies the variant's fields and binds fresh controllers
-//    of its own (a ControlSet member; controllers are never copied).
+//  - Copies: a copy constructor that copies the variant's fields and binds
+//    fresh controllers of its own (a ControlSet member; controllers are never
+//    copied). Clone() uses it.
 //  - Registration: add the class to the list in RegisterSpriteClasses()
 //    (sprites/SpriteClasses.cpp), which binds its kClassName in the object
 //    registry.
@@ -45,7 +44,7 @@ namespace gd {
 
 struct ImageEntry;
 
-class DS_BaseSpriteProp : public DS_ViewObjCtrl {
+class DS_BaseSpriteProp : public Stored<DS_BaseSpriteProp, DS_ViewObjCtrl> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_BaseSpriteProp";
   static constexpr uint32_t kVersion = 6;
@@ -91,9 +90,6 @@ class DS_BaseSpriteProp : public DS_ViewObjCtrl {
     }
     if (f.Since(6)) f.Param("frameLocked", frameLocked_);
   }
-
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   // Converts the legacy frames (once), then answers a DS_SpriteArrayObj that
   // owns a Clone() of this description.

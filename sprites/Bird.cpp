@@ -19,8 +19,4 @@ void DS_BirdConstructor::MoveSprite(Sprite& sprite) {
   }
 }
 
-std::unique_ptr<DS_BaseSpriteProp> DS_BirdConstructor::Clone() const {
-  return std::make_unique<DS_BirdConstructor>(*this);
-}
-
 }  // namespace gd

@@ -12,7 +12,7 @@
 
 namespace gd {
 
-class DS_BirdConstructor : public DS_FishConstructor {
+class DS_BirdConstructor : public StoredWithClone<DS_BirdConstructor, DS_FishConstructor> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_BirdConstructor";
   static constexpr uint32_t kVersion = 1;
@@ -24,11 +24,8 @@ class DS_BirdConstructor : public DS_FishConstructor {
   void Fields(F& f) {
     f.template Section<DS_FishConstructor>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   void MoveSprite(Sprite& sprite) override;
-  std::unique_ptr<DS_BaseSpriteProp> Clone() const override;
 };
 
 }  // namespace gd

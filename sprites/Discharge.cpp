@@ -15,8 +15,4 @@ int32_t DS_DischargeConstructor::NextFrame(int32_t index) {
   return next;
 }
 
-std::unique_ptr<DS_BaseSpriteProp> DS_DischargeConstructor::Clone() const {
-  return std::make_unique<DS_DischargeConstructor>(*this);
-}
-
 }  // namespace gd

@@ -12,7 +12,7 @@
 
 namespace gd {
 
-class DS_DischargeConstructor : public DS_StatObjConstructor {
+class DS_DischargeConstructor : public StoredWithClone<DS_DischargeConstructor, DS_StatObjConstructor> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_DischargeConstructor";
   static constexpr uint32_t kVersion = 1;
@@ -24,13 +24,10 @@ class DS_DischargeConstructor : public DS_StatObjConstructor {
   void Fields(F& f) {
     f.template Section<DS_StatObjConstructor>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   // A random sheet frame other than `index`; frame 0 when the sheet has no
   // other frame to offer.
   int32_t NextFrame(int32_t index) override;
-  std::unique_ptr<DS_BaseSpriteProp> Clone() const override;
 };
 
 }  // namespace gd

@@ -47,8 +47,4 @@ void DS_FishConstructor::MoveSprite(Sprite& sprite) {
   }
 }
 
-std::unique_ptr<DS_BaseSpriteProp> DS_FishConstructor::Clone() const {
-  return std::make_unique<DS_FishConstructor>(*this);
-}
-
 }  // namespace gd

@@ -16,7 +16,7 @@
 
 namespace gd {
 
-class DS_FishConstructor : public DS_BaseSpriteProp {
+class DS_FishConstructor : public StoredWithClone<DS_FishConstructor, DS_BaseSpriteProp> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_FishConstructor";
   static constexpr uint32_t kVersion = 1;
@@ -30,12 +30,9 @@ class DS_FishConstructor : public DS_BaseSpriteProp {
     f.Float("speedY", speedY_);
     f.template Section<DS_BaseSpriteProp>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   void InitSprite(Sprite& sprite) override;
   void MoveSprite(Sprite& sprite) override;
-  std::unique_ptr<DS_BaseSpriteProp> Clone() const override;
 
   float& SpeedX() { return speedX_; }
   float SpeedX() const { return speedX_; }

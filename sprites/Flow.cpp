@@ -40,7 +40,7 @@ DS_FlowConstructor::DS_FlowConstructor() {
 }
 
 DS_FlowConstructor::DS_FlowConstructor(const DS_FlowConstructor& other)
-    : DS_BaseSpriteProp(other),
+    : StoredWithClone(other),
       angle_(other.angle_),
       sideways_(other.sideways_),
       changeRate_(other.changeRate_),

@@ -21,7 +21,7 @@
 
 namespace gd {
 
-class DS_FlowConstructor : public DS_BaseSpriteProp {
+class DS_FlowConstructor : public StoredWithClone<DS_FlowConstructor, DS_BaseSpriteProp> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_FlowConstructor";
   static constexpr uint32_t kVersion = 3;
@@ -54,12 +54,9 @@ class DS_FlowConstructor : public DS_BaseSpriteProp {
     }
     f.template Section<DS_BaseSpriteProp>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   void InitSprite(Sprite& sprite) override;
   void MoveSprite(Sprite& sprite) override;
-  std::unique_ptr<DS_BaseSpriteProp> Clone() const override { return std::make_unique<DS_FlowConstructor>(*this); }
 
   MediaParamT<uint32_t>& Angle() { return angle_; }
   MediaFloat<unsigned int>& Sideways() { return sideways_; }
@@ -90,7 +87,7 @@ class DS_FlowConstructor : public DS_BaseSpriteProp {
   ControlSet<DS_FlowConstructor> controls_{this};
 };
 
-class DS_RainConstructor : public DS_FlowConstructor {
+class DS_RainConstructor : public StoredWithClone<DS_RainConstructor, DS_FlowConstructor> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_RainConstructor";
   static constexpr uint32_t kVersion = 1;
@@ -102,12 +99,9 @@ class DS_RainConstructor : public DS_FlowConstructor {
   void Fields(F& f) {
     f.template Section<DS_FlowConstructor>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   void InitSprite(Sprite& sprite) override;
   void MoveSprite(Sprite& sprite) override;
-  std::unique_ptr<DS_BaseSpriteProp> Clone() const override { return std::make_unique<DS_RainConstructor>(*this); }
 
  private:
   D3DXMATRIX tilt_;  // a further 270° turn of the sprite axes

@@ -19,8 +19,4 @@ void DS_FlowerConstructor::MoveSprite(Sprite& sprite) {
   sprite.position.y = static_cast<float>(Placement().CentreY().Value()) - b * halfHeight * sprite.right.y;
 }
 
-std::unique_ptr<DS_BaseSpriteProp> DS_FlowerConstructor::Clone() const {
-  return std::make_unique<DS_FlowerConstructor>(*this);
-}
-
 }  // namespace gd

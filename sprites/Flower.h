@@ -12,7 +12,7 @@
 
 namespace gd {
 
-class DS_FlowerConstructor : public DS_StatObjConstructor {
+class DS_FlowerConstructor : public StoredWithClone<DS_FlowerConstructor, DS_StatObjConstructor> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_FlowerConstructor";
   static constexpr uint32_t kVersion = 1;
@@ -25,12 +25,9 @@ class DS_FlowerConstructor : public DS_StatObjConstructor {
     f.Float("sway", sway_);
     f.template Section<DS_StatObjConstructor>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   // Leans the sprite's up axis and moves its centre so the foot stays put.
   void MoveSprite(Sprite& sprite) override;
-  std::unique_ptr<DS_BaseSpriteProp> Clone() const override;
 
   float& Sway() { return sway_; }
   float Sway() const { return sway_; }

@@ -40,8 +40,4 @@ void DS_FogConstructor::MoveSprite(Sprite& sprite) {
   ColourSprite(*this, sprite);
 }
 
-std::unique_ptr<DS_BaseSpriteProp> DS_FogConstructor::Clone() const {
-  return std::make_unique<DS_FogConstructor>(*this);
-}
-
 }  // namespace gd

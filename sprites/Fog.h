@@ -13,7 +13,7 @@
 
 namespace gd {
 
-class DS_FogConstructor : public DS_BaseSpriteProp {
+class DS_FogConstructor : public StoredWithClone<DS_FogConstructor, DS_BaseSpriteProp> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_FogConstructor";
   static constexpr uint32_t kVersion = 1;
@@ -27,12 +27,9 @@ class DS_FogConstructor : public DS_BaseSpriteProp {
     f.Float("driftY", driftY_);
     f.template Section<DS_BaseSpriteProp>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   void InitSprite(Sprite& sprite) override;
   void MoveSprite(Sprite& sprite) override;
-  std::unique_ptr<DS_BaseSpriteProp> Clone() const override;
 
   float& DriftX() { return driftX_; }
   float DriftX() const { return driftX_; }

@@ -27,8 +27,4 @@ void DS_GhostConstructor::MoveSprite(Sprite& sprite) {
   ColourSprite(*this, sprite);
 }
 
-std::unique_ptr<DS_BaseSpriteProp> DS_GhostConstructor::Clone() const {
-  return std::make_unique<DS_GhostConstructor>(*this);
-}
-
 }  // namespace gd

@@ -11,7 +11,7 @@
 
 namespace gd {
 
-class DS_GhostConstructor : public DS_FishConstructor {
+class DS_GhostConstructor : public StoredWithClone<DS_GhostConstructor, DS_FishConstructor> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_GhostConstructor";
   static constexpr uint32_t kVersion = 1;
@@ -23,12 +23,9 @@ class DS_GhostConstructor : public DS_FishConstructor {
   void Fields(F& f) {
     f.template Section<DS_FishConstructor>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   void InitSprite(Sprite& sprite) override;
   void MoveSprite(Sprite& sprite) override;
-  std::unique_ptr<DS_BaseSpriteProp> Clone() const override;
 };
 
 }  // namespace gd

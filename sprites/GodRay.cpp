@@ -49,8 +49,4 @@ void DS_GodRayConstructor::MoveSprite(Sprite& sprite) {
   ColourSprite(*this, sprite);
 }
 
-std::unique_ptr<DS_BaseSpriteProp> DS_GodRayConstructor::Clone() const {
-  return std::make_unique<DS_GodRayConstructor>(*this);
-}
-
 }  // namespace gd

@@ -13,7 +13,7 @@
 
 namespace gd {
 
-class DS_GodRayConstructor : public DS_BaseSpriteProp {
+class DS_GodRayConstructor : public StoredWithClone<DS_GodRayConstructor, DS_BaseSpriteProp> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_GodRayConstructor";
   static constexpr uint32_t kVersion = 1;
@@ -26,12 +26,9 @@ class DS_GodRayConstructor : public DS_BaseSpriteProp {
     f.Param("tilt", tilt_);
     f.template Section<DS_BaseSpriteProp>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   void InitSprite(Sprite& sprite) override;
   void MoveSprite(Sprite& sprite) override;
-  std::unique_ptr<DS_BaseSpriteProp> Clone() const override;
 
   MediaParamT<uint32_t>& Tilt() { return tilt_; }
   const MediaParamT<uint32_t>& Tilt() const { return tilt_; }

@@ -30,8 +30,4 @@ void DS_GrassConstructor::MoveSprite(Sprite& sprite) {
   sprite.position.x = sprite.random - sprite.halfHeight * b;
 }
 
-std::unique_ptr<DS_BaseSpriteProp> DS_GrassConstructor::Clone() const {
-  return std::make_unique<DS_GrassConstructor>(*this);
-}
-
 }  // namespace gd

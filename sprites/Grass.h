@@ -15,7 +15,7 @@
 
 namespace gd {
 
-class DS_GrassConstructor : public DS_BaseSpriteProp {
+class DS_GrassConstructor : public StoredWithClone<DS_GrassConstructor, DS_BaseSpriteProp> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_GrassConstructor";
   static constexpr uint32_t kVersion = 1;
@@ -28,14 +28,11 @@ class DS_GrassConstructor : public DS_BaseSpriteProp {
     f.Float("sway", sway_);
     f.template Section<DS_BaseSpriteProp>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   // Stands the blade at a random place on the area's bottom edge.
   void InitSprite(Sprite& sprite) override;
   // Leans the blade about its foot.
   void MoveSprite(Sprite& sprite) override;
-  std::unique_ptr<DS_BaseSpriteProp> Clone() const override;
 
   float& Sway() { return sway_; }
   float Sway() const { return sway_; }

@@ -45,8 +45,4 @@ void DS_LightingConstructor::MoveSprite(Sprite& sprite) {
   ColourSprite(*this, sprite);
 }
 
-std::unique_ptr<DS_BaseSpriteProp> DS_LightingConstructor::Clone() const {
-  return std::make_unique<DS_LightingConstructor>(*this);
-}
-
 }  // namespace gd

@@ -13,7 +13,7 @@
 
 namespace gd {
 
-class DS_LightingConstructor : public DS_BaseSpriteProp {
+class DS_LightingConstructor : public StoredWithClone<DS_LightingConstructor, DS_BaseSpriteProp> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_LightingConstructor";
   static constexpr uint32_t kVersion = 1;
@@ -31,12 +31,9 @@ class DS_LightingConstructor : public DS_BaseSpriteProp {
   void Fields(F& f) {
     f.template Section<DS_BaseSpriteProp>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   void InitSprite(Sprite& sprite) override;
   void MoveSprite(Sprite& sprite) override;
-  std::unique_ptr<DS_BaseSpriteProp> Clone() const override;
 };
 
 }  // namespace gd

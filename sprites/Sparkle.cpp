@@ -33,8 +33,4 @@ void DS_SparkleConstructor::MoveSprite(Sprite& sprite) {
   sprite.halfHeight = a * 0.5f + sprite.phase * (sprite.halfWidth * 0.5f);
 }
 
-std::unique_ptr<DS_BaseSpriteProp> DS_SparkleConstructor::Clone() const {
-  return std::make_unique<DS_SparkleConstructor>(*this);
-}
-
 }  // namespace gd

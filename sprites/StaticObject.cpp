@@ -61,8 +61,4 @@ void DS_StatObjConstructor::InitSprite(Sprite& sprite) {
   placement_.Bottom().Set(static_cast<int32_t>(sprite.position.y + acrossY));
 }
 
-std::unique_ptr<DS_BaseSpriteProp> DS_StatObjConstructor::Clone() const {
-  return std::make_unique<DS_StatObjConstructor>(*this);
-}
-
 }  // namespace gd

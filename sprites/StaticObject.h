@@ -19,7 +19,7 @@
 
 namespace gd {
 
-class DS_StatObjConstructor : public DS_BaseSpriteProp {
+class DS_StatObjConstructor : public StoredWithClone<DS_StatObjConstructor, DS_BaseSpriteProp> {
  public:
   static constexpr std::u16string_view kClassName = u"DS_StatObjConstructor";
   static constexpr uint32_t kVersion = 2;
@@ -38,8 +38,6 @@ class DS_StatObjConstructor : public DS_BaseSpriteProp {
     }
     f.template Section<DS_BaseSpriteProp>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   // The sprite array, marked as an outline candidate.
   std::unique_ptr<DS_ABObj> CreateObject() override;
@@ -51,7 +49,6 @@ class DS_StatObjConstructor : public DS_BaseSpriteProp {
   // Places the sprite at the centre, sizes, colours and rotates it, and
   // writes its bounding box into the placement's edges.
   void InitSprite(Sprite& sprite) override;
-  std::unique_ptr<DS_BaseSpriteProp> Clone() const override;
 
   MediaRectangle& Placement() { return placement_; }
   const MediaRectangle& Placement() const { return placement_; }

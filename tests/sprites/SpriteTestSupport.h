@@ -37,7 +37,7 @@ std::unique_ptr<T> ReadAs(const Bytes& bytes) {
 
 // A sprite variant that places every new sprite at a fixed point, counts its
 // calls and does not move its sprites.
-class PlacedSprites : public DS_BaseSpriteProp {
+class PlacedSprites : public StoredWithClone<PlacedSprites, DS_BaseSpriteProp> {
  public:
   static constexpr std::u16string_view kClassName = u"TestPlacedSprites";
   static constexpr uint32_t kVersion = 1;
@@ -48,8 +48,6 @@ class PlacedSprites : public DS_BaseSpriteProp {
     f.Float("y", y);
     f.template Section<DS_BaseSpriteProp>(*this);
   }
-  void Read(DS_IOF_Virtual& ar, uint32_t version) { ReadItem(*this, ar, version); }
-  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
 
   void InitSprite(Sprite& sprite) override {
     ++inits;
@@ -61,7 +59,6 @@ class PlacedSprites : public DS_BaseSpriteProp {
     ++moves;
     sprite.position.x += shift;
   }
-  std::unique_ptr<DS_BaseSpriteProp> Clone() const override { return std::make_unique<PlacedSprites>(*this); }
 
   float x = 0, y = 0;
   float shift = 0;  // added to x on every move
