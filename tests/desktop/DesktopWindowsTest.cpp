@@ -7,7 +7,7 @@
 #include "desktop/PlayerMessages.h"
 #include "desktop/XProperties.h"
 #include "tests/support/XScreen.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/support/XServerTest.h"
 
 // Xlib's macros come after the test framework.
 #include <X11/Xatom.h>
@@ -17,20 +17,8 @@
 namespace gd {
 namespace {
 
-class DesktopWindowsTest : public testing::Test {
+class DesktopWindowsTest : public test::XServerTest {
  protected:
-  void SetUp() override {
-    server_ = std::make_unique<XvfbServer>(320, 240);
-    if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
-    display_ = XOpenDisplay(server_->Display().c_str());
-    ASSERT_NE(display_, nullptr);
-  }
-  void TearDown() override {
-    if (display_) XCloseDisplay(display_);
-  }
-
-  Window Root() const { return DefaultRootWindow(display_); }
-
   // A managed client of the given window type (none: no type) and class.
   Window Client(const char* type, const char* className = "Other") {
     const Window window = XCreateSimpleWindow(display_, Root(), 0, 0, 100, 100, 0, 0, 0);
@@ -48,8 +36,6 @@ class DesktopWindowsTest : public testing::Test {
     return list;
   }
 
-  std::unique_ptr<XvfbServer> server_;
-  ::Display* display_ = nullptr;
   std::vector<unsigned long> clients_;
 };
 

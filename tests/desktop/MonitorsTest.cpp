@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "desktop/Monitors.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/support/XServerTest.h"
 
 // Xlib's macros come after the test framework.
 #include "tests/desktop/MonitorFixture.h"
@@ -14,24 +14,10 @@
 namespace gd {
 namespace {
 
-class MonitorsTest : public testing::Test {
+// The second connection is the user changing the layout.
+class MonitorsTest : public test::XServerTest {
  protected:
-  void SetUp() override {
-    server_ = std::make_unique<XvfbServer>(256, 96);
-    if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
-    display_ = XOpenDisplay(server_->Display().c_str());
-    ASSERT_NE(display_, nullptr);
-    other_ = XOpenDisplay(server_->Display().c_str());
-    ASSERT_NE(other_, nullptr);
-  }
-  void TearDown() override {
-    if (other_) XCloseDisplay(other_);
-    if (display_) XCloseDisplay(display_);
-  }
-
-  std::unique_ptr<XvfbServer> server_;
-  ::Display* display_ = nullptr;
-  ::Display* other_ = nullptr;  // the user changing the layout
+  MonitorsTest() : XServerTest(256, 96, true) {}
 };
 
 TEST_F(MonitorsTest, OneScreenIsOneMonitor) {

@@ -12,7 +12,7 @@
 #include "desktop/PlayerWindow.h"
 #include "desktop/XErrorTrap.h"
 #include "tests/support/XScreen.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/support/XServerTest.h"
 
 // Xlib's macros come after the test framework.
 #include <X11/Xatom.h>
@@ -24,23 +24,15 @@ namespace {
 using test::ChildrenOf;
 using test::GeometryOf;
 
-class PlayerWindowTest : public testing::Test {
+// The second connection is another process's.
+class PlayerWindowTest : public test::XServerTest {
  protected:
-  void SetUp() override {
-    server_ = std::make_unique<XvfbServer>(320, 240);
-    if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
-    display_ = XOpenDisplay(server_->Display().c_str());
-    other_ = XOpenDisplay(server_->Display().c_str());  // another process's connection
-    ASSERT_NE(display_, nullptr);
-    ASSERT_NE(other_, nullptr);
-    InstallQuietXErrorHandler();
-  }
-  void TearDown() override {
-    if (other_) XCloseDisplay(other_);
-    if (display_) XCloseDisplay(display_);
-  }
+  PlayerWindowTest() : XServerTest(320, 240, true) {}
 
-  Window Root() const { return DefaultRootWindow(display_); }
+  void SetUp() override {
+    XServerTest::SetUp();
+    if (Ready()) InstallQuietXErrorHandler();
+  }
 
   // Every event the player's connection receives within a short while.
   std::vector<PlayerEvent> EventsFor(const PlayerWindow& window) {
@@ -53,10 +45,6 @@ class PlayerWindowTest : public testing::Test {
     }
     return events;
   }
-
-  std::unique_ptr<XvfbServer> server_;
-  ::Display* display_ = nullptr;
-  ::Display* other_ = nullptr;
 };
 
 TEST_F(PlayerWindowTest, ADesktopChildCoversItsDesktopAndStaysOnTop) {

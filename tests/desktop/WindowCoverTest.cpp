@@ -12,7 +12,7 @@
 #include "desktop/CoverWatcher.h"
 #include "desktop/WindowCover.h"
 #include "desktop/XProperties.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/support/XServerTest.h"
 
 // Xlib's macros come after the test framework.
 #include <X11/Xatom.h>
@@ -97,13 +97,11 @@ TEST(WindowCoverTest, EachMonitorIsJudgedByTheWindowsThatShowOnIt) {
   EXPECT_TRUE(JudgeCover({elsewhere}, monitors, workArea, std::nullopt)[0].fullscreen);
 }
 
-class CoverWatcherTest : public testing::Test {
+class CoverWatcherTest : public test::XServerTest {
  protected:
   void SetUp() override {
-    server_ = std::make_unique<XvfbServer>(320, 240);
-    if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
-    display_ = XOpenDisplay(server_->Display().c_str());
-    ASSERT_NE(display_, nullptr);
+    XServerTest::SetUp();
+    if (!Ready()) return;
     if (const char* previous = std::getenv("DISPLAY")) previousDisplay_ = previous;
     setenv("DISPLAY", server_->Display().c_str(), 1);
   }
@@ -113,7 +111,7 @@ class CoverWatcherTest : public testing::Test {
     } else {
       setenv("DISPLAY", previousDisplay_.c_str(), 1);
     }
-    if (display_) XCloseDisplay(display_);
+    XServerTest::TearDown();
   }
 
   // A managed window as a window manager leaves it: listed, with its states.
@@ -141,8 +139,6 @@ class CoverWatcherTest : public testing::Test {
     return false;
   }
 
-  std::unique_ptr<XvfbServer> server_;
-  ::Display* display_ = nullptr;
   std::string previousDisplay_;
   std::vector<unsigned long> clients_;
 };

@@ -5,7 +5,7 @@
 
 #include "desktop/WorkArea.h"
 #include "desktop/XProperties.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/support/XServerTest.h"
 
 // Xlib's macros come after the test framework.
 #include <X11/Xatom.h>
@@ -15,26 +15,14 @@
 namespace gd {
 namespace {
 
-class WorkAreaTest : public testing::Test {
+class WorkAreaTest : public test::XServerTest {
  protected:
-  void SetUp() override {
-    server_ = std::make_unique<XvfbServer>(320, 240);
-    if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
-    display_ = XOpenDisplay(server_->Display().c_str());
-    ASSERT_NE(display_, nullptr);
-  }
-  void TearDown() override {
-    if (display_) XCloseDisplay(display_);
-  }
   // A fresh connection, which reads the resources as they are now.
   ::Display* Reopen() {
     XCloseDisplay(display_);
     display_ = XOpenDisplay(server_->Display().c_str());
     return display_;
   }
-
-  std::unique_ptr<XvfbServer> server_;
-  ::Display* display_ = nullptr;
 };
 
 TEST_F(WorkAreaTest, TheCurrentWorkspacesAreaWithoutPanels) {

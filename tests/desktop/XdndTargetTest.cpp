@@ -14,8 +14,8 @@
 #include "desktop/XErrorTrap.h"
 #include "desktop/XdndTarget.h"
 #include "tests/support/XScreen.h"
+#include "tests/support/XServerTest.h"
 #include "tests/support/XdndPeers.h"
-#include "tests/support/XvfbServer.h"
 
 // Xlib's macros come after the test framework.
 #include <X11/Xlib.h>
@@ -26,15 +26,13 @@ namespace {
 constexpr const char* kList = "file:///home/user/notes.txt\r\nfile:///home/user/photo.png\r\n";
 constexpr int kDesktopX = 10, kDesktopY = 20;  // the player window's place on the screen
 
-class XdndTargetTest : public testing::Test {
+class XdndTargetTest : public test::XServerTest {
  protected:
+  XdndTargetTest() : XServerTest(320, 240, true) {}
+
   void SetUp() override {
-    server_ = std::make_unique<XvfbServer>(320, 240);
-    if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
-    display_ = XOpenDisplay(server_->Display().c_str());
-    other_ = XOpenDisplay(server_->Display().c_str());
-    ASSERT_NE(display_, nullptr);
-    ASSERT_NE(other_, nullptr);
+    XServerTest::SetUp();
+    if (!Ready()) return;
     InstallQuietXErrorHandler();
     const Window desktop =
         test::CreateStandInDesktop(other_, kDesktopX, kDesktopY, 200, 150, 0xFF00FF);
@@ -49,8 +47,7 @@ class XdndTargetTest : public testing::Test {
     source_.reset();
     target_.reset();
     window_.reset();
-    if (other_) XCloseDisplay(other_);
-    if (display_) XCloseDisplay(display_);
+    XServerTest::TearDown();
   }
 
   // Lets both sides serve their events until `condition` holds (or 10 s pass).
@@ -74,9 +71,6 @@ class XdndTargetTest : public testing::Test {
     return nullptr;
   }
 
-  std::unique_ptr<XvfbServer> server_;
-  ::Display* display_ = nullptr;
-  ::Display* other_ = nullptr;
   std::unique_ptr<PlayerWindow> window_;
   std::unique_ptr<XdndTarget> target_;
   std::unique_ptr<test::XdndSource> source_;

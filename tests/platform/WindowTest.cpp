@@ -5,7 +5,7 @@
 
 #include "platform/renderer/Device.h"
 #include "platform/renderer/Direct3D9.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/support/XServerTest.h"
 
 // Xlib's macros (None, Bool, Status) must come after the test framework.
 #include <X11/Xlib.h>
@@ -14,13 +14,11 @@
 namespace gd {
 namespace {
 
-class WindowTest : public testing::Test {
+class WindowTest : public test::XServerTest {
  protected:
   void SetUp() override {
-    server_ = std::make_unique<XvfbServer>(320, 240);
-    if (!server_->Running()) GTEST_SKIP() << "Xvfb could not be started";
-    display_ = XOpenDisplay(server_->Display().c_str());
-    ASSERT_NE(display_, nullptr);
+    XServerTest::SetUp();
+    if (!Ready()) return;
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 160, 120, 0, 0, 0);
     XMapWindow(display_, window_);
     XSync(display_, False);
@@ -28,10 +26,8 @@ class WindowTest : public testing::Test {
   void TearDown() override {
     device_.Reset();
     d3d_.Reset();
-    if (display_) {
-      XDestroyWindow(display_, window_);
-      XCloseDisplay(display_);
-    }
+    if (display_) XDestroyWindow(display_, window_);
+    XServerTest::TearDown();
   }
 
   void CreateDevice() {
@@ -52,8 +48,6 @@ class WindowTest : public testing::Test {
     return pixel & 0xFFFFFF;
   }
 
-  std::unique_ptr<XvfbServer> server_;
-  ::Display* display_ = nullptr;
   Window window_ = 0;
   ComPtr<IDirect3D9> d3d_;
   ComPtr<IDirect3DDevice9> device_;
