@@ -13,7 +13,7 @@ namespace {
 
 MonitorRect WholeScreen(_XDisplay* display) {
   const int screen = DefaultScreen(display);
-  return MonitorRect{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen), true};
+  return MonitorRect{{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)}, true};
 }
 
 }  // namespace
@@ -48,8 +48,7 @@ std::vector<MonitorRect> Monitors::Read() const {
             XRRGetMonitors(display_, DefaultRootWindow(display_), True, &count)) {
       for (int i = 0; i < count; ++i) {
         if (info[i].width <= 0 || info[i].height <= 0) continue;
-        monitors.push_back(
-            MonitorRect{info[i].x, info[i].y, info[i].width, info[i].height, info[i].primary != 0});
+        monitors.push_back(MonitorRect{{info[i].x, info[i].y, info[i].width, info[i].height}, info[i].primary != 0});
       }
       XRRFreeMonitors(info);
     }

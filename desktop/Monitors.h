@@ -8,14 +8,14 @@
 
 #include <vector>
 
+#include "desktop/ScreenRect.h"
 #include "desktop/XDisplay.h"
 
 union _XEvent;
 
 namespace gd {
 
-struct MonitorRect {
-  int x = 0, y = 0, width = 0, height = 0;  // root window coordinates
+struct MonitorRect : ScreenRect {
   bool primary = false;
 
   bool operator==(const MonitorRect&) const = default;

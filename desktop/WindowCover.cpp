@@ -4,11 +4,6 @@
 
 namespace gd {
 
-bool ScreenRect::Contains(const ScreenRect& other) const {
-  return !Empty() && other.x >= x && other.y >= y && other.x + other.width <= x + width &&
-         other.y + other.height <= y + height;
-}
-
 ScreenRect ScreenRect::Intersected(const ScreenRect& other) const {
   const int left = std::max(x, other.x), top = std::max(y, other.y);
   const int right = std::min(x + width, other.x + other.width);

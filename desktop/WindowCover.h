@@ -7,14 +7,9 @@
 #include <optional>
 #include <vector>
 
-namespace gd {
+#include "desktop/ScreenRect.h"
 
-struct ScreenRect {
-  int x = 0, y = 0, width = 0, height = 0;  // in root window coordinates
-  bool Empty() const { return width <= 0 || height <= 0; }
-  bool Contains(const ScreenRect& other) const;
-  ScreenRect Intersected(const ScreenRect& other) const;
-};
+namespace gd {
 
 // Every point of `area` lies in one of `pieces`; an empty area is covered.
 bool UnionCovers(const std::vector<ScreenRect>& pieces, const ScreenRect& area);

@@ -35,9 +35,7 @@ namespace {
 
 // The monitors as the pause rules judge them, in root coordinates.
 std::vector<ScreenRect> ScreenRects(const std::vector<MonitorRect>& monitors) {
-  std::vector<ScreenRect> rects;
-  for (const MonitorRect& m : monitors) rects.push_back(ScreenRect{m.x, m.y, m.width, m.height});
-  return rects;
+  return {monitors.begin(), monitors.end()};
 }
 
 // The title of the message shown when the player cannot start.

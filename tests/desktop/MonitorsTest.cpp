@@ -22,7 +22,7 @@ class MonitorsTest : public test::XServerTest {
 
 TEST_F(MonitorsTest, OneScreenIsOneMonitor) {
   const Monitors monitors(display_);
-  EXPECT_EQ(monitors.Read(), (std::vector<MonitorRect>{{0, 0, 256, 96, true}}));
+  EXPECT_EQ(monitors.Read(), (std::vector<MonitorRect>{{{0, 0, 256, 96}, true}}));
 }
 
 TEST_F(MonitorsTest, ReadsEachMonitorWithThePrimaryFirst) {
@@ -30,13 +30,11 @@ TEST_F(MonitorsTest, ReadsEachMonitorWithThePrimaryFirst) {
   ASSERT_TRUE(monitors.HasRandR());
   test::SetMonitor(other_, "LEFT", 0, 0, 128, 96, false, true);
   test::SetMonitor(other_, "RIGHT", 128, 0, 128, 96, true, false);
-  EXPECT_EQ(monitors.Read(),
-            (std::vector<MonitorRect>{{128, 0, 128, 96, true}, {0, 0, 128, 96, false}}));
+  EXPECT_EQ(monitors.Read(), (std::vector<MonitorRect>{{{128, 0, 128, 96}, true}, {{0, 0, 128, 96}, false}}));
   // With none marked primary, the first listed stands for it.
   test::DeleteMonitor(other_, "RIGHT");
   test::SetMonitor(other_, "RIGHT", 128, 0, 128, 96, false, false);
-  EXPECT_EQ(monitors.Read(),
-            (std::vector<MonitorRect>{{0, 0, 128, 96, true}, {128, 0, 128, 96, false}}));
+  EXPECT_EQ(monitors.Read(), (std::vector<MonitorRect>{{{0, 0, 128, 96}, true}, {{128, 0, 128, 96}, false}}));
 }
 
 TEST_F(MonitorsTest, AnnouncesMonitorsAddedAndRemoved) {
@@ -61,15 +59,15 @@ TEST_F(MonitorsTest, AnnouncesMonitorsAddedAndRemoved) {
   test::SetMonitor(other_, "RIGHT", 128, 0, 128, 96, false, false);
   EXPECT_TRUE(test::WaitFor([&] { return changedLayout().size() == 2; }));
   test::DeleteMonitor(other_, "RIGHT");
-  EXPECT_EQ(changedLayout(), (std::vector<MonitorRect>{{0, 0, 128, 96, true}}));
+  EXPECT_EQ(changedLayout(), (std::vector<MonitorRect>{{{0, 0, 128, 96}, true}}));
 }
 
 TEST_F(MonitorsTest, MovesMonitorsIntoAWindowsCoordinates) {
   const Window window =
       XCreateSimpleWindow(display_, DefaultRootWindow(display_), 100, 10, 50, 50, 0, 0, 0);
   XSync(display_, False);
-  EXPECT_EQ(InWindow(display_, window, {{128, 0, 128, 96, true}}),
-            (std::vector<MonitorRect>{{28, -10, 128, 96, true}}));
+  EXPECT_EQ(InWindow(display_, window, {{{128, 0, 128, 96}, true}}),
+            (std::vector<MonitorRect>{{{28, -10, 128, 96}, true}}));
 }
 
 }  // namespace
