@@ -22,6 +22,7 @@
 
 #include "document/FileLink.h"
 #include "document/Guid.h"
+#include "effects/MaskArea.h"
 #include "params/MediaParamT.h"
 #include "params/ScaledParam.h"
 #include "platform/renderer/D3DXEffect.h"
@@ -67,9 +68,9 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   virtual void Advance(float time);
   // Sets the variant's effect values and draws the picture rectangle.
   virtual void Render(DS_2D_Light& layer) = 0;
-  void SetMaskTexture(IDirect3DTexture9* texture) {
-    maskTexture_ = ComPtr<IDirect3DTexture9>::Share(texture);
-  }
+  // Takes `texture` as the mask and finds the area where it lets the effect show.
+  void SetMaskTexture(IDirect3DTexture9* texture);
+  const MaskArea& ShownArea() const { return maskArea_; }
   virtual std::unique_ptr<DS_FX_Constructor> Clone() const = 0;
 
   MediaSpeedParam& Speed() { return speed_; }
@@ -89,6 +90,9 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   // picture's aspect over effectScale, "Mask", "Background" (the layer's
   // scene texture), then the layer's background quad through every pass;
   // "Background" is let go afterwards. Without an effect nothing is drawn.
+  // Over the picture just as the background drew it, only the mask's shown
+  // area is drawn: everywhere else the effect would draw the picture as it
+  // is, at the cost of the whole rectangle.
   void RenderEffect(DS_2D_Light& layer);
 
  private:
@@ -98,7 +102,15 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   UINTSclaleTo<float> effectScale_;
   GuidKey mask_;
   ComPtr<IDirect3DTexture9> maskTexture_;
+  MaskArea maskArea_;
   ComPtr<ID3DXEffect> effect_;
+  // The part of the picture rectangle under the mask's shown area, and the
+  // picture size and area it was made for.
+  DS_Frame areaQuad_;
+  MaskArea areaQuadArea_{0, 0, 0, 0};
+  int32_t areaQuadWidth_ = 0, areaQuadHeight_ = 0;
+
+  const DS_Frame* AreaQuad(const DS_2D_Light& layer);
 };
 
 // The runtime object of every screen effect: owns a copy of its

@@ -1,11 +1,17 @@
 #include "host/RenderingScaleChoice.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "runtime/Framework.h"
+#include "runtime/RenderingScale.h"
 
 namespace gd {
 
 void RenderingScaleChoice::Apply(int32_t setting, bool softwareRenderer, double paceSeconds) {
-  if (setting == 100 || setting == 75 || setting == 50) {
+  // A scale the player draws at is used as it is (the smaller ones the
+  // dialog does not offer only when set by hand); anything else is automatic.
+  if (std::ranges::find(kRenderingScales, setting) != std::end(kRenderingScales)) {
     governor_.reset();
     Use(setting);
   } else if (softwareRenderer) {

@@ -1,8 +1,9 @@
 #pragma once
 // The rendering scale the player draws at: the user's choice of 100, 75 or
 // 50 % of the screen's pixels, or automatic. Automatic on a software
-// rasteriser means the largest scale whose frames keep the pace, chosen
-// as frames are drawn (ScaleGovernor); on a graphics card it means 100 %.
+// rasteriser means the largest scale whose frames keep the pace, down to
+// 25 %, chosen as frames are drawn (ScaleGovernor); on a graphics card it
+// means 100 %.
 
 #include <cstdint>
 #include <optional>

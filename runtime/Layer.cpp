@@ -314,16 +314,20 @@ LayerTargets& DS_2D_Light::EndTargets(bool clear) {
 
 void DS_2D_Light::DrawObjects(const std::vector<Counted<DS_ABObj>>& objects, int targetsNeeded) {
   sceneTexture_ = loaded_.texture;
+  imageIsPicture_ = typeid(*this) == typeid(DS_2D_Light) && backgroundQuad_.texture;
   for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
     DS_ABObj& object = **it;
     if (object.NeedsOwnTarget()) {
       --targetsNeeded;
       IDirect3DTexture9* image = targetsNeeded > 0 ? targets_.SwapTargets() : EndTargets(false).Current();
       sceneTexture_ = ComPtr<IDirect3DTexture9>::Share(image);
+      imageIsPicture_ = false;  // the next target starts black
     }
     object.Draw(*this);
     sceneTexture_ = loaded_.texture;
+    imageIsPicture_ = false;
   }
+  imageIsPicture_ = false;
 }
 
 }  // namespace gd

@@ -118,6 +118,11 @@ class DS_2D_Light : public Stored<DS_2D_Light, DS_IOF_Item> {
   virtual void DrawMeshTwoSided(const MeshItem& mesh);
   // The texture screen effects read as the image so far.
   virtual IDirect3DTexture9* SceneTextureSlot() const { return sceneTexture_.Get(); }
+  // Whether what is drawn so far is the layer picture just as the plain
+  // layer's background drew it, nothing over it yet: an object that redraws
+  // the picture rectangle then changes nothing where it draws the picture
+  // as it is.
+  bool ImageIsPicture() const { return imageIsPicture_; }
   virtual const DS_Frame& BackgroundQuad() const { return backgroundQuad_; }
   virtual int32_t PictureWidth() const { return loaded_.width; }
   virtual int32_t PictureHeight() const { return loaded_.height; }
@@ -171,6 +176,7 @@ class DS_2D_Light : public Stored<DS_2D_Light, DS_IOF_Item> {
   DS_Frame backgroundQuad_;
   LayerPicture loaded_;
   ComPtr<IDirect3DTexture9> sceneTexture_;
+  bool imageIsPicture_ = false;
   PicturePosition savedPosition_ = Fit;
   LayerTargets targets_;
   ControlSet<DS_2D_Light> listeners_{this};

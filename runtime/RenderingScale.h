@@ -9,8 +9,12 @@
 
 namespace gd {
 
-// The scales offered, largest first, in percent of the screen's pixels.
-inline constexpr int kRenderingScales[] = {100, 75, 50};
+// The scales the player draws at, largest first, in percent of the screen's
+// pixels. The settings dialog offers the first three; the automatic choice
+// on a software rasteriser goes on to the smaller ones when half the pixels
+// still cost more than the pace allows (35 % is 59 % of each side, 25 % half
+// of each side).
+inline constexpr int kRenderingScales[] = {100, 75, 50, 35, 25};
 
 // The back buffer's size for a window of `width` × `height` at `percent` of
 // its pixels: the same shape, each side at least 1 pixel, never larger

@@ -80,8 +80,22 @@ TEST(ScaleGovernorTest, ChoosesTheLargestScaleThatHoldsThePace) {
       {"frames just within the pace stay", {{600, 26}}, {100}, 0},
       {"slow frames step down once per window, to the smallest scale",
        {{33, 60}, {33, 45}, {300, 40}},
-       {75, 50, 50},
-       2},
+       {75, 50, 25},
+       4},
+      // A software rasteriser too slow for half the pixels goes on to 35 %
+      // and, when that is still too slow, to 25 %, and no further.
+      {"below half the pixels when half is still too slow",
+       {{33, 60}, {33, 60}, {33, 40}, {33, 35}, {600, 35}},
+       {75, 50, 35, 25, 25},
+       4},
+      {"35 % is kept when it holds the pace", {{99, 60}, {1500, 25}}, {35, 35}, 3},
+      // 12 ms at 25 % would be 17 ms at 35 % and at 50 %: it climbs back
+      // one scale at a time, each after its good windows, and stays at
+      // 50 %, from where 75 % would take 18 ms, too near the pace.
+      {"a step up from the smallest scale climbs one scale at a time",
+       {{132, 60}, {200, 12}, {6000, 12}},
+       {25, 25, 50},
+       6},
       {"a window of slow frames steps down at once", {{29, 60}, {1, 60}}, {100, 75}, 1},
       // 20 ms at 50 % would be about 30 ms at 75 %: over the pace, so it stays.
       {"no step up when the larger scale would miss the pace", {{63, 60}, {3000, 20}}, {50, 50}, 2},
