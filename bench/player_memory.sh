@@ -6,7 +6,8 @@
 # (anonymous pages: heap, thread stacks, the driver's buffers) and shared
 # memory (library code and other file pages), each at its own highest, and
 # the mappings that held the most at the end. With two builds, the figures of
-# the second as ratios of the first.
+# the second as ratios of the first. GD_SETTINGS replaces the player's
+# settings, e.g. GD_SETTINGS='{"Show dialog": 0, "Rendering scale": 100}'.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=$1
@@ -20,7 +21,8 @@ fi
 [[ ${1:-} == -- ]] && shift
 
 source bench/player_session.sh
-echo '{"Show dialog": 0}' >"$settings"
+noDialog='{"Show dialog": 0}'
+echo "${GD_SETTINGS:-$noDialog}" >"$settings"
 
 # Prints "hwm private shared" in KiB, the highest of each over the run.
 measure() {
