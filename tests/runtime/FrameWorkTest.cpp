@@ -226,7 +226,8 @@ TEST_F(FrameWorkTest, IconsThatVanishAndComeBackShowAsBefore) {
   IconBitmap part{32, 48, {}};
   IconBitmap full = SampleIcons();
   for (int y = 0; y < part.height; ++y) {
-    const auto row = full.pixels.begin() + static_cast<std::ptrdiff_t>(size_t{y} * kWidth * 4);
+    const auto row =
+        full.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * kWidth * 4);
     part.pixels.insert(part.pixels.end(), row, row + part.width * 4);
   }
   player_->UpdateIcons(part, IconArea{0, 0, part.width - 1, part.height - 1});
