@@ -14,6 +14,7 @@
 #include "host/PlayerRemote.h"
 #include "host/RenderCommand.h"
 #include "host/SceneClasses.h"
+#include "runtime/FreedMemory.h"
 
 namespace gd {
 namespace {
@@ -41,6 +42,7 @@ int RunPack(const std::string& scene, const std::string& output, std::ostream& o
 }  // namespace
 
 int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
+  KeepLargeBlocksReturnable();
   RegisterSceneClasses();
 
   CLI::App app{"Glimmerdeck: an animated desktop wallpaper player. Without a command it plays its scene "

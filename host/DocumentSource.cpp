@@ -22,21 +22,55 @@ constexpr char kTrailerMark[8] = {'G', 'D', 'S', 'C', 'E', 'N', 'E', '1'};
 constexpr size_t kTrailerSize = 16;
 constexpr uint32_t kDocumentResource = 107;
 
+// The whole file, read in one piece of its own size.
 std::optional<std::vector<uint8_t>> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+  return bytes;
+}
+
+// The length a packed player's trailer gives, when `trailer` is one and the
+// document fits in front of it in a file of `fileSize` bytes.
+std::optional<uint64_t> TrailerLength(const uint8_t* trailer, uint64_t fileSize) {
+  if (fileSize < kTrailerSize || std::memcmp(trailer + 8, kTrailerMark, sizeof kTrailerMark) != 0)
+    return std::nullopt;
+  uint64_t length = 0;
+  for (int i = 7; i >= 0; --i) length = (length << 8) | trailer[i];
+  if (length > fileSize - kTrailerSize) return std::nullopt;
+  return length;
 }
 
 // The appended document of a packed player, if it has one.
 std::optional<std::span<const uint8_t>> AppendedDocument(std::span<const uint8_t> player) {
   if (player.size() < kTrailerSize) return std::nullopt;
-  const uint8_t* trailer = player.data() + player.size() - kTrailerSize;
-  if (std::memcmp(trailer + 8, kTrailerMark, sizeof kTrailerMark) != 0) return std::nullopt;
-  uint64_t length = 0;
-  for (int i = 7; i >= 0; --i) length = (length << 8) | trailer[i];
-  if (length > player.size() - kTrailerSize) return std::nullopt;
-  return player.subspan(player.size() - kTrailerSize - length, length);
+  const auto length = TrailerLength(player.data() + player.size() - kTrailerSize, player.size());
+  if (!length) return std::nullopt;
+  return player.subspan(player.size() - kTrailerSize - *length, *length);
+}
+
+// The appended document of a packed player file, read from the file's end:
+// the trailer, then the document alone. The player itself (many megabytes,
+// with its debugging information) is never read into memory for it.
+std::optional<std::vector<uint8_t>> ReadAppendedDocument(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  if (size < static_cast<std::streamoff>(kTrailerSize)) return std::nullopt;
+  uint8_t trailer[kTrailerSize];
+  in.seekg(size - static_cast<std::streamoff>(kTrailerSize));
+  if (!in.read(reinterpret_cast<char*>(trailer), kTrailerSize)) return std::nullopt;
+  const auto length = TrailerLength(trailer, static_cast<uint64_t>(size));
+  if (!length) return std::nullopt;
+  std::vector<uint8_t> document(static_cast<size_t>(*length));
+  in.seekg(size - static_cast<std::streamoff>(kTrailerSize + *length));
+  if (!in.read(reinterpret_cast<char*>(document.data()), static_cast<std::streamsize>(*length)))
+    return std::nullopt;
+  return document;
 }
 
 bool IsPeImage(std::span<const uint8_t> bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
@@ -44,9 +78,7 @@ bool IsPeImage(std::span<const uint8_t> bytes) { return bytes.size() >= 2 && byt
 }  // namespace
 
 std::vector<uint8_t> CarriedDocument() {
-  if (auto self = ReadFile("/proc/self/exe")) {
-    if (auto appended = AppendedDocument(*self)) return {appended->begin(), appended->end()};
-  }
+  if (auto appended = ReadAppendedDocument("/proc/self/exe")) return std::move(*appended);
   return {gd_embedded_document, gd_embedded_document_end};
 }
 
@@ -55,9 +87,10 @@ SceneDocument LoadPlayerDocument(const std::optional<std::filesystem::path>& fil
     const std::vector<uint8_t> bytes = CarriedDocument();
     return LoadDocument(bytes);
   }
+  if (auto appended = ReadAppendedDocument(*file))
+    return LoadDocument(*appended);  // a packed player
   auto bytes = ReadFile(*file);
   if (!bytes) throw DocumentFormatError("cannot read " + file->string());
-  if (auto appended = AppendedDocument(*bytes)) return LoadDocument(*appended);  // a packed player
   if (IsPeImage(*bytes)) {
     std::string error;
     auto resources = PeResources::Parse(*bytes, &error);

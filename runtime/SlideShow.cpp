@@ -11,6 +11,7 @@
 #include "platform/sound/SoundPlayer.h"
 #include "platform/sound/SoundVolume.h"
 #include "platform/sound/TrackDirectory.h"
+#include "runtime/FreedMemory.h"
 
 namespace gd {
 namespace {
@@ -92,6 +93,8 @@ void DS_SlideShow_Light::ReleaseIdleSlides() {
       device->SetTexture(static_cast<DWORD>(stage), nullptr);
   }
   if (DS_DocResManager* manager = DS_DocResManager::Current()) manager->ReleaseUnused();
+  // What the released slides freed goes back to the system, not only to the heap.
+  ReturnFreedMemory();
 }
 
 void DS_SlideShow_Light::ApplyPicturePosition(PicturePosition mode) {

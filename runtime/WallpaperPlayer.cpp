@@ -192,6 +192,21 @@ void WallpaperPlayer::ApplyPicturePosition(PicturePosition mode) {
 void WallpaperPlayer::UpdateIcons(IconBitmap& bitmap, const IconArea& area) {
   if (!iconQuad_.texture) return;
   RepairIconAlpha(bitmap, area);
+  const IconArea visible = VisibleArea(bitmap);
+  // A wholly transparent image is never drawn, so it is not uploaded either:
+  // the texture's memory stays untouched while the desktop shows no icons.
+  if (visible.right >= visible.left) CopyIntoIconTexture(bitmap);
+  ClipIconQuad(visible);
+  Invalidate();
+}
+
+void WallpaperPlayer::CopyIntoIconTexture(const IconBitmap& bitmap) {
+  if (bitmap.width == static_cast<int>(iconWidth_) &&
+      bitmap.height == static_cast<int>(iconHeight_)) {
+    // An image of the texture's own size goes up as it is, without a locked copy.
+    iconQuad_.texture->Upload(0, bitmap.pixels.data(), size_t{iconWidth_} * 4);
+    return;
+  }
   D3DLOCKED_RECT locked;
   if (FAILED(iconQuad_.texture->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD))) return;
   const UINT rows = std::min<UINT>(iconHeight_, static_cast<UINT>(bitmap.height));
@@ -201,8 +216,6 @@ void WallpaperPlayer::UpdateIcons(IconBitmap& bitmap, const IconArea& area) {
                 bitmap.pixels.data() + size_t{y} * static_cast<size_t>(bitmap.width) * 4, bytes);
   }
   iconQuad_.texture->UnlockRect(0);
-  ClipIconQuad(VisibleArea(bitmap));
-  Invalidate();
 }
 
 IconBitmap WallpaperPlayer::LastFrame() const {

@@ -114,6 +114,9 @@ class WallpaperPlayer {
   void PlaceIconQuad();
   // Limits the icon quad's drawing to the visible part of the icon image.
   void ClipIconQuad(const IconArea& visible);
+  // Copies the icon image into the texture: whole when of the texture's size,
+  // else into its top-left part.
+  void CopyIntoIconTexture(const IconBitmap& bitmap);
 
   SceneDocument document_;
   ScreenLayout layout_;

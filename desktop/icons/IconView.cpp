@@ -403,8 +403,13 @@ void IconView::DrawItem(QPainter& p, const Item& item, QPoint position) const {
 }
 
 void IconView::Paint(IconBitmap& bitmap) {
-  QImage canvas(std::max(width_, 1), std::max(height_, 1), QImage::Format_ARGB32_Premultiplied);
-  canvas.fill(Qt::transparent);
+  // Painted straight into the bitmap's own pixels (premultiplied blue,
+  // green, red, alpha bytes, all zero: transparent), then converted there:
+  // no second screen-sized image.
+  const int canvasWidth = std::max(width_, 1), canvasHeight = std::max(height_, 1);
+  bitmap.pixels.assign(static_cast<size_t>(canvasWidth) * static_cast<size_t>(canvasHeight) * 4, 0);
+  QImage canvas(bitmap.pixels.data(), canvasWidth, canvasHeight, canvasWidth * 4,
+                QImage::Format_ARGB32_Premultiplied);
   // The icon area starts empty: top at the bottom, right and bottom at the
   // window's left and top edges, and grows with every item that shows.
   IconArea area{0, height_, 0, 0};
@@ -437,14 +442,15 @@ void IconView::Paint(IconBitmap& bitmap) {
       grow(band_);
     }
   }
-  const QImage straight = canvas.convertToFormat(QImage::Format_ARGB32);
-  bitmap.width = width_;
-  bitmap.height = height_;
-  bitmap.pixels.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+  // Row by row into straight (not premultiplied) colour, by Qt's own
+  // conversion, so a row needs only a row's copy.
   for (int y = 0; y < height_; ++y) {
-    const auto* source = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
     uint8_t* target =
-        bitmap.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) * 4;
+        bitmap.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(canvasWidth) * 4;
+    const QImage row =
+        QImage(target, width_, 1, canvasWidth * 4, QImage::Format_ARGB32_Premultiplied)
+            .convertToFormat(QImage::Format_ARGB32);
+    const auto* source = reinterpret_cast<const QRgb*>(row.constScanLine(0));
     for (int x = 0; x < width_; ++x, target += 4) {
       const QRgb pixel = source[x];
       if (qAlpha(pixel) == 0) {
@@ -458,6 +464,9 @@ void IconView::Paint(IconBitmap& bitmap) {
       }
     }
   }
+  bitmap.width = width_;
+  bitmap.height = height_;
+  bitmap.pixels.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
   area_ = area;
   changed_ = false;
 }

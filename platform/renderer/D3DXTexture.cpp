@@ -95,8 +95,21 @@ std::optional<DecodedImage> ReadSurface(IDirect3DSurface9* surface) {
   surface->GetDesc(&desc);
   const UINT bpp = gd::DecodedBytesPerPixel(desc.Format);
   if (bpp == 0) return std::nullopt;
+  DecodedImage picture;
+  picture.width = desc.Width;
+  picture.height = desc.Height;
+  picture.format = desc.Format;
+  IDirect3DTexture9* texture = surface->Texture();
+  const bool lockable = desc.Pool != D3DPOOL_DEFAULT || (desc.Usage & D3DUSAGE_DYNAMIC);
+  if (texture && lockable && !(desc.Usage & D3DUSAGE_RENDERTARGET) &&
+      texture->Format().bytesPerPixel == bpp) {
+    // A texture's level is read straight into the picture: no locked copy beside it.
+    picture.pixels.resize(size_t{desc.Width} * desc.Height * bpp);
+    texture->Download(surface->Level(), picture.pixels.data());
+    return picture;
+  }
   gd::ComPtr<IDirect3DSurface9> copy = gd::ComPtr<IDirect3DSurface9>::Share(surface);
-  if (surface->Texture() && (surface->Texture()->Usage() & D3DUSAGE_RENDERTARGET)) {
+  if (texture && (texture->Usage() & D3DUSAGE_RENDERTARGET)) {
     gd::ComPtr<IDirect3DDevice9> device;
     surface->GetDevice(device.Put());
     if (FAILED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
@@ -107,10 +120,6 @@ std::optional<DecodedImage> ReadSurface(IDirect3DSurface9* surface) {
   }
   D3DLOCKED_RECT locked;
   if (FAILED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return std::nullopt;
-  DecodedImage picture;
-  picture.width = desc.Width;
-  picture.height = desc.Height;
-  picture.format = desc.Format;
   picture.pixels.resize(size_t{desc.Width} * desc.Height * bpp);
   for (UINT y = 0; y < desc.Height; ++y) {
     std::memcpy(&picture.pixels[size_t{y} * desc.Width * bpp],
@@ -191,7 +200,10 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* destination, const PALETTE
   const RECT from = sourceRect ? *sourceRect : RECT{0, 0, LONG(picture->width), LONG(picture->height)};
   const RECT into = destinationRect ? *destinationRect : RECT{0, 0, LONG(to.Width), LONG(to.Height)};
   if (!Inside(from, picture->width, picture->height) || !Inside(into, to.Width, to.Height)) return D3DERR_INVALIDCALL;
-  DecodedImage part = Crop(*picture, from);
+  const bool whole = from.left == 0 && from.top == 0 && UINT(from.right) == picture->width &&
+                     UINT(from.bottom) == picture->height;
+  DecodedImage part = whole ? std::move(*picture) : Crop(*picture, from);
+  picture.reset();
   ApplyColourKey(part, colorKey);
   const bool sameSize = gd::DecodedBytesPerPixel(part.format) == gd::DecodedBytesPerPixel(to.Format);
   if (!sameSize) return D3DERR_NOTAVAILABLE;

@@ -354,6 +354,11 @@ GLuint BuildProgram(const std::string& vertexSource, const std::string& fragment
     glBindAttribLocation(program, kAttribTexCoord0 + i, ("aTex" + std::to_string(i)).c_str());
   }
   glLinkProgram(program);
+  // Detached, the shaders are deleted now rather than with the program: the
+  // linked program keeps what it draws with, the shaders' own compiled forms
+  // would stay in memory for nothing.
+  glDetachShader(program, vertex);
+  glDetachShader(program, fragment);
   glDeleteShader(vertex);
   glDeleteShader(fragment);
   GLint ok = GL_FALSE;

@@ -144,6 +144,15 @@ void IDirect3DTexture9::Upload(UINT level, const void* pixels, size_t pitch) {
   GD_GL_CHECK("upload texture");
 }
 
+void IDirect3DTexture9::Download(UINT level, void* pixels) const {
+  if (!device_ || level >= levels_.size()) return;
+  BindScratch(name_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), format_.uploadFormat, format_.uploadType,
+                pixels);
+  GD_GL_CHECK("read texture");
+}
+
 // ---------------------------------------------------------------------------
 IDirect3DSurface9::IDirect3DSurface9(IDirect3DDevice9* device, Kind kind, D3DPOOL pool, UINT width,
                                      UINT height, D3DFORMAT format, Tie tie)

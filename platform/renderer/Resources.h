@@ -67,6 +67,9 @@ class IDirect3DTexture9 : public IDirect3DBaseTexture9 {
   UINT Height(UINT level = 0) const { return levels_[level].height; }
   // Replaces a level's pixels (rows top to bottom, `pitch` bytes apart).
   void Upload(UINT level, const void* pixels, size_t pitch);
+  // Reads a level's pixels into `pixels`, rows top to bottom, tightly packed
+  // (Width(level) * Format().bytesPerPixel bytes a row), without a locked copy.
+  void Download(UINT level, void* pixels) const;
 
  private:
   friend class IDirect3DDevice9;

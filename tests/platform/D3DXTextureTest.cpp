@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "tests/platform/DeviceFixture.h"
 
@@ -131,6 +132,61 @@ TEST_F(D3DXTextureTest, LoadSurfaceFromSurfaceResamplesWithATriangleFilter) {
                                        D3DX_FILTER_TRIANGLE, 0),
             S_OK);
   EXPECT_TRUE(ColourNear(Texels(destination.Get())[3], 0xFF3366CC, 1));
+}
+
+// Without a filter the texels arrive exactly: from the whole picture (no
+// rectangle, or one naming all of it), from a part of it, and from a level
+// other than the first.
+TEST_F(D3DXTextureTest, LoadSurfaceFromSurfaceCopiesTheTexelsOfTheRectangleItNames) {
+  D3DCOLOR texels[8 * 6];
+  for (int i = 0; i < 8 * 6; ++i) texels[i] = 0xFF000000u | static_cast<D3DCOLOR>(i * 0x030507);
+  auto source = MakeTexture(8, 6, D3DFMT_A8R8G8B8, texels, 4);
+  struct Case {
+    const char* name;
+    std::optional<RECT> rect;
+    UINT width, height;
+  };
+  const Case cases[] = {{"no rectangle", std::nullopt, 8, 6},
+                        {"the whole picture", RECT{0, 0, 8, 6}, 8, 6},
+                        {"a part", RECT{3, 1, 7, 4}, 4, 3}};
+  for (const Case& c : cases) {
+    ComPtr<IDirect3DTexture9> destination;
+    ASSERT_EQ(D3DXCreateTexture(device_.Get(), c.width, c.height, 1, 0, D3DFMT_A8R8G8B8,
+                                D3DPOOL_MANAGED, destination.Put()),
+              S_OK);
+    ComPtr<IDirect3DSurface9> from, to;
+    source->GetSurfaceLevel(0, from.Put());
+    destination->GetSurfaceLevel(0, to.Put());
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(to.Get(), nullptr, nullptr, from.Get(), nullptr,
+                                         c.rect ? &*c.rect : nullptr, D3DX_FILTER_NONE, 0),
+              S_OK)
+        << c.name;
+    const RECT r = c.rect.value_or(RECT{0, 0, 8, 6});
+    const auto result = Texels(destination.Get());
+    for (UINT y = 0; y < c.height; ++y) {
+      for (UINT x = 0; x < c.width; ++x) {
+        EXPECT_EQ(result[y * c.width + x], texels[(y + UINT(r.top)) * 8 + x + UINT(r.left)])
+            << c.name << " at " << x << "," << y;
+      }
+    }
+  }
+  // The second level of a two-level texture, as uploaded there.
+  ComPtr<IDirect3DTexture9> twoLevels, destination;
+  ASSERT_EQ(D3DXCreateTexture(device_.Get(), 4, 4, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                              twoLevels.Put()),
+            S_OK);
+  const D3DCOLOR small[4] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
+  twoLevels->Upload(1, small, 2 * 4);
+  ASSERT_EQ(D3DXCreateTexture(device_.Get(), 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                              destination.Put()),
+            S_OK);
+  ComPtr<IDirect3DSurface9> from, to;
+  twoLevels->GetSurfaceLevel(1, from.Put());
+  destination->GetSurfaceLevel(0, to.Put());
+  ASSERT_EQ(D3DXLoadSurfaceFromSurface(to.Get(), nullptr, nullptr, from.Get(), nullptr, nullptr,
+                                       D3DX_FILTER_NONE, 0),
+            S_OK);
+  EXPECT_EQ(Texels(destination.Get()), std::vector<D3DCOLOR>(std::begin(small), std::end(small)));
 }
 
 }  // namespace

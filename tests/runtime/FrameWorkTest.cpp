@@ -192,6 +192,48 @@ TEST(VisibleAreaTest, BoundsThePixelsThatShow) {
   EXPECT_EQ(area.bottom, 2);
 }
 
+// A wholly transparent icon image is not uploaded: the icons vanish from
+// the frame, and an image with icons afterwards shows them as before, whether
+// of the screen's size or smaller.
+TEST_F(FrameWorkTest, IconsThatVanishAndComeBackShowAsBefore) {
+  SceneDocument doc = EmptyDocument();
+  doc.root->Slides().push_back(Slide(doc, 0x4080C0, 30, 40, 1, 10, 1));
+  Play(std::move(doc), Fit);
+  const IconArea whole{0, 0, static_cast<int>(kWidth) - 1, static_cast<int>(kHeight) - 1};
+  player_->SetIconShown(false);
+  const IconBitmap bare = Drawn(0, 0xFFFF00FF);
+  player_->SetIconShown(true);
+
+  IconBitmap icons = SampleIcons();
+  player_->UpdateIcons(icons, whole);
+  const IconBitmap withIcons = Drawn(0, 0xFFFF00FF);
+  ASSERT_NE(withIcons.pixels, bare.pixels);
+
+  IconBitmap none = SampleIcons();
+  for (size_t i = 0; i < none.pixels.size(); i += 4) {
+    none.pixels[i] = none.pixels[i + 1] = none.pixels[i + 2] = 1;  // the background colour, clear
+    none.pixels[i + 3] = 0;
+  }
+  player_->UpdateIcons(none, whole);
+  EXPECT_EQ(Drawn(0, 0xFFFF00FF).pixels, bare.pixels);
+
+  IconBitmap again = SampleIcons();
+  player_->UpdateIcons(again, whole);
+  EXPECT_EQ(Drawn(0, 0xFFFF00FF).pixels, withIcons.pixels);
+
+  // The top-left part of the same image: the icons there show as before.
+  player_->UpdateIcons(none, whole);
+  IconBitmap part{32, 48, {}};
+  IconBitmap full = SampleIcons();
+  for (int y = 0; y < part.height; ++y) {
+    const auto row =
+        full.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * kWidth * 4);
+    part.pixels.insert(part.pixels.end(), row, row + part.width * 4);
+  }
+  player_->UpdateIcons(part, IconArea{0, 0, part.width - 1, part.height - 1});
+  EXPECT_EQ(Drawn(0, 0xFFFF00FF).pixels, withIcons.pixels);
+}
+
 // A still slide is drawn once; a frame comes again when something shows
 // differently.
 TEST_F(FrameWorkTest, AStillSlideIsDrawnOnceAndAgainOnlyWhenSomethingChanges) {
