@@ -58,8 +58,9 @@ bool ID3DXEffect::Compile(std::string* log) {
       Pass pass;
       pass.source = &passSource;
       std::string error;
-      pass.program = gd::BuildProgram(vertexPrelude + *source_.Shader(passSource.vertexShader),
-                                      fragmentPrelude + *source_.Shader(passSource.fragmentShader), &error);
+      pass.program = gd::BuildProgram(
+          vertexPrelude + *source_.Shader(passSource.vertexShader) + gd::EffectEpilogue(true),
+          fragmentPrelude + *source_.Shader(passSource.fragmentShader) + gd::EffectEpilogue(false), &error);
       if (!pass.program) {
         *log = "technique " + technique.name + ": " + error;
         return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/renderer/D3DXMath.h"
@@ -255,20 +256,23 @@ HRESULT IDirect3DDevice9::CopyToWindow() {
   if (!context_->HasWindow()) return S_OK;
   const auto [width, height] = context_->WindowSize();
   const UINT backWidth = parameters_.BackBufferWidth, backHeight = parameters_.BackBufferHeight;
+  if (!copier_) copier_ = std::make_unique<gd::PresentCopier>();
+  const GLuint readFramebuffer = FramebufferFor(backBuffer_, nullptr);
+  const GLuint readTexture = backBufferTexture_->GlName();
   if (presentCopies_.empty()) {
     const gd::PresentCopy fill{RECT{0, 0, static_cast<LONG>(backWidth), static_cast<LONG>(backHeight)},
                                RECT{0, 0, width, height}};
-    gd::CopyBackBuffer(FramebufferFor(backBuffer_, nullptr), backWidth, backHeight, backWidth, backHeight, height,
-                       std::span(&fill, 1), false);
+    copier_->Copy(readFramebuffer, readTexture, backWidth, backHeight, backWidth, backHeight, width, height,
+                  std::span(&fill, 1), false);
   } else {
-    gd::CopyBackBuffer(FramebufferFor(backBuffer_, nullptr), backWidth, backHeight, presentSourceWidth_,
-                     presentSourceHeight_, height, presentCopies_, presentClear_);
-    applied_.colorMask = ~0u;
+    copier_->Copy(readFramebuffer, readTexture, backWidth, backHeight, presentSourceWidth_, presentSourceHeight_, width,
+                  height, presentCopies_, presentClear_);
   }
+  // The copier drew with state of its own: everything it may have changed is
+  // applied again by the next draw.
+  glBindVertexArray(vertexArray_);
+  ForgetAppliedDrawState();
   glEnable(GL_SCISSOR_TEST);
-  applied_.framebuffer = ~0u;
-  applied_.viewport = D3DVIEWPORT9{~0u, ~0u, ~0u, ~0u, -1.0f, -1.0f};
-  applied_.scissor = {-1, -1, -1, -1};
   GD_GL_CHECK("copy to window");
   // Drawing goes on the window, over the whole of it.
   if (!onWindow_) backBufferViewport_ = state_.viewport;
@@ -277,6 +281,16 @@ HRESULT IDirect3DDevice9::CopyToWindow() {
                                  static_cast<DWORD>(std::max(height, 1)), 0.0f, 1.0f};
   ++stateVersion_;
   return S_OK;
+}
+
+void IDirect3DDevice9::ForgetAppliedDrawState() {
+  applied_.program = applied_.framebuffer = ~0u;
+  applied_.blend = applied_.depthTest = applied_.cull = -1;
+  applied_.colorMask = ~0u;
+  applied_.polygonMode = 0;
+  applied_.clipOrigin = 0;
+  applied_.viewport = D3DVIEWPORT9{~0u, ~0u, ~0u, ~0u, -1.0f, -1.0f};
+  applied_.scissor = {-1, -1, -1, -1};
 }
 
 void IDirect3DDevice9::LeaveWindow() {
@@ -322,11 +336,30 @@ HRESULT IDirect3DDevice9::EndScene() {
 HRESULT IDirect3DDevice9::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR color, float z,
                                 DWORD stencil) {
   if (lost_) return S_OK;
-  BindTargets();
+  const D3DVIEWPORT9& v = state_.viewport;
+  // A clear of the whole depth surface waits for the first draw that uses
+  // depth; drawing without depth never pays for it.
+  const bool wholeDepth = depthStencil_ && !onWindow_ && (count == 0 || !rects) && v.X == 0 && v.Y == 0 &&
+                          v.Width >= depthStencil_->Width() && v.Height >= depthStencil_->Height();
+  if (wholeDepth && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
+    auto& pending = depthStencil_->pendingClear_;
+    if (flags & D3DCLEAR_ZBUFFER) {
+      pending.mask |= GL_DEPTH_BUFFER_BIT;
+      pending.depth = z;
+    }
+    if (flags & D3DCLEAR_STENCIL) {
+      pending.mask |= GL_STENCIL_BUFFER_BIT;
+      pending.stencil = static_cast<GLint>(stencil);
+    }
+    flags &= ~static_cast<DWORD>(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+    if (!(flags & D3DCLEAR_TARGET)) return S_OK;
+  }
+  BindTargets((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0);
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) {
     float c[4];
     ColorToFloats(color, c);
+    if (TargetKeepsAlpha()) c[3] = 1.0f;
     glClearColor(c[0], c[1], c[2], c[3]);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     applied_.colorMask = ~0u;
@@ -343,7 +376,6 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const RECT* rects, DWORD flags, D3D
     mask |= GL_STENCIL_BUFFER_BIT;
   }
   // Clears cover the viewport, narrowed to each rectangle when given.
-  const D3DVIEWPORT9& v = state_.viewport;
   const LONG vx0 = static_cast<LONG>(v.X), vy0 = static_cast<LONG>(v.Y);
   const LONG vx1 = vx0 + static_cast<LONG>(v.Width), vy1 = vy0 + static_cast<LONG>(v.Height);
   auto clearRect = [&](LONG x0, LONG y0, LONG x1, LONG y1) {
@@ -473,12 +505,13 @@ void IDirect3DDevice9::ForgetFramebuffersOf(GLuint texture, GLuint renderbuffer)
   }
 }
 
-void IDirect3DDevice9::BindTargets() {
-  const GLuint framebuffer = onWindow_ ? 0 : FramebufferFor(renderTarget_, depthStencil_);
+void IDirect3DDevice9::BindTargets(bool withDepth) {
+  const GLuint framebuffer = onWindow_ ? 0 : FramebufferFor(renderTarget_, withDepth ? depthStencil_ : nullptr);
   if (applied_.framebuffer != framebuffer) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     applied_.framebuffer = framebuffer;
   }
+  if (withDepth && framebuffer != 0 && depthStencil_ && depthStencil_->pendingClear_.mask) ApplyPendingDepthClear();
   // The window shows its rows bottom to top: drawn with a lower-left origin,
   // the picture stands as it does in a render target.
   const GLenum origin = onWindow_ ? GL_LOWER_LEFT : GL_UPPER_LEFT;
@@ -508,6 +541,42 @@ void IDirect3DDevice9::BindTargets() {
     Scissor(box[0], box[1], box[2], box[3]);
     applied_.scissor = box;
   }
+}
+
+void IDirect3DDevice9::ApplyPendingDepthClear() {
+  auto& pending = depthStencil_->pendingClear_;
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  applied_.depthMask = -1;
+  glClearDepth(pending.depth);
+  glClearStencil(pending.stencil);
+  glClear(pending.mask);
+  glEnable(GL_SCISSOR_TEST);
+  pending = {};
+}
+
+void IDirect3DDevice9::ClearTextureLevels(GLuint texture, UINT levels, D3DCOLOR color) {
+  GLuint framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  float c[4];
+  ColorToFloats(color, c);
+  glClearColor(c[0], c[1], c[2], c[3]);
+  for (UINT level = 0; level < levels; ++level) {
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, static_cast<GLint>(level));
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glEnable(GL_SCISSOR_TEST);
+  glDeleteFramebuffers(1, &framebuffer);
+  applied_.framebuffer = ~0u;
+  applied_.colorMask = ~0u;
+  GD_GL_CHECK("clear texture");
+}
+
+bool IDirect3DDevice9::TargetKeepsAlpha() const {
+  return !onWindow_ && renderTarget_ && renderTarget_->Texture() && renderTarget_->Texture()->Format().opaqueAlpha;
 }
 
 HRESULT IDirect3DDevice9::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
@@ -571,12 +640,26 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
   const RECT s = sourceRect ? *sourceRect : RECT{0, 0, static_cast<LONG>(source->Width()), static_cast<LONG>(source->Height())};
   const RECT d = destinationRect ? *destinationRect
                                  : RECT{0, 0, static_cast<LONG>(destination->Width()), static_cast<LONG>(destination->Height())};
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferFor(source, nullptr));
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FramebufferFor(destination, nullptr));
+  // Both framebuffers are found before either is bound: making a new one
+  // binds it for reading and drawing both.
+  const GLuint read = FramebufferFor(source, nullptr), draw = FramebufferFor(destination, nullptr);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
   glDisable(GL_SCISSOR_TEST);
   glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
                     filter == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
   glEnable(GL_SCISSOR_TEST);
+  // A copy brings the source's alpha along; a target without alpha gets its
+  // 255 back over the copied rectangle.
+  if (destination->Texture()->Format().opaqueAlpha && !source->Texture()->Format().opaqueAlpha) {
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glScissor(std::min(d.left, d.right), std::min(d.top, d.bottom), std::abs(d.right - d.left),
+              std::abs(d.bottom - d.top));
+    glClear(GL_COLOR_BUFFER_BIT);
+    applied_.colorMask = ~0u;
+    applied_.scissor = {-1, -1, -1, -1};
+  }
   applied_.framebuffer = ~0u;
   applied_.viewport = D3DVIEWPORT9{~0u, ~0u, ~0u, ~0u, -1.0f, -1.0f};
   return S_OK;
@@ -847,7 +930,7 @@ void IDirect3DDevice9::ApplyRenderStates() {
       applied_.cullFace = front;
     }
   }
-  const DWORD colorMask = r[D3DRS_COLORWRITEENABLE] & 0xF;
+  const DWORD colorMask = r[D3DRS_COLORWRITEENABLE] & (TargetKeepsAlpha() ? 0x7 : 0xF);
   if (colorMask != applied_.colorMask) {
     glColorMask(colorMask & 1 ? GL_TRUE : GL_FALSE, colorMask & 2 ? GL_TRUE : GL_FALSE,
                 colorMask & 4 ? GL_TRUE : GL_FALSE, colorMask & 8 ? GL_TRUE : GL_FALSE);
@@ -990,7 +1073,7 @@ bool IDirect3DDevice9::PrepareDraw(GLuint buffer, size_t offset, UINT stride) {
          (op != D3DTOP_SELECTARG1 && (t0[D3DTSS_COLORARG2] & D3DTA_SELECTMASK) == D3DTA_TEXTURE));
     if (readsTexture && !textured[0]) return false;  // the picture is missing: draw nothing
   }
-  BindTargets();
+  BindTargets(state_.render[D3DRS_ZENABLE] != D3DZB_FALSE);
   ApplyRenderStates();
   if (effectProgram_) {
     UseProgram(effectProgram_);

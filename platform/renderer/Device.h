@@ -163,13 +163,26 @@ class IDirect3DDevice9 : public IUnknown {
   HRESULT CreateBackBuffer();
   // Drawing goes back to the bound render target after drawing on the window.
   void LeaveWindow();
+  // After GL state was changed behind the device's back: every draw state
+  // it caches counts as unknown, so the next draw applies its own again.
+  void ForgetAppliedDrawState();
   // A scissor box given with rows from the top, on the framebuffer drawn to.
   void Scissor(GLint x, GLint y, GLsizei width, GLsizei height);
   void ReleaseBackBuffer();
-  // Makes the bound render target and depth surface the GL draw framebuffer.
-  void BindTargets();
+  // Makes the bound render target the GL draw framebuffer, with the depth
+  // surface attached only when `withDepth`: drawing that neither tests nor
+  // writes depth goes to a framebuffer without one, which a software
+  // rasteriser fills by much faster paths.
+  void BindTargets(bool withDepth);
   GLuint FramebufferFor(IDirect3DSurface9* color, IDirect3DSurface9* depth);
   void ForgetFramebuffersOf(GLuint texture, GLuint renderbuffer);
+  // Clears every one of `levels` levels of `texture` to `color`.
+  void ClearTextureLevels(GLuint texture, UINT levels, D3DCOLOR color);
+  // Carries out the depth surface's pending clear on the bound framebuffer.
+  void ApplyPendingDepthClear();
+  // Whether the bound render target is of a format without alpha, whose
+  // alpha of 255 drawing must leave alone.
+  bool TargetKeepsAlpha() const;
   // Prepares GL for a draw of `fvf` vertices from `buffer` at `offset`; false skips the draw.
   bool PrepareDraw(GLuint buffer, size_t offset, UINT stride);
   void ApplyRenderStates();
@@ -211,6 +224,7 @@ class IDirect3DDevice9 : public IUnknown {
   IDirect3DSurface9* autoDepth_ = nullptr;
 
   gd::FixedFunctionCache programs_;
+  std::unique_ptr<gd::PresentCopier> copier_;  // made at the first copy to the window
   std::vector<gd::PresentCopy> presentCopies_;
   bool presentClear_ = false;
   UINT presentSourceWidth_ = 0, presentSourceHeight_ = 0;

@@ -275,10 +275,20 @@ std::string EffectPrelude(const EffectSource& source, bool vertex) {
          "uniform vec2 gd_PixelOffset;\nuniform mat4 gd_WorldViewProj;\n"
          "vec4 ToScreen(vec4 clip) { clip.xy += gd_PixelOffset * clip.w; return clip; }\n";
   } else {
-    s << "out vec4 fragColor;\n";
+    s << "out vec4 fragColor;\n#define main gd_EffectMain\n";
   }
   s << "#line 1\n";
   return s.str();
+}
+
+std::string EffectEpilogue(bool vertex) {
+  if (vertex) return "";
+  // The effect's own main runs first; its colour then goes out clamped to 0
+  // to 1, as the render target would store it anyway. The clamp keeps a
+  // software rasteriser's 8-bit path away from effect passes: that path
+  // takes channels for one another in some shapes of shader (a swizzled
+  // alpha, an array of uniforms), which an effect is free to use.
+  return "\n#undef main\nvoid main() {\n  gd_EffectMain();\n  fragColor = clamp(fragColor, 0.0, 1.0);\n}\n";
 }
 
 }  // namespace gd

@@ -103,5 +103,8 @@ std::optional<EffectSource> ParseEffect(const std::string& text, std::string* er
 
 // The GLSL prelude for a vertex (true) or fragment (false) shader of `source`.
 std::string EffectPrelude(const EffectSource& source, bool vertex);
+// What follows a shader's own text: for a fragment shader, the real main,
+// which calls the shader's and clamps its colour (see the source).
+std::string EffectEpilogue(bool vertex);
 
 }  // namespace gd

@@ -267,6 +267,35 @@ const char* CompareExpression(uint8_t func) {
   }
 }
 
+// Whether the program is one stage whose colour and alpha are one and the
+// same product of whole arguments (texture, diffuse, texture factor), with
+// nothing after it: its result then needs no clamp, as the render targets
+// hold 0 to 1 anyway. Without the clamp, a software rasteriser draws such a
+// program by an 8-bit path several times faster than its general one. That
+// path takes channels for one another in other shapes of program (an alpha
+// taken apart from the colour, a replicated alpha), so every other program
+// keeps its clamps, which keep it on the general path.
+bool OneWholeProduct(const FixedFunctionKey& k) {
+  if (k.stageCount != 1 || k.alphaTest || k.specularEnable) return false;
+  const StageKey& st = k.stages[0];
+  auto whole = [](uint8_t arg) {
+    return arg == D3DTA_TEXTURE || arg == D3DTA_DIFFUSE || arg == D3DTA_CURRENT || arg == D3DTA_TFACTOR;
+  };
+  if (st.colorOp != st.alphaOp) return false;
+  const bool first = st.colorArg1 == st.alphaArg1 && whole(st.colorArg1);
+  const bool second = st.colorArg2 == st.alphaArg2 && whole(st.colorArg2);
+  switch (st.colorOp) {
+    case D3DTOP_SELECTARG1:
+      return first;
+    case D3DTOP_SELECTARG2:
+      return second;
+    case D3DTOP_MODULATE:
+      return first && second;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::string FragmentShaderSource(const FixedFunctionKey& k) {
@@ -304,8 +333,10 @@ std::string FragmentShaderSource(const FixedFunctionKey& k) {
     }
     const std::string color = Operation(st.colorOp, Argument(st.colorArg1, i), Argument(st.colorArg2, i), i);
     const std::string alpha = Operation(st.alphaOp, Argument(st.alphaArg1, i), Argument(st.alphaArg2, i), i);
-    s << "  {\n    vec3 c = clamp((" << color << ").rgb, 0.0, 1.0);\n"
-      << "    float a = clamp((" << alpha << ").a, 0.0, 1.0);\n"
+    const bool clamp = !OneWholeProduct(k);
+    auto clamped = [clamp](const std::string& value) { return clamp ? "clamp(" + value + ", 0.0, 1.0)" : value; };
+    s << "  {\n    vec3 c = " << clamped("(" + color + ").rgb") << ";\n"
+      << "    float a = " << clamped("(" + alpha + ").a") << ";\n"
       << "    current = vec4(c, a);\n  }\n";
   }
   if (k.specularEnable) s << "  current.rgb = clamp(current.rgb + vSpecular.rgb, 0.0, 1.0);\n";

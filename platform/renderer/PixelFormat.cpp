@@ -8,10 +8,10 @@ constexpr std::array<GLint, 4> kRgbOne = {GL_RED, GL_GREEN, GL_BLUE, GL_ONE};
 
 // Bytes B,G,R,A in memory are GL_BGRA with GL_UNSIGNED_BYTE.
 const PixelFormat kFormats[] = {
-    {D3DFMT_A8R8G8B8, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, kRgba, 4, true},
-    {D3DFMT_X8R8G8B8, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, kRgbOne, 4, true},
-    {D3DFMT_A8B8G8R8, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, kRgba, 4, true},
-    {D3DFMT_X8B8G8R8, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, kRgbOne, 4, true},
+    {D3DFMT_A8R8G8B8, GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE, kRgba, 4, true},
+    {D3DFMT_X8R8G8B8, GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE, kRgba, 4, true, true},
+    {D3DFMT_A8B8G8R8, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, kRgba, 4, true},
+    {D3DFMT_X8B8G8R8, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, kRgba, 4, true, true},
     // An alpha-only texture samples as (0, 0, 0, a).
     {D3DFMT_A8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}, 1, true},
     {D3DFMT_L8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_ONE}, 1, true},

@@ -21,12 +21,38 @@ struct PresentCopy {
   bool operator==(const PresentCopy& other) const;
 };
 
-// Copies from `readFramebuffer` (the back buffer) into the window's
-// framebuffer, blacking the window out first when `clear`. The source
-// rectangles are measured on a back buffer of `sourceWidth` × `sourceHeight`
-// and scaled to the one read, `readWidth` × `readHeight` (a back buffer drawn
-// at a smaller rendering scale).
-void CopyBackBuffer(GLuint readFramebuffer, UINT readWidth, UINT readHeight, UINT sourceWidth, UINT sourceHeight,
-                  int windowHeight, std::span<const PresentCopy> copies, bool clear);
+// Copies the back buffer into the window's framebuffer. A copy of the
+// back buffer's own size is a plain framebuffer copy; a scaled one is drawn
+// as a textured quad with linear filtering, which a software rasteriser
+// samples several times faster than a filtered framebuffer blit. Made and
+// used with the device's context current; it leaves the GL state of drawing
+// (program, vertex array, blending, depth, culling, colour mask, viewport,
+// scissor and clip origin) changed, for the device to apply its own again.
+class PresentCopier {
+ public:
+  PresentCopier();
+  ~PresentCopier();
+  PresentCopier(const PresentCopier&) = delete;
+  PresentCopier& operator=(const PresentCopier&) = delete;
+
+  // Copies from the back buffer, `readTexture` attached to `readFramebuffer`
+  // and `readWidth` × `readHeight` large, blacking the window out first when
+  // `clear`. The source rectangles are measured on a back buffer of
+  // `sourceWidth` × `sourceHeight` and scaled to the one read (a back buffer
+  // drawn at a smaller rendering scale).
+  void Copy(GLuint readFramebuffer, GLuint readTexture, UINT readWidth, UINT readHeight, UINT sourceWidth,
+            UINT sourceHeight, int windowWidth, int windowHeight, std::span<const PresentCopy> copies, bool clear);
+
+ private:
+  void DrawScaled(GLuint readTexture, UINT readWidth, UINT readHeight, const RECT& source, const RECT& destination,
+                  int windowWidth, int windowHeight);
+
+  GLuint program_ = 0;
+  GLuint vertexArray_ = 0;
+  GLuint sampler_ = 0;
+  GLint sourceAt_ = -1;
+  GLint destinationAt_ = -1;
+  bool drawStateSet_ = false;
+};
 
 }  // namespace gd

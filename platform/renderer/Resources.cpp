@@ -66,6 +66,9 @@ IDirect3DTexture9::IDirect3DTexture9(IDirect3DDevice9* device, UINT width, UINT 
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
   glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format_.swizzle.data());
   GD_GL_CHECK("create texture");
+  // A render target without alpha starts with the alpha it keeps; uploads
+  // give other textures theirs.
+  if ((usage_ & D3DUSAGE_RENDERTARGET) && format_.opaqueAlpha) device_->ClearTextureLevels(name_, levels, 0xFF000000);
 }
 
 IDirect3DTexture9::~IDirect3DTexture9() {
@@ -133,8 +136,46 @@ HRESULT IDirect3DTexture9::UnlockRect(UINT level) {
   return S_OK;
 }
 
+namespace {
+
+// Whether every pixel of four-byte rows already holds an alpha of 255 (the
+// fourth byte in both byte orders stored).
+bool AlphaIsOpaque(const uint8_t* pixels, size_t pitch, UINT width, UINT height) {
+  for (UINT y = 0; y < height; ++y) {
+    const uint8_t* row = pixels + y * pitch;
+    for (UINT x = 0; x < width; ++x) {
+      if (row[4 * x + 3] != 0xFF) return false;
+    }
+  }
+  return true;
+}
+
+// The rows with an alpha of 255 throughout, packed.
+std::vector<uint8_t> WithOpaqueAlpha(const uint8_t* pixels, size_t pitch, UINT width, UINT height) {
+  const size_t rowBytes = size_t{width} * 4;
+  std::vector<uint8_t> result(rowBytes * height);
+  for (UINT y = 0; y < height; ++y) {
+    uint8_t* row = result.data() + y * rowBytes;
+    std::memcpy(row, pixels + y * pitch, rowBytes);
+    for (UINT x = 0; x < width; ++x) row[4 * x + 3] = 0xFF;
+  }
+  return result;
+}
+
+}  // namespace
+
 void IDirect3DTexture9::Upload(UINT level, const void* pixels, size_t pitch) {
   if (!device_) return;
+  // A format without alpha stores 255 there: whatever the caller left in
+  // that byte is replaced, as the format says it is not there. Pictures
+  // decoded without alpha carry 255 already and go up as they are.
+  std::vector<uint8_t> opaque;
+  const UINT width = levels_[level].width, height = levels_[level].height;
+  if (format_.opaqueAlpha && !AlphaIsOpaque(static_cast<const uint8_t*>(pixels), pitch, width, height)) {
+    opaque = WithOpaqueAlpha(static_cast<const uint8_t*>(pixels), pitch, width, height);
+    pixels = opaque.data();
+    pitch = size_t{width} * 4;
+  }
   BindScratch(name_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / format_.bytesPerPixel));

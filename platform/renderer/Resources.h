@@ -126,6 +126,15 @@ class IDirect3DSurface9 : public IDirect3DResource9 {
   IDirect3DTexture9* texture_ = nullptr;  // TextureLevel: a reference is held
   UINT level_ = 0;
   GLuint renderbuffer_ = 0;       // DepthStencil
+  // DepthStencil: a clear of the whole surface not carried out yet. The
+  // device clears depth when a draw first uses it, so frames that never test
+  // depth never pay for clearing it.
+  struct PendingClear {
+    GLbitfield mask = 0;
+    float depth = 1.0f;
+    GLint stencil = 0;
+  };
+  PendingClear pendingClear_;
   std::vector<uint8_t> memory_;   // Offscreen
   size_t pitch_ = 0;
 };
