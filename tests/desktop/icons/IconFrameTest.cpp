@@ -64,13 +64,17 @@ TEST_F(IconFrameTest, IconsAreDrawnOverThePictureAtTheirGridPlaces) {
   const IconBitmap frame = Render();
   Save(frame, "icons-frame.png");
 
-  int changed = 0, white = 0;
+  int changed = 0, white = 0, whiteTexels = 0;
   for (const auto& item : desktop_->View().Items()) {
     const QRect icon = desktop_->View().IconRect(item.position);
     EXPECT_NE(Pixel(frame, icon.center().x(), icon.center().y()), picture) << item.entry.label;
     const QRect label = desktop_->View().LabelRect(item, item.position);
     for (int y = label.top(); y <= label.bottom(); ++y) {
-      for (int x = label.left(); x <= label.right(); ++x) white += Pixel(frame, x, y) == 0xFFFFFFFF;
+      for (int x = label.left(); x <= label.right(); ++x) {
+        white += Pixel(frame, x, y) == 0xFFFFFFFF;
+        const uint8_t* texel = &desktop_->Bitmap().pixels[(static_cast<size_t>(y) * kFrameWidth + x) * 4];
+        whiteTexels += texel[0] == 255 && texel[1] == 255 && texel[2] == 255 && texel[3] == 255;
+      }
     }
   }
   // Outside the icons the scene shows unchanged.
@@ -81,7 +85,9 @@ TEST_F(IconFrameTest, IconsAreDrawnOverThePictureAtTheirGridPlaces) {
       }
     }
   }
-  EXPECT_GT(white, 60);
+  // The labels' white text shows pixel for pixel: no column of it twice or lost.
+  EXPECT_GT(whiteTexels, 40);
+  EXPECT_EQ(white, whiteTexels);
   EXPECT_EQ(changed, 0);
   EXPECT_EQ(desktop_->View().Find("notes.txt")->position, QPoint(IconMetrics{}.margin,
                                                                  IconMetrics{}.margin + IconMetrics{}.cellHeight));
