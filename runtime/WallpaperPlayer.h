@@ -20,6 +20,8 @@ namespace gd {
 
 // The desktop-icon image the icon view paints: rows top to bottom, 4 bytes a
 // pixel (blue, green, red, alpha), painted on the background colour RGB(1, 1, 1).
+// It starts at the window's top-left corner and may stop short of the window's
+// right and bottom edges: the window beyond it shows no icons.
 struct IconBitmap {
   int width = 0, height = 0;
   std::vector<uint8_t> pixels;

@@ -45,6 +45,13 @@ class IconFrameTest : public PlaybackTest {
     const uint8_t* p = &frame.pixels[(static_cast<size_t>(y) * static_cast<size_t>(frame.width) + x) * 4];
     return D3DCOLOR_ARGB(255, p[2], p[1], p[0]);
   }
+  // The icon image's pixel at (x, y) as 0xAARRGGBB; clear beyond the image.
+  D3DCOLOR Texel(int x, int y) const {
+    const IconBitmap& bitmap = desktop_->Bitmap();
+    if (x >= bitmap.width || y >= bitmap.height) return 0;
+    const uint8_t* p = &bitmap.pixels[(static_cast<size_t>(y) * static_cast<size_t>(bitmap.width) + x) * 4];
+    return D3DCOLOR_ARGB(p[3], p[2], p[1], p[0]);
+  }
   static void Save(const IconBitmap& frame, const char* file) {
     QImage(frame.pixels.data(), frame.width, frame.height, frame.width * 4, QImage::Format_ARGB32).save(file);
   }
@@ -72,15 +79,14 @@ TEST_F(IconFrameTest, IconsAreDrawnOverThePictureAtTheirGridPlaces) {
     for (int y = label.top(); y <= label.bottom(); ++y) {
       for (int x = label.left(); x <= label.right(); ++x) {
         white += Pixel(frame, x, y) == 0xFFFFFFFF;
-        const uint8_t* texel = &desktop_->Bitmap().pixels[(static_cast<size_t>(y) * kFrameWidth + x) * 4];
-        whiteTexels += texel[0] == 255 && texel[1] == 255 && texel[2] == 255 && texel[3] == 255;
+        whiteTexels += Texel(x, y) == 0xFFFFFFFF;
       }
     }
   }
   // Outside the icons the scene shows unchanged.
   for (int y = 0; y < kFrameHeight; y += 7) {
     for (int x = 0; x < kFrameWidth; x += 7) {
-      if (desktop_->Bitmap().pixels[(static_cast<size_t>(y) * kFrameWidth + x) * 4 + 3] == 0) {
+      if (Texel(x, y) >> 24 == 0) {
         changed += Pixel(frame, x, y) != picture;
       }
     }
