@@ -221,7 +221,8 @@ void WallpaperPlayer::CopyIntoIconTexture(const IconBitmap& bitmap, const IconAr
   const int height = std::min(bitmap.height, static_cast<int>(iconHeight_));
   constexpr int kAround = 2, kStep = 64;
   const int left = std::max(visible.left - kAround, 0), top = std::max(visible.top - kAround, 0);
-  const int right = std::min(visible.right + 1 + kAround, width), bottom = std::min(visible.bottom + 1 + kAround, height);
+  const int right = std::min(visible.right + 1 + kAround, width),
+            bottom = std::min(visible.bottom + 1 + kAround, height);
   if (right <= left || bottom <= top) return;
   const int textureWidth = std::min((right - left + kStep - 1) / kStep * kStep, width);
   const int textureHeight = std::min((bottom - top + kStep - 1) / kStep * kStep, height);
@@ -239,9 +240,9 @@ void WallpaperPlayer::CopyIntoIconTexture(const IconBitmap& bitmap, const IconAr
   }
   // Straight from the image's rows, without a locked copy.
   const size_t pitch = static_cast<size_t>(bitmap.width) * 4;
-  iconQuad_.texture->Upload(0, bitmap.pixels.data() + static_cast<size_t>(iconRect_.top) * pitch +
-                                   static_cast<size_t>(iconRect_.left) * 4,
-                            pitch);
+  iconQuad_.texture->Upload(
+      0, bitmap.pixels.data() + static_cast<size_t>(iconRect_.top) * pitch + static_cast<size_t>(iconRect_.left) * 4,
+      pitch);
   PlaceIconQuad();
 }
 

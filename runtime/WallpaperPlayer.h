@@ -130,7 +130,7 @@ class WallpaperPlayer {
   int32_t iconFilter_ = 1;
   bool soundWanted_ = false;
   UINT iconWidth_ = 0, iconHeight_ = 0;  // the icon image's size
-  RECT iconRect_{};                       // the part of it the texture holds
+  RECT iconRect_{};                      // the part of it the texture holds
   std::function<void()> iconsInvalidated_;
   bool iconsVisible_ = false;  // the icon image has pixels that show
   RECT iconScissor_{};           // the part of the screen they show in

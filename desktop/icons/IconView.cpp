@@ -413,7 +413,8 @@ void IconView::Paint(IconBitmap& bitmap) {
     area.bottom = std::max(area.bottom, std::min(drawn.bottom(), height_ - 1));
   };
   for (const Item& item : items_) {
-    grow(ItemRect(item, ShownPosition(item)).adjusted(-kShadowReach, -kShadowReach, kShadowReach + 1, kShadowReach + 1));
+    grow(
+        ItemRect(item, ShownPosition(item)).adjusted(-kShadowReach, -kShadowReach, kShadowReach + 1, kShadowReach + 1));
   }
   const bool band = mode_ == Mode::Band && band_.isValid();
   if (band) grow(band_);
@@ -457,8 +458,8 @@ void IconView::Paint(IconBitmap& bitmap) {
   // conversion, so a row needs only a row's copy.
   for (int y = 0; y < height; ++y) {
     uint8_t* target = bitmap.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
-    const QImage row = QImage(target, width, 1, width * 4, QImage::Format_ARGB32_Premultiplied)
-                           .convertToFormat(QImage::Format_ARGB32);
+    const QImage row =
+        QImage(target, width, 1, width * 4, QImage::Format_ARGB32_Premultiplied).convertToFormat(QImage::Format_ARGB32);
     const auto* source = reinterpret_cast<const QRgb*>(row.constScanLine(0));
     for (int x = 0; x < width; ++x, target += 4) {
       const QRgb pixel = source[x];

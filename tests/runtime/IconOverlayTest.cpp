@@ -9,7 +9,6 @@
 #include <random>
 
 #include "platform/renderer/CurrentDevice.h"
-
 #include "tests/runtime/PlaybackFixture.h"
 
 namespace gd {
@@ -97,7 +96,7 @@ TEST_F(IconOverlayTest, WithSmoothingAPartShowsAsTheWholeImageDoes) {
     IconBitmap whole = PatchImage(patch);
     const bool markTopLeft = patch.left > 10;
     for (const auto& [x, y] : {markTopLeft ? std::pair{0, 0} : std::pair{kFrameWidth - 1, 0},
-                                std::pair{markTopLeft ? kFrameWidth - 1 : 0, kFrameHeight - 1}}) {
+                               std::pair{markTopLeft ? kFrameWidth - 1 : 0, kFrameHeight - 1}}) {
       std::memset(&whole.pixels[At(x, y)], 255, 4);
     }
     const std::vector<uint8_t> reference = FrameWith(whole, 2);
