@@ -88,8 +88,9 @@ ComPtr<IDirect3DTexture9> TextureOf(int side, D3DFORMAT format, const std::vecto
                                               D3DPOOL_MANAGED, texture.Put(), nullptr))) {
     return {};
   }
+  // Every texel is written: the old ones need not be read back.
   D3DLOCKED_RECT locked;
-  if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) return {};
+  if (FAILED(texture->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD))) return {};
   for (int y = 0; y < side; ++y) {
     std::memcpy(static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(y) * static_cast<size_t>(locked.Pitch),
                 &texels[static_cast<size_t>(y) * static_cast<size_t>(side)], static_cast<size_t>(side) * sizeof(Texel));

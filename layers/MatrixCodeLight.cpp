@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "document/ResourceManager.h"
+#include "layers/PictureLuminance.h"
 #include "platform/renderer/CurrentDevice.h"
-#include "platform/renderer/D3DXTexture.h"
 
 namespace gd {
 
@@ -94,34 +94,8 @@ void DS_MatrixCodeLight::BuildLuminanceMap() {
   if (mode == 2) return;
   luminance_.clear();
   if (mode != 1) return;
-  IDirect3DDevice9* device = CurrentDevice();
   const ComPtr<IDirect3DTexture9>& picture = LoadedPicture().texture;
-  if (!device || !picture) return;
-  ComPtr<IDirect3DTexture9> copy;
-  if (FAILED(D3DXCreateTexture(device, kLuminanceSide, kLuminanceSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                               copy.Put()))) {
-    return;
-  }
-  ComPtr<IDirect3DSurface9> from, into;
-  picture->GetSurfaceLevel(0, from.Put());
-  copy->GetSurfaceLevel(0, into.Put());
-  if (!from || !into ||
-      FAILED(D3DXLoadSurfaceFromSurface(into.Get(), nullptr, nullptr, from.Get(), nullptr, nullptr,
-                                        D3DX_FILTER_TRIANGLE, 0))) {
-    return;
-  }
-  D3DLOCKED_RECT locked;
-  if (FAILED(copy->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) return;
-  luminance_.resize(size_t{kLuminanceSide} * kLuminanceSide);
-  for (int y = 0; y < kLuminanceSide; ++y) {
-    const auto* row = static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * static_cast<size_t>(locked.Pitch);
-    for (int x = 0; x < kLuminanceSide; ++x) {
-      const uint8_t* texel = row + 4 * x;  // blue, green, red, unused
-      luminance_[static_cast<size_t>(y) * kLuminanceSide + static_cast<size_t>(x)] =
-          0.299f * (texel[2] / 255.0f) + 0.587f * (texel[1] / 255.0f) + 0.114f * (texel[0] / 255.0f);
-    }
-  }
-  copy->UnlockRect(0);
+  if (picture) luminance_ = PictureLuminance(CurrentDevice(), picture.Get(), static_cast<UINT>(kLuminanceSide));
 }
 
 D3DCOLOR DS_MatrixCodeLight::GlyphColour(int state, int column, int row) const {

@@ -85,11 +85,8 @@ bool WallpaperPlayer::CreateDevice(const DeviceTarget& target, std::string* erro
 void WallpaperPlayer::CreateIconObjects() {
   IDirect3DDevice9* device = CurrentDevice();
   CreateIconTexture();
-  if (FAILED(device->CreateVertexBuffer(4 * sizeof(IconVertex), D3DUSAGE_WRITEONLY, kIconFvf, D3DPOOL_MANAGED,
-                                        iconQuad_.buffer.Put(), nullptr))) {
-    return;
-  }
-  PlaceIconQuad();
+  device->CreateVertexBuffer(4 * sizeof(IconVertex), D3DUSAGE_WRITEONLY, kIconFvf, D3DPOOL_MANAGED,
+                             iconQuad_.buffer.Put(), nullptr);
 }
 
 std::pair<UINT, UINT> WallpaperPlayer::IconImageSize() const {
@@ -102,13 +99,25 @@ std::pair<UINT, UINT> WallpaperPlayer::IconImageSize() const {
 }
 
 void WallpaperPlayer::CreateIconTexture() {
+  // The texture itself is made when icons come, at the size of their part
+  // of the image.
   std::tie(iconWidth_, iconHeight_) = IconImageSize();
-  CurrentDevice()->CreateTexture(iconWidth_, iconHeight_, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                 iconQuad_.texture.Put(), nullptr);
+  iconQuad_.texture.Reset();
+  iconRect_ = RECT{};
 }
 
 void WallpaperPlayer::PlaceIconQuad() {
-  const QuadCorners corners = RectangleQuad(static_cast<float>(iconWidth_), static_cast<float>(iconHeight_));
+  // Screen positions name pixel centres, so a quad on the texture's pixel
+  // edges samples each row at its own texels but each column exactly between
+  // two. Smoothing blends the two (a pixel takes in its left neighbour);
+  // without smoothing the rounding of the texture coordinates would pick
+  // either, so a column of the image could show twice and its neighbour not
+  // at all. There the quad goes half a pixel left: each column takes its
+  // own texel at its centre.
+  const float shift = iconFilter_ == 2 ? 0.0f : -0.5f;
+  const QuadCorners corners =
+      EdgesQuad(static_cast<float>(iconRect_.left) + shift, static_cast<float>(iconRect_.top),
+                static_cast<float>(iconRect_.right) + shift, static_cast<float>(iconRect_.bottom));
   IconVertex* v = nullptr;
   if (SUCCEEDED(iconQuad_.buffer->Lock(0, 0, reinterpret_cast<void**>(&v), 0))) {
     for (size_t i = 0; i < 4; ++i) {
@@ -117,7 +126,6 @@ void WallpaperPlayer::PlaceIconQuad() {
     }
     iconQuad_.buffer->Unlock();
   }
-  iconsVisible_ = false;  // nothing to show until the icon view paints
 }
 
 void WallpaperPlayer::ClipIconQuad(const IconArea& visible) {
@@ -125,10 +133,8 @@ void WallpaperPlayer::ClipIconQuad(const IconArea& visible) {
   const int bottom = std::min(visible.bottom, static_cast<int>(iconHeight_) - 1);
   iconsVisible_ = right >= visible.left && bottom >= visible.top;
   if (!iconsVisible_) return;
-  // Screen positions name pixel centres, so the screen-sized quad samples
-  // the image between texels: a pixel takes in its neighbours up and to the
-  // left (with smoothing, a blend of them). The pixels beside the visible
-  // part can therefore show it too.
+  // With smoothing a pixel takes in its neighbours up and to the left, so
+  // the pixels beside the visible part can show it too.
   iconScissor_ = RECT{std::max(visible.left - 1, 0), std::max(visible.top - 1, 0),
                       std::min(right + 2, static_cast<int>(iconWidth_)), std::min(bottom + 2, static_cast<int>(iconHeight_))};
 }
@@ -143,9 +149,8 @@ void WallpaperPlayer::SetScreenLayout(ScreenLayout layout) {
   // anew; otherwise the icon image follows here.
   DXUTSetBackBufferSize(layout_.width, layout_.height);
   if (iconQuad_.buffer && IconImageSize() != std::pair{iconWidth_, iconHeight_}) {
-    iconQuad_.texture.Reset();
     CreateIconTexture();
-    PlaceIconQuad();
+    iconsVisible_ = false;  // nothing to show until the icon view paints
     if (iconsInvalidated_) iconsInvalidated_();
   }
 }
@@ -156,8 +161,10 @@ void WallpaperPlayer::SetIconShown(bool shown) {
 }
 
 void WallpaperPlayer::SetIconFilter(int32_t filter) {
-  if (filter != iconFilter_) Invalidate();
+  if (filter == iconFilter_) return;
+  Invalidate();
   iconFilter_ = filter;
+  if (iconQuad_.buffer) PlaceIconQuad();
 }
 
 bool WallpaperPlayer::FrameChanged() const {
@@ -190,32 +197,53 @@ void WallpaperPlayer::ApplyPicturePosition(PicturePosition mode) {
 }
 
 void WallpaperPlayer::UpdateIcons(IconBitmap& bitmap, const IconArea& area) {
-  if (!iconQuad_.texture) return;
+  if (!iconQuad_.buffer) return;
   RepairIconAlpha(bitmap, area);
   const IconArea visible = VisibleArea(bitmap);
-  // A wholly transparent image is never drawn, so it is not uploaded either:
-  // the texture's memory stays untouched while the desktop shows no icons.
-  if (visible.right >= visible.left) CopyIntoIconTexture(bitmap);
   ClipIconQuad(visible);
+  // A wholly transparent image is never drawn, so it needs no texture: its
+  // memory goes while the desktop shows no icons.
+  if (iconsVisible_) {
+    CopyIntoIconTexture(bitmap, visible);
+  } else {
+    iconQuad_.texture.Reset();
+    iconRect_ = RECT{};
+  }
   Invalidate();
 }
 
-void WallpaperPlayer::CopyIntoIconTexture(const IconBitmap& bitmap) {
-  if (bitmap.width == static_cast<int>(iconWidth_) &&
-      bitmap.height == static_cast<int>(iconHeight_)) {
-    // An image of the texture's own size goes up as it is, without a locked copy.
-    iconQuad_.texture->Upload(0, bitmap.pixels.data(), size_t{iconWidth_} * 4);
-    return;
+void WallpaperPlayer::CopyIntoIconTexture(const IconBitmap& bitmap, const IconArea& visible) {
+  // The texture holds the visible part and the pixels around it that its
+  // drawing samples, at the image's own places: the quad over that part
+  // samples every pixel as a quad over the whole image would. Sides are
+  // rounded up so icons moving a little keep their texture.
+  const int width = std::min(bitmap.width, static_cast<int>(iconWidth_));
+  const int height = std::min(bitmap.height, static_cast<int>(iconHeight_));
+  constexpr int kAround = 2, kStep = 64;
+  const int left = std::max(visible.left - kAround, 0), top = std::max(visible.top - kAround, 0);
+  const int right = std::min(visible.right + 1 + kAround, width),
+            bottom = std::min(visible.bottom + 1 + kAround, height);
+  if (right <= left || bottom <= top) return;
+  const int textureWidth = std::min((right - left + kStep - 1) / kStep * kStep, width);
+  const int textureHeight = std::min((bottom - top + kStep - 1) / kStep * kStep, height);
+  const RECT rect{std::min(left, width - textureWidth), std::min(top, height - textureHeight), 0, 0};
+  iconRect_ = RECT{rect.left, rect.top, rect.left + textureWidth, rect.top + textureHeight};
+  if (!iconQuad_.texture || iconQuad_.texture->Width() != static_cast<UINT>(textureWidth) ||
+      iconQuad_.texture->Height() != static_cast<UINT>(textureHeight)) {
+    iconQuad_.texture.Reset();
+    if (FAILED(CurrentDevice()->CreateTexture(static_cast<UINT>(textureWidth), static_cast<UINT>(textureHeight), 1,
+                                              D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                              iconQuad_.texture.Put(), nullptr))) {
+      iconsVisible_ = false;
+      return;
+    }
   }
-  D3DLOCKED_RECT locked;
-  if (FAILED(iconQuad_.texture->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD))) return;
-  const UINT rows = std::min<UINT>(iconHeight_, static_cast<UINT>(bitmap.height));
-  const size_t bytes = size_t{std::min<UINT>(iconWidth_, static_cast<UINT>(bitmap.width))} * 4;
-  for (UINT y = 0; y < rows; ++y) {
-    std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t{y} * static_cast<size_t>(locked.Pitch),
-                bitmap.pixels.data() + size_t{y} * static_cast<size_t>(bitmap.width) * 4, bytes);
-  }
-  iconQuad_.texture->UnlockRect(0);
+  // Straight from the image's rows, without a locked copy.
+  const size_t pitch = static_cast<size_t>(bitmap.width) * 4;
+  iconQuad_.texture->Upload(
+      0, bitmap.pixels.data() + static_cast<size_t>(iconRect_.top) * pitch + static_cast<size_t>(iconRect_.left) * 4,
+      pitch);
+  PlaceIconQuad();
 }
 
 IconBitmap WallpaperPlayer::LastFrame() const {
@@ -271,12 +299,14 @@ void WallpaperPlayer::RenderOverlay() {
   auto* slideshow = Slideshow();
   if (!device || !slideshow) return;
   const auto& current = slideshow->Current();
-  if (!iconQuad_.buffer || !iconShown_ || !iconsVisible_ || !current || !current->Layer()) return;
+  if (!iconQuad_.buffer || !iconQuad_.texture || !iconShown_ || !iconsVisible_ || !current || !current->Layer()) {
+    return;
+  }
   const DWORD filter = iconFilter_ == 2 ? D3DTEXF_LINEAR : D3DTEXF_POINT;
   device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
   device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
-  // The quad covers the screen; the scissor keeps its drawing to the
-  // part of the image that shows, every pixel as the whole quad draws it.
+  // The quad covers the part of the image its texture holds; the scissor
+  // keeps its drawing to the part that shows.
   device->SetScissorRect(&iconScissor_);
   device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
   current->Layer()->DrawTexturedQuad(iconQuad_);
@@ -294,10 +324,10 @@ void WallpaperPlayer::OnReset() {
   Invalidate();
   IDirect3DDevice9* device = CurrentDevice();
   if (iconQuad_.buffer && device) {
-    // The texture and the quad at the back buffer's size, which a reset may
-    // have changed; the icon view refills the texture when it repaints.
-    if (!iconQuad_.texture) CreateIconTexture();
-    PlaceIconQuad();
+    // The image at the window's size, which a reset may have changed; the
+    // icon view hands it over again, and the texture is made then.
+    CreateIconTexture();
+    iconsVisible_ = false;
   }
   if (iconsInvalidated_) iconsInvalidated_();
   if (auto* slideshow = Slideshow()) slideshow->ResetDevice();

@@ -20,6 +20,8 @@ namespace gd {
 
 // The desktop-icon image the icon view paints: rows top to bottom, 4 bytes a
 // pixel (blue, green, red, alpha), painted on the background colour RGB(1, 1, 1).
+// It starts at the window's top-left corner and may stop short of the window's
+// right and bottom edges: the window beyond it shows no icons.
 struct IconBitmap {
   int width = 0, height = 0;
   std::vector<uint8_t> pixels;
@@ -107,16 +109,17 @@ class WallpaperPlayer {
 
  private:
   void CreateIconObjects();
+  // Takes the icon image's size and drops the texture of the last one.
   void CreateIconTexture();
   // The icon image's size: the window's, or the back buffer's headless.
   std::pair<UINT, UINT> IconImageSize() const;
-  // Writes the icon quad's corners at the icon image's (the screen's) size.
+  // Writes the icon quad's corners over the part of the image the texture holds.
   void PlaceIconQuad();
   // Limits the icon quad's drawing to the visible part of the icon image.
   void ClipIconQuad(const IconArea& visible);
-  // Copies the icon image into the texture: whole when of the texture's size,
-  // else into its top-left part.
-  void CopyIntoIconTexture(const IconBitmap& bitmap);
+  // Copies the part of the icon image around its visible part into the
+  // texture, made at that part's size.
+  void CopyIntoIconTexture(const IconBitmap& bitmap, const IconArea& visible);
 
   SceneDocument document_;
   ScreenLayout layout_;
@@ -126,7 +129,8 @@ class WallpaperPlayer {
   bool iconShown_ = true;
   int32_t iconFilter_ = 1;
   bool soundWanted_ = false;
-  UINT iconWidth_ = 0, iconHeight_ = 0;
+  UINT iconWidth_ = 0, iconHeight_ = 0;  // the icon image's size
+  RECT iconRect_{};                      // the part of it the texture holds
   std::function<void()> iconsInvalidated_;
   bool iconsVisible_ = false;  // the icon image has pixels that show
   RECT iconScissor_{};           // the part of the screen they show in

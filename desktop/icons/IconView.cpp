@@ -403,13 +403,6 @@ void IconView::DrawItem(QPainter& p, const Item& item, QPoint position) const {
 }
 
 void IconView::Paint(IconBitmap& bitmap) {
-  // Painted straight into the bitmap's own pixels (premultiplied blue,
-  // green, red, alpha bytes, all zero: transparent), then converted there:
-  // no second screen-sized image.
-  const int canvasWidth = std::max(width_, 1), canvasHeight = std::max(height_, 1);
-  bitmap.pixels.assign(static_cast<size_t>(canvasWidth) * static_cast<size_t>(canvasHeight) * 4, 0);
-  QImage canvas(bitmap.pixels.data(), canvasWidth, canvasHeight, canvasWidth * 4,
-                QImage::Format_ARGB32_Premultiplied);
   // The icon area starts empty: top at the bottom, right and bottom at the
   // window's left and top edges, and grows with every item that shows.
   IconArea area{0, height_, 0, 0};
@@ -419,6 +412,29 @@ void IconView::Paint(IconBitmap& bitmap) {
     area.right = std::max(area.right, std::min(drawn.right(), width_ - 1));
     area.bottom = std::max(area.bottom, std::min(drawn.bottom(), height_ - 1));
   };
+  for (const Item& item : items_) {
+    grow(
+        ItemRect(item, ShownPosition(item)).adjusted(-kShadowReach, -kShadowReach, kShadowReach + 1, kShadowReach + 1));
+  }
+  const bool band = mode_ == Mode::Band && band_.isValid();
+  if (band) grow(band_);
+  area_ = area;
+  changed_ = false;
+  // The image reaches from the window's top-left corner as far as the area
+  // does; with nothing to show it holds no pixels at all.
+  if (area.top > area.bottom) {
+    bitmap = IconBitmap{};
+    return;
+  }
+  const int width = area.right + 1, height = area.bottom + 1;
+  // Painted straight into the bitmap's own pixels (premultiplied blue,
+  // green, red, alpha bytes, all zero: transparent), then converted there:
+  // no second copy of the image.
+  bitmap.width = width;
+  bitmap.height = height;
+  bitmap.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+  bitmap.pixels.shrink_to_fit();
+  QImage canvas(bitmap.pixels.data(), width, height, width * 4, QImage::Format_ARGB32_Premultiplied);
   {
     QPainter p(&canvas);
     p.setRenderHint(QPainter::Antialiasing);
@@ -429,29 +445,23 @@ void IconView::Paint(IconBitmap& bitmap) {
       for (const Item& item : items_) {
         const bool dragged = mode_ == Mode::Dragging && item.selected;
         if (dragged != (pass == 1)) continue;
-        const QPoint position = ShownPosition(item);
-        DrawItem(p, item, position);
-        grow(ItemRect(item, position)
-                 .adjusted(-kShadowReach, -kShadowReach, kShadowReach + 1, kShadowReach + 1));
+        DrawItem(p, item, ShownPosition(item));
       }
     }
-    if (mode_ == Mode::Band && band_.isValid()) {
+    if (band) {
       p.setPen(QPen(kBandEdge, 1));
       p.setBrush(kBandFill);
       p.drawRect(QRectF(band_).adjusted(0.5, 0.5, -0.5, -0.5));
-      grow(band_);
     }
   }
   // Row by row into straight (not premultiplied) colour, by Qt's own
   // conversion, so a row needs only a row's copy.
-  for (int y = 0; y < height_; ++y) {
-    uint8_t* target =
-        bitmap.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(canvasWidth) * 4;
+  for (int y = 0; y < height; ++y) {
+    uint8_t* target = bitmap.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
     const QImage row =
-        QImage(target, width_, 1, canvasWidth * 4, QImage::Format_ARGB32_Premultiplied)
-            .convertToFormat(QImage::Format_ARGB32);
+        QImage(target, width, 1, width * 4, QImage::Format_ARGB32_Premultiplied).convertToFormat(QImage::Format_ARGB32);
     const auto* source = reinterpret_cast<const QRgb*>(row.constScanLine(0));
-    for (int x = 0; x < width_; ++x, target += 4) {
+    for (int x = 0; x < width; ++x, target += 4) {
       const QRgb pixel = source[x];
       if (qAlpha(pixel) == 0) {
         target[0] = target[1] = target[2] = 1;  // the background colour, clear
@@ -464,11 +474,6 @@ void IconView::Paint(IconBitmap& bitmap) {
       }
     }
   }
-  bitmap.width = width_;
-  bitmap.height = height_;
-  bitmap.pixels.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
-  area_ = area;
-  changed_ = false;
 }
 
 void IconView::SelectOnly(int index) {

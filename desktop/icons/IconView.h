@@ -102,9 +102,11 @@ class IconView {
   // Whether the painted image is out of date.
   bool Changed() const { return changed_; }
   void Invalidate() { changed_ = true; }
-  // Paints the icons into `bitmap`, resized to the window: blue, green, red,
-  // alpha bytes, rows top to bottom; where nothing is drawn the pixel is the
-  // background colour RGB(1, 1, 1) with alpha 0. Sets the icon area.
+  // Sets the icon area and paints the icons into `bitmap`, resized to reach
+  // from the window's top-left corner to the area's right and bottom edges
+  // (no pixels when the area is empty): blue, green, red, alpha bytes, rows
+  // top to bottom; where nothing is drawn the pixel is the background colour
+  // RGB(1, 1, 1) with alpha 0, as is all of the window beyond the bitmap.
   void Paint(IconBitmap& bitmap);
   // Rows and right edge of what the last Paint drew (edges included); no rows
   // (top below bottom) when nothing was drawn.

@@ -209,8 +209,11 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* destination, const PALETTE
   if (!sameSize) return D3DERR_NOTAVAILABLE;
   auto fitted = Fit(part, UINT(into.right - into.left), UINT(into.bottom - into.top), filter);
   if (!fitted) return D3DERR_NOTAVAILABLE;
+  // Every texel of a whole surface is written, so its old ones need not be read back.
+  const bool wholeDestination =
+      into.left == 0 && into.top == 0 && UINT(into.right) == to.Width && UINT(into.bottom) == to.Height;
   D3DLOCKED_RECT locked;
-  HRESULT hr = destination->LockRect(&locked, &into, 0);
+  HRESULT hr = destination->LockRect(&locked, &into, wholeDestination ? D3DLOCK_DISCARD : 0);
   if (FAILED(hr)) return hr;
   const UINT bpp = gd::DecodedBytesPerPixel(fitted->format);
   for (UINT y = 0; y < fitted->height; ++y) {

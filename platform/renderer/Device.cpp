@@ -640,11 +640,12 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
   const RECT s = sourceRect ? *sourceRect : RECT{0, 0, static_cast<LONG>(source->Width()), static_cast<LONG>(source->Height())};
   const RECT d = destinationRect ? *destinationRect
                                  : RECT{0, 0, static_cast<LONG>(destination->Width()), static_cast<LONG>(destination->Height())};
-  // Both framebuffers are found before either is bound: making a new one
-  // binds it for reading and drawing both.
-  const GLuint read = FramebufferFor(source, nullptr), draw = FramebufferFor(destination, nullptr);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
+  // Both are looked up before either is bound: making a new framebuffer binds
+  // it for reading and drawing alike.
+  const GLuint from = FramebufferFor(source, nullptr);
+  const GLuint into = FramebufferFor(destination, nullptr);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, into);
   glDisable(GL_SCISSOR_TEST);
   glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
                     filter == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <deque>
 #include <stdexcept>
 
 namespace gd {
@@ -83,39 +84,41 @@ DecodedImage ResampleImage(const DecodedImage& src, UINT width, UINT height) {
     throw std::invalid_argument("ResampleImage: pixel buffer does not match the size");
   }
   const bool weighByAlpha = src.format == D3DFMT_A8R8G8B8;
-
-  // Source as floats; with alpha weighting, colour is premultiplied so each
-  // pixel's colour counts in proportion to its coverage.
-  std::vector<float> in(src.pixels.size());
-  for (size_t i = 0; i < in.size(); ++i) in[i] = src.pixels[i];
-  if (weighByAlpha) {
-    for (size_t i = 0; i < in.size(); i += 4) {
-      const float a = in[i + 3] / 255.0f;
-      in[i] *= a;
-      in[i + 1] *= a;
-      in[i + 2] *= a;
-    }
-  }
-
   const Axis across = MakeAxis(src.width, width);
   const Axis down = MakeAxis(src.height, height);
 
-  // Rows first: srcH rows of dstW pixels.
-  std::vector<float> mid(srcH * dstW * channels, 0.0f);
-  for (size_t y = 0; y < srcH; ++y) {
-    const float* row = in.data() + y * srcW * channels;
-    float* out = mid.data() + y * dstW * channels;
+  // One source row resized across, as floats; with alpha weighting, colour is
+  // premultiplied so each pixel's colour counts in proportion to its coverage.
+  std::vector<float> in(srcW * channels);
+  auto acrossRow = [&](size_t y) {
+    const uint8_t* row = src.pixels.data() + y * srcW * channels;
+    for (size_t i = 0; i < in.size(); ++i) in[i] = row[i];
+    if (weighByAlpha) {
+      for (size_t i = 0; i < in.size(); i += 4) {
+        const float a = in[i + 3] / 255.0f;
+        in[i] *= a;
+        in[i + 1] *= a;
+        in[i + 2] *= a;
+      }
+    }
+    std::vector<float> resized(dstW * channels, 0.0f);
+    float* out = resized.data();
     for (size_t x = 0; x < dstW; ++x, out += channels) {
       const Footprint& f = across.footprints[x];
       for (size_t k = 0; k < f.count; ++k) {
         const float w = across.weights[f.weightsAt + k];
-        const float* p = row + (f.first + k) * channels;
+        const float* p = in.data() + (f.first + k) * channels;
         for (size_t c = 0; c < channels; ++c) out[c] += w * p[c];
       }
     }
-  }
+    return resized;
+  };
 
-  // Then columns.
+  // Then down the columns. The footprints move down the source monotonically,
+  // so only the source rows under the current one are kept resized across,
+  // each made once: a few rows of floats rather than the whole picture.
+  std::deque<std::vector<float>> rows;
+  size_t firstRow = 0;  // the source row rows.front() holds
   std::vector<float> acc(dstW * channels);
   DecodedImage dst;
   dst.width = width;
@@ -124,11 +127,17 @@ DecodedImage ResampleImage(const DecodedImage& src, UINT width, UINT height) {
   dst.info = src.info;
   dst.pixels.resize(dstW * dstH * channels);
   for (size_t y = 0; y < dstH; ++y) {
-    std::fill(acc.begin(), acc.end(), 0.0f);
     const Footprint& f = down.footprints[y];
+    while (!rows.empty() && firstRow < f.first) {
+      rows.pop_front();
+      ++firstRow;
+    }
+    if (rows.empty()) firstRow = f.first;
+    while (firstRow + rows.size() < f.first + f.count) rows.push_back(acrossRow(firstRow + rows.size()));
+    std::fill(acc.begin(), acc.end(), 0.0f);
     for (size_t k = 0; k < f.count; ++k) {
       const float w = down.weights[f.weightsAt + k];
-      const float* row = mid.data() + (f.first + k) * dstW * channels;
+      const float* row = rows[f.first + k - firstRow].data();
       for (size_t i = 0; i < acc.size(); ++i) acc[i] += w * row[i];
     }
     uint8_t* out = dst.pixels.data() + y * dstW * channels;

@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "layers/CodeRain.h"
 #include "layers/MatrixCodeLight.h"
 #include "platform/renderer/CurrentDevice.h"
+#include "platform/renderer/ImageResample.h"
 #include "tests/layers/LayerTestSupport.h"
 
 namespace gd {
 namespace {
 
 using testing_layers::Bytes;
+using testing_layers::PatternBmp;
 using testing_layers::ReadLayerAs;
 using testing_layers::WriteLayer;
 
@@ -280,6 +283,45 @@ TEST_F(MatrixCodeDrawTest, ColourMode1TakesBodyGlyphAlphaFromThePictureAndKeepsH
     EXPECT_NEAR(layer->GlyphColour(1, 3, 2) >> 24, c.bodyAlpha, 1u);
     EXPECT_NEAR(layer->GlyphColour(0, 3, 2) >> 24, c.bodyAlpha, 1u);
     EXPECT_EQ(layer->GlyphColour(2, 3, 2), 0xFFFFFFFFu) << "heads keep the head colour, fully opaque";
+  }
+}
+
+// A large picture is halved on the device before it is filtered down to the
+// luminance map; the map stays what filtering the whole picture gives, also
+// where the picture has detail finer than a map cell (a sparse sample of a
+// fine checker would be far off).
+TEST_F(MatrixCodeDrawTest, LuminanceOfALargePictureMatchesFilteringItWhole) {
+  auto detailed = [](int x, int y) {
+    const auto red = static_cast<uint32_t>(x * 255 / 1920);
+    const uint32_t green = ((x / 2 + y / 3) % 2) * 220;  // finer than a map cell
+    const auto blue = static_cast<uint32_t>(128 + 100 * std::sin(x / 9.0) * std::cos(y / 13.0));
+    return red << 16 | green << 8 | blue;
+  };
+  struct Case {
+    int width, height;
+  } cases[] = {{1920, 1080}, {2101, 1101}, {600, 2200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    doc_ = EmptyDocument();
+    std::vector<uint8_t> bmp = PatternBmp(c.width, c.height, detailed);
+    const auto picture = DecodeImage(bmp, nullptr);
+    ASSERT_TRUE(picture);
+    const DecodedImage whole = ResampleImage(*picture, 256, 256);
+    auto layer = Layer(0, 1, 1);
+    layer->Picture().Store(AddPicture(std::move(bmp)));
+    layer->ColourMode().Set(1);
+    Start(layer);
+    const std::vector<float>& map = layer->LuminanceMap();
+    ASSERT_EQ(map.size(), 256u * 256u);
+    float worst = 0, total = 0;
+    for (size_t i = 0; i < map.size(); ++i) {
+      const uint8_t* texel = &whole.pixels[i * 4];
+      const float expected = 0.299f * (texel[2] / 255.0f) + 0.587f * (texel[1] / 255.0f) + 0.114f * (texel[0] / 255.0f);
+      worst = std::max(worst, std::abs(map[i] - expected));
+      total += std::abs(map[i] - expected);
+    }
+    EXPECT_LT(worst, 0.02f);
+    EXPECT_LT(total / static_cast<float>(map.size()), 0.004f);
   }
 }
 

@@ -82,6 +82,33 @@ TEST_F(RenderTargetTest, PingPongCarriesTheImageThroughBothTargets) {
   device_->SetRenderTarget(0, screen.Get());
 }
 
+// A copy from a texture into a target never drawn into or copied to before
+// (its framebuffer is made by the copy itself) carries the texture's texels,
+// halved to an average with the linear filter.
+TEST_F(RenderTargetTest, StretchRectIntoAFreshTargetCopiesTheSource) {
+  const D3DCOLOR texels[4] = {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF};  // two columns, black and white
+  auto source = MakeTexture(2, 2, D3DFMT_A8R8G8B8, texels, 4);
+  ComPtr<IDirect3DSurface9> from;
+  source->GetSurfaceLevel(0, from.Put());
+  struct Case {
+    D3DTEXTUREFILTERTYPE filter;
+    UINT width;
+    D3DCOLOR expected;
+  } cases[] = {{D3DTEXF_POINT, 2, 0xFFFFFFFF}, {D3DTEXF_LINEAR, 1, 0xFF808080}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    ComPtr<IDirect3DTexture9> target;
+    ASSERT_EQ(device_->CreateTexture(c.width, 1, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                     target.Put(), nullptr),
+              S_OK);
+    ComPtr<IDirect3DSurface9> into;
+    target->GetSurfaceLevel(0, into.Put());
+    ASSERT_EQ(device_->StretchRect(from.Get(), nullptr, into.Get(), nullptr, c.filter), S_OK);
+    const auto pixels = ReadBack(into.Get());
+    EXPECT_TRUE(ColourNear(pixels[c.width - 1], c.expected, 1));
+  }
+}
+
 TEST_F(RenderTargetTest, ResetWaitsForDefaultPoolResourcesAndKeepsManagedOnes) {
   auto managed = SolidTexture(0xFF00FF00);
   auto target = Target();

@@ -112,9 +112,11 @@ class FrameWorkTest : public PlaybackTest {
     IconVertex* v = nullptr;
     icons.buffer->Lock(0, 0, reinterpret_cast<void**>(&v), 0);
     const QuadCorners corners = BackBufferQuad();
+    // Without smoothing the image goes half a pixel left, each column on its own texel.
+    const float shift = filter == D3DTEXF_POINT ? -0.5f : 0.0f;
     for (size_t i = 0; i < 4; ++i) {
       const QuadCorner& c = corners.corner[i];
-      v[i] = IconVertex{c.x, c.y, 0, c.z, 0xFFFFFFFF, c.u, c.v};
+      v[i] = IconVertex{c.x + shift, c.y, 0, c.z, 0xFFFFFFFF, c.u, c.v};
     }
     icons.buffer->Unlock();
 

@@ -45,6 +45,13 @@ class IconFrameTest : public PlaybackTest {
     const uint8_t* p = &frame.pixels[(static_cast<size_t>(y) * static_cast<size_t>(frame.width) + x) * 4];
     return D3DCOLOR_ARGB(255, p[2], p[1], p[0]);
   }
+  // The icon image's pixel at (x, y) as 0xAARRGGBB; clear beyond the image.
+  D3DCOLOR Texel(int x, int y) const {
+    const IconBitmap& bitmap = desktop_->Bitmap();
+    if (x >= bitmap.width || y >= bitmap.height) return 0;
+    const uint8_t* p = &bitmap.pixels[(static_cast<size_t>(y) * static_cast<size_t>(bitmap.width) + x) * 4];
+    return D3DCOLOR_ARGB(p[3], p[2], p[1], p[0]);
+  }
   static void Save(const IconBitmap& frame, const char* file) {
     QImage(frame.pixels.data(), frame.width, frame.height, frame.width * 4, QImage::Format_ARGB32).save(file);
   }
@@ -64,24 +71,29 @@ TEST_F(IconFrameTest, IconsAreDrawnOverThePictureAtTheirGridPlaces) {
   const IconBitmap frame = Render();
   Save(frame, "icons-frame.png");
 
-  int changed = 0, white = 0;
+  int changed = 0, white = 0, whiteTexels = 0;
   for (const auto& item : desktop_->View().Items()) {
     const QRect icon = desktop_->View().IconRect(item.position);
     EXPECT_NE(Pixel(frame, icon.center().x(), icon.center().y()), picture) << item.entry.label;
     const QRect label = desktop_->View().LabelRect(item, item.position);
     for (int y = label.top(); y <= label.bottom(); ++y) {
-      for (int x = label.left(); x <= label.right(); ++x) white += Pixel(frame, x, y) == 0xFFFFFFFF;
+      for (int x = label.left(); x <= label.right(); ++x) {
+        white += Pixel(frame, x, y) == 0xFFFFFFFF;
+        whiteTexels += Texel(x, y) == 0xFFFFFFFF;
+      }
     }
   }
   // Outside the icons the scene shows unchanged.
   for (int y = 0; y < kFrameHeight; y += 7) {
     for (int x = 0; x < kFrameWidth; x += 7) {
-      if (desktop_->Bitmap().pixels[(static_cast<size_t>(y) * kFrameWidth + x) * 4 + 3] == 0) {
+      if (Texel(x, y) >> 24 == 0) {
         changed += Pixel(frame, x, y) != picture;
       }
     }
   }
-  EXPECT_GT(white, 60);
+  // The labels' white text shows pixel for pixel: no column of it twice or lost.
+  EXPECT_GT(whiteTexels, 40);
+  EXPECT_EQ(white, whiteTexels);
   EXPECT_EQ(changed, 0);
   EXPECT_EQ(desktop_->View().Find("notes.txt")->position, QPoint(IconMetrics{}.margin,
                                                                  IconMetrics{}.margin + IconMetrics{}.cellHeight));

@@ -142,7 +142,7 @@ TEST_F(IconLayoutTest, AtScaleTwoIconsAndLabelsAreDrawnTwiceAsLarge) {
     int top = -1, bottom = -1;
     for (int y = icon.bottom() + 1; y < m.margin + m.cellHeight; ++y) {
       for (int x = m.margin; x < m.margin + m.cellWidth; ++x) {
-        const uint8_t* p = &bitmap.pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
+        const uint8_t* p = &bitmap.pixels[(static_cast<size_t>(y) * static_cast<size_t>(bitmap.width) + x) * 4];
         if (p[0] > 200 && p[1] > 200 && p[2] > 200 && p[3] > 200) {
           if (top < 0) top = y;
           bottom = y;
@@ -150,7 +150,7 @@ TEST_F(IconLayoutTest, AtScaleTwoIconsAndLabelsAreDrawnTwiceAsLarge) {
       }
     }
     labelRows.push_back(bottom - top + 1);
-    QImage(bitmap.pixels.data(), kWidth, kHeight, kWidth * 4, QImage::Format_ARGB32)
+    QImage(bitmap.pixels.data(), bitmap.width, bitmap.height, bitmap.width * 4, QImage::Format_ARGB32)
         .save(QString("icons-scale-%1.png").arg(scale));
   }
   ASSERT_GT(labelRows[0], 4);

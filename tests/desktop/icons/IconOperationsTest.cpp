@@ -83,7 +83,8 @@ TEST_F(IconOperationsTest, F2RenamesInPlaceKeepingTheExtensionAndTheCell) {
   Type("bee");
   View().TextInput("\xc3\xa9");  // é
   desktop_->Repaint();
-  QImage(desktop_->Bitmap().pixels.data(), kWidth, kHeight, kWidth * 4, QImage::Format_ARGB32)
+  const IconBitmap& bitmap = desktop_->Bitmap();
+  QImage(bitmap.pixels.data(), bitmap.width, bitmap.height, bitmap.width * 4, QImage::Format_ARGB32)
       .save("icons-rename.png");
   View().KeyPress(ViewKey::Enter, 0);
 

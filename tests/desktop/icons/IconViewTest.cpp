@@ -19,8 +19,14 @@ QPoint Cell(int column, int row) {
   return {kMetrics.margin + column * kMetrics.cellWidth, kMetrics.margin + row * kMetrics.cellHeight};
 }
 
+// The alpha of the window's pixel (x, y); clear beyond the bitmap.
 uint8_t AlphaAt(const IconBitmap& bitmap, int x, int y) {
+  if (x >= bitmap.width || y >= bitmap.height) return 0;
   return bitmap.pixels[(static_cast<size_t>(y) * static_cast<size_t>(bitmap.width) + static_cast<size_t>(x)) * 4 + 3];
+}
+
+void Save(const IconBitmap& bitmap, const char* file) {
+  QImage(bitmap.pixels.data(), bitmap.width, bitmap.height, bitmap.width * 4, QImage::Format_ARGB32).save(file);
 }
 
 // How many pixels of the cell at `position` are drawn.
@@ -83,9 +89,11 @@ TEST_F(IconViewTest, ItemsFillTheGridDownEachColumnAndAppearInThePicture) {
   EXPECT_EQ(PositionOf(*desktop, "c.png"), Cell(1, 0));
   EXPECT_EQ(PositionOf(*desktop, "docs"), Cell(1, 1));
 
+  // The bitmap reaches from the window's corner to the icon area's edges.
   const IconBitmap& bitmap = desktop->Bitmap();
-  ASSERT_EQ(bitmap.width, kWidth);
-  ASSERT_EQ(bitmap.height, kHeight);
+  ASSERT_EQ(bitmap.width, desktop->Area().right + 1);
+  ASSERT_EQ(bitmap.height, desktop->Area().bottom + 1);
+  ASSERT_LT(bitmap.width, kWidth);
   for (const QPoint cell : {Cell(0, 0), Cell(0, 1), Cell(1, 0), Cell(1, 1)}) {
     const QPoint icon = desktop->View().IconRect(cell).center();
     EXPECT_EQ(AlphaAt(bitmap, icon.x(), icon.y()), 255) << "icon of the cell at " << cell.x() << "," << cell.y();
@@ -93,7 +101,7 @@ TEST_F(IconViewTest, ItemsFillTheGridDownEachColumnAndAppearInThePicture) {
     bool white = false;
     for (int y = cell.y() + 56; y < cell.y() + 90; ++y) {
       for (int x = cell.x(); x < cell.x() + kMetrics.cellWidth; ++x) {
-        const uint8_t* p = &bitmap.pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
+        const uint8_t* p = &bitmap.pixels[(static_cast<size_t>(y) * static_cast<size_t>(bitmap.width) + x) * 4];
         white = white || (p[0] > 240 && p[1] > 240 && p[2] > 240 && p[3] > 240);
       }
     }
@@ -102,10 +110,16 @@ TEST_F(IconViewTest, ItemsFillTheGridDownEachColumnAndAppearInThePicture) {
   EXPECT_EQ(DrawnPixels(bitmap, Cell(2, 0)), 0);
   EXPECT_EQ(DrawnPixels(bitmap, Cell(2, 1)), 0);
   // Where nothing is drawn the pixel is the background colour, clear.
-  const uint8_t* corner = &bitmap.pixels[(static_cast<size_t>(kHeight - 1) * kWidth + kWidth - 1) * 4];
-  EXPECT_EQ(std::vector<uint8_t>(corner, corner + 4), (std::vector<uint8_t>{1, 1, 1, 0}));
+  int clear = 0, other = 0;
+  for (size_t i = 0; i < bitmap.pixels.size(); i += 4) {
+    if (bitmap.pixels[i + 3] != 0) continue;
+    ++clear;
+    other += bitmap.pixels[i] != 1 || bitmap.pixels[i + 1] != 1 || bitmap.pixels[i + 2] != 1;
+  }
+  EXPECT_GT(clear, 0);
+  EXPECT_EQ(other, 0);
 
-  QImage(bitmap.pixels.data(), kWidth, kHeight, kWidth * 4, QImage::Format_ARGB32).save("icons-view.png");
+  Save(bitmap, "icons-view.png");
 }
 
 TEST_F(IconViewTest, TheIconAreaHoldsEverythingDrawnAndLittleMore) {
@@ -131,7 +145,7 @@ TEST_F(IconViewTest, TheIconAreaHoldsEverythingDrawnAndLittleMore) {
   std::filesystem::create_directory(folder_.Desktop());
   desktop->Sync();
   EXPECT_GT(desktop->Area().top, desktop->Area().bottom);
-  EXPECT_EQ(DrawnPixels(desktop->Bitmap(), Cell(0, 0)), 0);
+  EXPECT_TRUE(desktop->Bitmap().pixels.empty()) << "nothing to show holds no image";
 }
 
 TEST_F(IconViewTest, AnAddedItemAppearsOnTheNextTickAndARemovedOneDisappears) {
@@ -264,7 +278,7 @@ TEST_F(IconViewTest, RubberBandSelectsTheIconsItTouchesAndTheyMoveTogether) {
   EXPECT_TRUE(view.Find("b.txt")->selected);
   EXPECT_FALSE(view.Find("c.png")->selected);
   desktop->Repaint();
-  QImage(desktop->Bitmap().pixels.data(), kWidth, kHeight, kWidth * 4, QImage::Format_ARGB32).save("icons-band.png");
+  Save(desktop->Bitmap(), "icons-band.png");
   view.MouseRelease(Cell(0, 0).x() + 40, kHeight - 2, MouseButton::Left, 0);
 
   Drag(*desktop, IconCentre(*desktop, "b.txt"), IconCentre(*desktop, "b.txt") + QPoint(2 * 96, 0));
