@@ -88,7 +88,8 @@ TEST_F(IconOverlayTest, WithoutSmoothingEachPixelShowsItsOwnTexelOverTheScene) {
 
 // With smoothing, the image drawn from a texture of its visible part shows
 // as when the texture holds the whole image (marks in two far corners make
-// it do so).
+// it do so), within 2 levels: the software rasteriser filters in 8 bits
+// and rounds the weights of texels of textures of other sizes differently.
 TEST_F(IconOverlayTest, WithSmoothingAPartShowsAsTheWholeImageDoes) {
   for (const IconArea& patch : kPatches) {
     SCOPED_TRACE(testing::Message() << patch.left << "," << patch.top);
@@ -104,7 +105,7 @@ TEST_F(IconOverlayTest, WithSmoothingAPartShowsAsTheWholeImageDoes) {
     for (int y = 0; y < kFrameHeight; ++y) {
       for (int x = 0; x < kFrameWidth; ++x) {
         const bool nearMark = (x < 3 || x >= kFrameWidth - 3) && (y < 3 || y >= kFrameHeight - 3);
-        for (size_t c = 0; c < 3 && !nearMark; ++c) wrong += std::abs(part[At(x, y) + c] - reference[At(x, y) + c]) > 1;
+        for (size_t c = 0; c < 3 && !nearMark; ++c) wrong += std::abs(part[At(x, y) + c] - reference[At(x, y) + c]) > 2;
       }
     }
     EXPECT_EQ(wrong, 0);
