@@ -59,14 +59,7 @@ IconBitmap SampleIcons() {
 
 class FrameWorkTest : public PlaybackTest {
  protected:
-  void SetUp() override {
-    RegisterRuntimeClasses();
-    DXUTSetTimeSource([this] { return now_; });
-    player_ = std::make_unique<WallpaperPlayer>();
-    player_->SetIconMode(true);
-    std::string error;
-    ASSERT_TRUE(player_->CreateDevice(DeviceTarget{nullptr, 0, kWidth, kHeight}, &error)) << error;
-  }
+  void SetUp() override { CreatePlayer(kWidth, kHeight, true); }
 
   // Fills the back buffer with a colour no pass draws, so that any pixel a
   // frame leaves alone shows it.

@@ -17,13 +17,16 @@ class PlaybackTest : public testing::Test {
   static constexpr UINT kHeight = 48;
 
  protected:
-  void SetUp() override {
+  void SetUp() override { CreatePlayer(kWidth, kHeight, false); }
+  // A player drawing into a headless device of `width` × `height`, with the
+  // desktop icons' image drawn over its frames when `iconMode`.
+  void CreatePlayer(UINT width, UINT height, bool iconMode) {
     RegisterRuntimeClasses();
     DXUTSetTimeSource([this] { return now_; });
     player_ = std::make_unique<WallpaperPlayer>();
-    player_->SetIconMode(false);
+    player_->SetIconMode(iconMode);
     std::string error;
-    ASSERT_TRUE(player_->CreateDevice(DeviceTarget{nullptr, 0, kWidth, kHeight}, &error)) << error;
+    ASSERT_TRUE(player_->CreateDevice(DeviceTarget{nullptr, 0, width, height}, &error)) << error;
   }
   void TearDown() override {
     player_.reset();

@@ -17,12 +17,7 @@ class IconFrameTest : public PlaybackTest {
   static constexpr uint32_t kPicture = 0x2E6FB0;  // a mid blue picture, 0xRRGGBB
 
   void SetUp() override {
-    RegisterRuntimeClasses();
-    DXUTSetTimeSource([this] { return now_; });
-    player_ = std::make_unique<WallpaperPlayer>();
-    player_->SetIconMode(true);
-    std::string error;
-    ASSERT_TRUE(player_->CreateDevice(DeviceTarget{nullptr, 0, kFrameWidth, kFrameHeight}, &error)) << error;
+    CreatePlayer(kFrameWidth, kFrameHeight, true);
     SceneDocument doc = EmptyDocument();
     doc.root->Slides().push_back(Slide(doc, kPicture, 64, 48, 0, 100, 0));
     Play(std::move(doc));
