@@ -212,6 +212,15 @@ void IDirect3DDevice9::ReleaseBackBuffer() {
 
 HRESULT IDirect3DDevice9::TestCooperativeLevel() const { return lost_ ? D3DERR_DEVICENOTRESET : S_OK; }
 
+HRESULT IDirect3DDevice9::EvictManagedResources() {
+  context_->MakeCurrent();
+  programs_.DeleteIdle();
+  // The program in force may be among the deleted: the next draw looks it up again.
+  program_ = nullptr;
+  programDirty_ = true;
+  return S_OK;
+}
+
 HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters) {
   if (!parameters) return D3DERR_INVALIDCALL;
   context_->MakeCurrent();

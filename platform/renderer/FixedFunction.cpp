@@ -412,7 +412,10 @@ FixedFunctionCache::~FixedFunctionCache() {
 
 FixedFunctionProgram* FixedFunctionCache::Get(const FixedFunctionKey& key) {
   auto found = programs_.find(key);
-  if (found != programs_.end()) return found->second.get();
+  if (found != programs_.end()) {
+    found->second->usedInRound = round_;
+    return found->second.get();
+  }
   std::string log;
   const GLuint name = BuildProgram(VertexShaderSource(key), FragmentShaderSource(key), &log);
   if (!name) {
@@ -451,9 +454,19 @@ FixedFunctionProgram* FixedFunctionCache::Get(const FixedFunctionKey& key) {
   for (int i = 0; i < kStageCount; ++i) {
     if (program->sampler[static_cast<size_t>(i)] >= 0) glUniform1i(program->sampler[static_cast<size_t>(i)], i);
   }
+  program->usedInRound = round_;
   auto* result = program.get();
   programs_.emplace(key, std::move(program));
   return result;
+}
+
+void FixedFunctionCache::DeleteIdle() {
+  std::erase_if(programs_, [this](const auto& entry) {
+    if (entry.second->usedInRound == round_) return false;
+    glDeleteProgram(entry.second->program);
+    return true;
+  });
+  ++round_;
 }
 
 }  // namespace gd

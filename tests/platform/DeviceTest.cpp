@@ -107,5 +107,43 @@ TEST_F(DeviceTest, CullModesNameTheWindingOnScreen) {
   }
 }
 
+// Generated programs not used since the last eviction are deleted, the others
+// kept; drawing right after an eviction, even in the shape last drawn, makes
+// what it needs again.
+TEST_F(DeviceTest, EvictionDeletesTheProgramsUnusedSinceTheLastOne) {
+  const auto green = SolidTexture(0xFF00FF00);
+  const auto plain = [&] {
+    device_->SetTexture(0, nullptr);
+    FillRect(device_.Get(), 0, 0, kWidth, kHeight, 0xFF0000FF);
+    return Pixel(ReadBack(), 5, 5);
+  };
+  const auto textured = [&] {
+    device_->SetTexture(0, green.Get());
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    DrawScreenQuad(0, 0, kWidth, kHeight, 0xFFFFFFFF);
+    return Pixel(ReadBack(), 5, 5);
+  };
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  const size_t before = device_->FixedFunctionProgramCount();
+  plain();
+  textured();
+  ASSERT_EQ(device_->FixedFunctionProgramCount(), before + 2);
+  EXPECT_EQ(device_->EvictManagedResources(), S_OK);
+  EXPECT_EQ(device_->FixedFunctionProgramCount(), before + 2) << "both were used since the last eviction";
+
+  EXPECT_TRUE(ColourNear(textured(), 0xFF00FF00, 1));
+  device_->EvictManagedResources();
+  EXPECT_EQ(device_->FixedFunctionProgramCount(), before + 1) << "the plain program went unused";
+
+  // Nothing in use now; the state is still the textured drawing's.
+  device_->EvictManagedResources();
+  EXPECT_EQ(device_->FixedFunctionProgramCount(), 0u);
+  EXPECT_TRUE(ColourNear(textured(), 0xFF00FF00, 1));
+  EXPECT_TRUE(ColourNear(plain(), 0xFF0000FF, 1));
+  EXPECT_EQ(device_->FixedFunctionProgramCount(), 2u);
+}
+
 }  // namespace
 }  // namespace gd
