@@ -20,23 +20,9 @@ namespace {
 using testing_effects::Bytes;
 using testing_effects::Differs;
 using testing_effects::EffectPlayback;
+using testing_effects::GreyBmp;
 using testing_effects::LeftHalfBmp;
 using testing_sprites::PlacedSprites;
-
-// A 24-bit grey BMP of `width` × `height` whose level at (x, y), y growing
-// downwards, is `level(x, y)`.
-Bytes GreyBmp(int width, int height, const std::function<uint8_t(int, int)>& level) {
-  Bytes out = MakeBmp(width, height, 0);
-  const int rowBytes = (width * 3 + 3) & ~3;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      uint8_t* p = &out[54 + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(rowBytes) +
-                        3 * static_cast<size_t>(x)];
-      p[0] = p[1] = p[2] = level(x, y);
-    }
-  }
-  return out;
-}
 
 class MaskAreaTest : public EffectPlayback {};
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,8 +18,8 @@
 #include "effects/FxConstructor.h"
 #include "host/SceneClasses.h"
 #include "runtime/Registries.h"
-#include "tests/support/StoredItems.h"
 #include "tests/runtime/PlaybackFixture.h"
+#include "tests/support/StoredItems.h"
 
 namespace gd::testing_effects {
 
@@ -33,37 +34,45 @@ inline std::unique_ptr<DS_ABObj_Constructor> ReadObject(const Bytes& bytes) {
   return test_items::ReadWhole(ObjectRegistry(), bytes);
 }
 
-// A 24-bit BMP in which every pixel has its own colour: red grows to the
-// right, green downwards, blue is fixed.
-inline Bytes GradientBmp(int width, int height) {
+// A 24-bit BMP of `width` × `height` whose pixel at (x, y), y growing
+// downwards, has the colour `colour(x, y)`.
+inline Bytes PaintedBmp(int width, int height, const std::function<D3DCOLOR(int, int)>& colour) {
   Bytes out = MakeBmp(width, height, 0);
   const int rowBytes = (width * 3 + 3) & ~3;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      // Rows are stored bottom-up.
+      // Rows are stored bottom-up, each pixel as blue, green, red.
       uint8_t* p = &out[54 + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(rowBytes) +
                         3 * static_cast<size_t>(x)];
-      p[0] = 96;
-      p[1] = static_cast<uint8_t>(y * 255 / (height - 1));
-      p[2] = static_cast<uint8_t>(x * 255 / (width - 1));
+      const D3DCOLOR c = colour(x, y);
+      p[0] = static_cast<uint8_t>(c);
+      p[1] = static_cast<uint8_t>(c >> 8);
+      p[2] = static_cast<uint8_t>(c >> 16);
     }
   }
   return out;
 }
 
+// A BMP in which every pixel has its own colour: red grows to the right,
+// green downwards, blue is fixed.
+inline Bytes GradientBmp(int width, int height) {
+  return PaintedBmp(width, height, [width, height](int x, int y) {
+    return D3DCOLOR_XRGB(static_cast<DWORD>(x * 255 / (width - 1)), static_cast<DWORD>(y * 255 / (height - 1)), 96);
+  });
+}
+
 // A BMP white on the left half and black on the right: a mask that lets the
 // effect show on the left only.
 inline Bytes LeftHalfBmp(int width, int height) {
-  Bytes out = MakeBmp(width, height, 0);
-  const int rowBytes = (width * 3 + 3) & ~3;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width / 2; ++x) {
-      uint8_t* p = &out[54 + static_cast<size_t>(y) * static_cast<size_t>(rowBytes) +
-                        3 * static_cast<size_t>(x)];
-      p[0] = p[1] = p[2] = 255;
-    }
-  }
-  return out;
+  return PaintedBmp(width, height, [width](int x, int) { return x < width / 2 ? 0xFFFFFFu : 0u; });
+}
+
+// A grey BMP whose level at (x, y) is `level(x, y)`.
+inline Bytes GreyBmp(int width, int height, const std::function<uint8_t(int, int)>& level) {
+  return PaintedBmp(width, height, [&level](int x, int y) {
+    const D3DCOLOR l = level(x, y);
+    return l * 0x010101u;
+  });
 }
 
 inline int Channel(D3DCOLOR c, int shift) {
