@@ -126,16 +126,15 @@ TEST_F(DeviceTest, EvictionDeletesTheProgramsUnusedSinceTheLastOne) {
     return Pixel(ReadBack(), 5, 5);
   };
   device_->SetRenderState(D3DRS_LIGHTING, FALSE);
-  const size_t before = device_->FixedFunctionProgramCount();
   plain();
   textured();
-  ASSERT_EQ(device_->FixedFunctionProgramCount(), before + 2);
+  ASSERT_EQ(device_->FixedFunctionProgramCount(), 2u);
   EXPECT_EQ(device_->EvictManagedResources(), S_OK);
-  EXPECT_EQ(device_->FixedFunctionProgramCount(), before + 2) << "both were used since the last eviction";
+  EXPECT_EQ(device_->FixedFunctionProgramCount(), 2u) << "both were used since the last eviction";
 
   EXPECT_TRUE(ColourNear(textured(), 0xFF00FF00, 1));
   device_->EvictManagedResources();
-  EXPECT_EQ(device_->FixedFunctionProgramCount(), before + 1) << "the plain program went unused";
+  EXPECT_EQ(device_->FixedFunctionProgramCount(), 1u) << "the plain program went unused";
 
   // Nothing in use now; the state is still the textured drawing's.
   device_->EvictManagedResources();
