@@ -185,7 +185,9 @@ bool PlayerApp::StartPlayer() {
 
   if (makeUi_) {
     ui_ = makeUi_(*this);
-    if (ui_ && !ui_->CreateSettingsDialog(false)) return false;
+    // The dialog is made when it is first shown: one nobody opens would hold
+    // its widgets, fonts and styles for the whole run.
+    if (ui_ && settings_.Get(kShowDialog) != 0 && !ui_->CreateSettingsDialog(false)) return false;
     // Added even when the session has no tray yet: a tray that starts later
     // (or a panel that restarts) takes the icon in then. Without a tray,
     // `glimmerdeck --settings` reaches the player.
