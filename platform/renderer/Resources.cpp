@@ -237,43 +237,55 @@ HRESULT IDirect3DSurface9::UnlockRect() {
 }
 
 // ---------------------------------------------------------------------------
-BufferStorage::BufferStorage(GLenum target, UINT size) : target_(target), copy_(size, 0) {
+BufferStorage::BufferStorage(UINT size) : size_(size) {
   glGenBuffers(1, &name_);
   glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-  glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(size), copy_.data(), GL_DYNAMIC_DRAW);
+  glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(size), nullptr, GL_DYNAMIC_DRAW);
+  if (void* mapped = glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(size),
+                                      GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT)) {
+    std::memset(mapped, 0, size);
+    glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+  }
   GD_GL_CHECK("create buffer");
 }
 
 void BufferStorage::ReleaseGl() {
   if (name_) glDeleteBuffers(1, &name_);
   name_ = 0;
+  locked_ = false;
 }
 
-HRESULT BufferStorage::Lock(UINT offset, UINT size, void** data, DWORD) {
-  if (!data || locked_ || offset > copy_.size()) return D3DERR_INVALIDCALL;
-  if (size == 0) size = static_cast<UINT>(copy_.size()) - offset;
-  if (size > copy_.size() - offset) return D3DERR_INVALIDCALL;
+HRESULT BufferStorage::Lock(UINT offset, UINT size, void** data, DWORD flags) {
+  if (!data || locked_ || !name_ || offset >= size_) return D3DERR_INVALIDCALL;
+  if (size == 0) size = size_ - offset;
+  if (size > size_ - offset) return D3DERR_INVALIDCALL;
+  GLbitfield access = GL_MAP_READ_BIT | GL_MAP_WRITE_BIT;
+  if (flags & D3DLOCK_READONLY) {
+    access = GL_MAP_READ_BIT;
+  } else if (flags & D3DLOCK_DISCARD) {
+    access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
+  }
+  glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+  void* mapped = glMapBufferRange(GL_COPY_WRITE_BUFFER, offset, size, access);
+  GD_GL_CHECK("map buffer");
+  if (!mapped) return D3DERR_INVALIDCALL;
   locked_ = true;
-  dirtyBegin_ = offset;
-  dirtyEnd_ = offset + size;
-  *data = copy_.data() + offset;
+  *data = mapped;
   return S_OK;
 }
 
 HRESULT BufferStorage::Unlock() {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
-  if (name_ && dirtyEnd_ > dirtyBegin_) {
-    glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-    glBufferSubData(GL_COPY_WRITE_BUFFER, dirtyBegin_, dirtyEnd_ - dirtyBegin_, copy_.data() + dirtyBegin_);
-    GD_GL_CHECK("upload buffer");
-  }
+  glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+  glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+  GD_GL_CHECK("unmap buffer");
   return S_OK;
 }
 
 IDirect3DVertexBuffer9::IDirect3DVertexBuffer9(IDirect3DDevice9* device, UINT size, DWORD usage, DWORD fvf,
                                                D3DPOOL pool)
-    : IDirect3DResource9(device, pool), storage_(GL_ARRAY_BUFFER, size), usage_(usage), fvf_(fvf) {}
+    : IDirect3DResource9(device, pool), storage_(size), usage_(usage), fvf_(fvf) {}
 
 IDirect3DVertexBuffer9::~IDirect3DVertexBuffer9() = default;
 
@@ -285,7 +297,7 @@ HRESULT IDirect3DVertexBuffer9::GetDesc(D3DVERTEXBUFFER_DESC* desc) const {
 
 IDirect3DIndexBuffer9::IDirect3DIndexBuffer9(IDirect3DDevice9* device, UINT size, DWORD usage, D3DFORMAT format,
                                              D3DPOOL pool)
-    : IDirect3DResource9(device, pool), storage_(GL_ELEMENT_ARRAY_BUFFER, size), usage_(usage), format_(format) {}
+    : IDirect3DResource9(device, pool), storage_(size), usage_(usage), format_(format) {}
 
 IDirect3DIndexBuffer9::~IDirect3DIndexBuffer9() = default;
 

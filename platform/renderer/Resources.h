@@ -139,28 +139,29 @@ class IDirect3DSurface9 : public IDirect3DResource9 {
   size_t pitch_ = 0;
 };
 
-// A GL buffer with a CPU copy that Lock hands out; Unlock uploads what changed.
+// A GL buffer that Lock maps: the driver's storage is the only copy of the
+// contents, so a buffer costs its size once. It starts out zeroed.
 class BufferStorage {
  public:
-  BufferStorage(GLenum target, UINT size);
+  explicit BufferStorage(UINT size);
   ~BufferStorage() { ReleaseGl(); }
   void ReleaseGl();
   BufferStorage(const BufferStorage&) = delete;
   BufferStorage& operator=(const BufferStorage&) = delete;
 
+  // Maps `size` bytes from `offset` (the rest of the buffer when 0): for
+  // reading only with D3DLOCK_READONLY, with undefined contents for writing
+  // anew with D3DLOCK_DISCARD, for both otherwise. One lock at a time; the
+  // buffer cannot be drawn from until Unlock.
   HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
   HRESULT Unlock();
   GLuint GlName() const { return name_; }
-  UINT Size() const { return static_cast<UINT>(copy_.size()); }
-  const uint8_t* Data() const { return copy_.data(); }
+  UINT Size() const { return size_; }
 
  private:
-  GLenum target_;
   GLuint name_ = 0;
-  std::vector<uint8_t> copy_;
+  UINT size_;
   bool locked_ = false;
-  UINT dirtyBegin_ = 0;
-  UINT dirtyEnd_ = 0;
 };
 
 class IDirect3DVertexBuffer9 : public IDirect3DResource9 {

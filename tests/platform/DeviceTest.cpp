@@ -1,6 +1,8 @@
 // The device on a headless context: clears, pre-transformed coverage,
 // blending, culling, read-back.
 
+#include <cstring>
+
 #include "tests/platform/DeviceFixture.h"
 
 namespace gd {
@@ -142,6 +144,82 @@ TEST_F(DeviceTest, EvictionDeletesTheProgramsUnusedSinceTheLastOne) {
   EXPECT_TRUE(ColourNear(textured(), 0xFF00FF00, 1));
   EXPECT_TRUE(ColourNear(plain(), 0xFF0000FF, 1));
   EXPECT_EQ(device_->FixedFunctionProgramCount(), 2u);
+}
+
+// A vertex buffer's locks hand out its own contents: zeroed at first, what
+// the last unlock left, a part of it on its own; what was written is drawn.
+TEST_F(DeviceTest, BufferLocksHandOutAndKeepTheBuffersContents) {
+  ComPtr<IDirect3DVertexBuffer9> buffer;
+  ASSERT_EQ(device_->CreateVertexBuffer(4 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY, kScreenFvf, D3DPOOL_MANAGED,
+                                        buffer.Put(), nullptr),
+            S_OK);
+  const auto lockAll = [&](DWORD flags) {
+    void* data = nullptr;
+    EXPECT_EQ(buffer->Lock(0, 0, &data, flags), S_OK);
+    return static_cast<ScreenVertex*>(data);
+  };
+  const auto draw = [&] {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device_->SetFVF(kScreenFvf);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device_->SetStreamSource(0, buffer.Get(), 0, sizeof(ScreenVertex));
+    device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    device_->SetStreamSource(0, nullptr, 0, 0);
+    return ReadBack();
+  };
+
+  const ScreenVertex* fresh = lockAll(D3DLOCK_READONLY);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh[3].x, 0.0f);
+  EXPECT_EQ(fresh[3].colour, 0u);
+  ASSERT_EQ(buffer->Unlock(), S_OK);
+
+  // The left half in red, written anew.
+  const float h = kHeight;
+  const ScreenVertex left[4] = {{0, h, 0, 1, 0xFFFF0000, 0, 1}, {0, 0, 0, 1, 0xFFFF0000, 0, 0},
+                                {16, h, 0, 1, 0xFFFF0000, 1, 1}, {16, 0, 0, 1, 0xFFFF0000, 1, 0}};
+  std::memcpy(lockAll(D3DLOCK_DISCARD), left, sizeof(left));
+  ASSERT_EQ(buffer->Unlock(), S_OK);
+  auto pixels = draw();
+  EXPECT_TRUE(ColourNear(Pixel(pixels, 8, 4), 0xFFFF0000, 0));
+  EXPECT_TRUE(ColourNear(Pixel(pixels, 24, 4), 0xFF000000, 0));
+
+  // The right-hand pair alone, read and moved to the far edge, turns green.
+  void* data = nullptr;
+  ASSERT_EQ(buffer->Lock(2 * sizeof(ScreenVertex), 2 * sizeof(ScreenVertex), &data, 0), S_OK);
+  auto* right = static_cast<ScreenVertex*>(data);
+  EXPECT_EQ(right[0].x, 16.0f);
+  EXPECT_EQ(right[1].colour, 0xFFFF0000u);
+  for (int i = 0; i < 2; ++i) right[i].x = static_cast<float>(kWidth), right[i].colour = 0xFF00FF00;
+  ASSERT_EQ(buffer->Unlock(), S_OK);
+  pixels = draw();
+  const auto red = [](D3DCOLOR c) { return c >> 16 & 0xFF; };
+  const auto green = [](D3DCOLOR c) { return c >> 8 & 0xFF; };
+  EXPECT_GT(red(Pixel(pixels, 1, 4)), 0xF0u) << "the left edge keeps its red";
+  EXPECT_GT(green(Pixel(pixels, kWidth - 2, 4)), 0xF0u) << "the right edge is green";
+  EXPECT_GT(red(Pixel(pixels, 40, 4)) + green(Pixel(pixels, 40, 4)), 0xF0u) << "the quad now reaches across";
+
+  const ScreenVertex* after = lockAll(D3DLOCK_READONLY);
+  EXPECT_EQ(after[0].colour, 0xFFFF0000u);
+  EXPECT_EQ(after[3].x, static_cast<float>(kWidth));
+
+  // Misuse is refused and changes nothing.
+  struct Case {
+    UINT offset, size;
+    const char* what;
+  };
+  for (const Case& c : {Case{0, 0, "a second lock"}, Case{8, 8, "a second lock of a part"}}) {
+    EXPECT_EQ(buffer->Lock(c.offset, c.size, &data, 0), D3DERR_INVALIDCALL) << c.what;
+  }
+  ASSERT_EQ(buffer->Unlock(), S_OK);
+  EXPECT_EQ(buffer->Unlock(), D3DERR_INVALIDCALL) << "an unlock without a lock";
+  const UINT size = 4 * sizeof(ScreenVertex);
+  for (const Case& c : {Case{size, 0, "from the end"}, Case{size - 4, 8, "past the end"}, Case{0, size + 1, "longer"}}) {
+    EXPECT_EQ(buffer->Lock(c.offset, c.size, &data, 0), D3DERR_INVALIDCALL) << c.what;
+  }
+  EXPECT_EQ(lockAll(D3DLOCK_READONLY)[3].x, static_cast<float>(kWidth));
+  EXPECT_EQ(buffer->Unlock(), S_OK);
 }
 
 }  // namespace
