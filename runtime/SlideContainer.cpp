@@ -29,40 +29,27 @@ DS_SlideContainer::DS_SlideContainer() : fadeIn_(1), fadeOut_(1), show_(10), spa
 
 DS_SlideContainer::~DS_SlideContainer() = default;
 
-bool DS_SlideContainer::BuildStep() {
-  if (IsBuilt()) return true;
-  if (built_ == 0) {
-    if (layer_) {
-      layer_->CreateDeviceObjects();
-      layer_->SetScreenSize(1, 1);
-    }
-  } else {
-    // Objects are made in the render context their layer left when it was
-    // built, whatever slide was placed in between.
-    if (layer_ && built_ > 1) layer_->SetScreenSize(1, 1);
-    if (auto object = descriptions_[built_ - 1]->CreateObject())
-      objects_.push_back(std::move(object));
-  }
-  ++built_;
-  return IsBuilt();
-}
-
 void DS_SlideContainer::Build() {
-  while (!BuildStep()) {
+  if (built_) return;
+  if (layer_) {
+    layer_->CreateDeviceObjects();
+    layer_->SetScreenSize(1, 1);
   }
+  for (auto& description : descriptions_) {
+    if (auto object = description->CreateObject()) objects_.push_back(std::move(object));
+  }
+  built_ = true;
 }
 
 void DS_SlideContainer::Release() {
-  if (built_ == 0) return;
+  if (!built_) return;
   objects_.clear();
-  built_ = 0;
+  built_ = false;
   if (!layer_) return;
   if (Counted<DS_2D_Light> copy = StoredCopy(*layer_)) layer_ = std::move(copy);
 }
 
 void DS_SlideContainer::Activate() {
-  // A slide prepared ahead is whole by now unless its predecessor was
-  // shorter than its preparation; then what is left is built at once.
   Build();
   if (!layer_) return;
   const D3DSURFACE_DESC desc = GetBackBufferDesc();

@@ -37,12 +37,9 @@ class DS_SlideContainer : public Stored<DS_SlideContainer, DS_IOF_Item> {
 
   // Builds what the slide needs on screen: the layer's device objects, then
   // a runtime object for each description (the descriptions stay, as stored
-  // data). BuildStep does one of these per call and answers true once the
-  // slide is whole, so a slide can be prepared a piece per frame; Build does
-  // all that is left.
-  bool BuildStep();
+  // data). Nothing happens to a slide already built.
   void Build();
-  bool IsBuilt() const { return built_ == 1 + descriptions_.size(); }
+  bool IsBuilt() const { return built_; }
   // Gives back all that building made: the runtime objects go, and the layer
   // is replaced by a copy of its stored fields, without device objects. A
   // layer whose class cannot be read back stays as it is. Nothing happens to
@@ -76,7 +73,7 @@ class DS_SlideContainer : public Stored<DS_SlideContainer, DS_IOF_Item> {
   Counted<DS_2D_Light> layer_;
   std::vector<std::unique_ptr<DS_ABObj_Constructor>> descriptions_;
   std::vector<Counted<DS_ABObj>> objects_;
-  size_t built_ = 0;  // steps done: the layer, then one per description
+  bool built_ = false;
 };
 
 }  // namespace gd

@@ -30,31 +30,29 @@ void DS_SlideShow_Light::BuildFirstSlide() {
   if (!slides_.empty()) slides_.front()->Build();
 }
 
-DS_SlideContainer* DS_SlideShow_Light::NextSlide() const {
-  return slides_.size() >= 2 && next_ < slides_.size() ? slides_[next_].get() : nullptr;
-}
-
 void DS_SlideShow_Light::Update(float t) {
   if (slides_.empty()) return;  // nothing to show
-  bool changed = false;
   if (!current_) {
     // The first slide begins fully faded in.
     current_ = slides_.front();
     start_ = t - static_cast<float>(current_->FadeIn().Value());
     current_->Activate();
     fadeQuad_ = MakeColourQuad(BackBufferQuad(), 0x00000000);
-    changed = true;
   } else if (slides_.size() >= 2) {
     const auto d = static_cast<float>(current_->FadeIn().Value());
     const auto s = static_cast<float>(current_->Show().Value());
     const auto c = static_cast<float>(current_->FadeOut().Value());
     if (t - start_ > d + s + c) {
+      // The screen is black here: the slide that ended lets go of its
+      // pictures and objects before the next one is built, so that two
+      // slides are never held at once. The build's frame comes late, but
+      // it is as black as the one before.
       current_ = slides_[next_];
       start_ = t;
       next_ = next_ + 1 == slides_.size() ? 0 : next_ + 1;
+      ReleaseIdleSlides();
       current_->Activate();
-      changed = true;
-    }
+      }
     const float e = t - start_;
     float m = 0;
     if (e < d) {
@@ -66,25 +64,12 @@ void DS_SlideShow_Light::Update(float t) {
     if (alpha != fadeAlpha_) SetColourQuadAlpha(fadeQuad_, alpha);
     fadeAlpha_ = alpha;
   }
-  // A frame that changed the slide has done enough; the next slide is built
-  // from the following frames on, one piece each.
-  if (changed) {
-    ReleaseIdleSlides();
-  } else if (DS_SlideContainer* next = NextSlide(); next && !next->IsBuilt()) {
-    next->BuildStep();
-    // Building placed the next slide's picture in the render context, which
-    // all layers share; the current slide takes its place back.
-    if (DS_2D_Light* layer = current_->Layer().get(); layer && layer->ScreenWidth() > 0) {
-      layer->SetScreenSize(layer->ScreenWidth(), layer->ScreenHeight());
-    }
-  }
   current_->Update(t);
 }
 
 void DS_SlideShow_Light::ReleaseIdleSlides() {
-  const DS_SlideContainer* next = NextSlide();
   for (auto& slide : slides_) {
-    if (slide != current_ && slide.get() != next) slide->Release();
+    if (slide != current_) slide->Release();
   }
   // The device lets go of the textures the last frame drew with, so that
   // the caches find the released slides' pictures held by nobody else.

@@ -35,12 +35,12 @@ class DS_SlideShow_Light : public Stored<DS_SlideShow_Light, DS_IOF_Item> {
     f.Objects("tracks", tracks_);
   }
 
-  // Builds the first slide. The others are built while the slide before
-  // them shows, a piece per frame, and released once they are neither the
-  // current slide nor the next: only those two hold device resources.
+  // Builds the first slide. Each of the others is built when it takes over,
+  // on the black between two slides, after the slide before has let go of
+  // what it built: only the slide shown holds device resources.
   void BuildFirstSlide();
-  // Slide timing and fade, the preparation of the next slide, then the
-  // current slide's update. `time` is the frame time in seconds.
+  // Slide timing and fade, then the current slide's update. `time` is the
+  // frame time in seconds.
   void Update(float time);
   // Gives every built slide's layer the picture position, the current one
   // last, so that the placement left in the render context is the one drawn.
@@ -99,10 +99,9 @@ class DS_SlideShow_Light : public Stored<DS_SlideShow_Light, DS_IOF_Item> {
   std::vector<Counted<DS_SlideContainer>> slides_;
   std::vector<Counted<DS_AudioFile>> tracks_;
 
-  // The slide shown after the current one; null with fewer than two slides.
-  DS_SlideContainer* NextSlide() const;
-  // At a slide change: every slide but the current and the next lets go of
-  // what it built, and so do the caches of what only those slides used.
+  // At a slide change, before the new current slide is built: every other
+  // slide lets go of what it built, and so do the caches of what only those
+  // slides used.
   void ReleaseIdleSlides();
 
   // A track's play path: the stored path when a regular file is there or

@@ -1,6 +1,6 @@
-// Which slides hold device resources while a slideshow plays: the current
-// slide and the next, built ahead a piece per frame; every other slide is
-// released and built again before it shows, looking as it did.
+// Which slides hold device resources while a slideshow plays: only the
+// current one, built when it takes over after the slide before has let go
+// of its own; a slide shown again is built again, looking as it did.
 
 #include "platform/renderer/CurrentDevice.h"
 #include "tests/runtime/PlaybackFixture.h"
@@ -73,7 +73,7 @@ class SlideLifetimeTest : public PlaybackTest {
   }
 };
 
-TEST_F(SlideLifetimeTest, OnlyTheCurrentAndTheNextSlideHoldDeviceResources) {
+TEST_F(SlideLifetimeTest, OnlyTheSlideShownHoldsDeviceResources) {
   PlaySlides({0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040}, true);
   constexpr size_t kTarget = size_t{kWidth} * kHeight * 4;
   const auto picture = [](size_t slide) {
@@ -83,19 +83,19 @@ TEST_F(SlideLifetimeTest, OnlyTheCurrentAndTheNextSlideHoldDeviceResources) {
     double t;
     size_t current;
     std::vector<bool> built;
-    size_t bytes;  // of every live texture: the built slides' pictures, the shown slides' targets
+    size_t bytes;  // of every live texture: the shown slide's picture and targets
   };
   const Probe probes[] = {
-      // The first slide is built at start; the next follows in the frames after.
+      // The first slide is built at start, and the next not ahead of its turn.
       {0.0, 0, {true, false, false, false}, picture(0) + 2 * kTarget},
-      {1.0, 0, {true, true, false, false}, picture(0) + picture(1) + 2 * kTarget},
+      {3.0, 0, {true, false, false, false}, picture(0) + 2 * kTarget},
       // At a change the slide before lets go of its picture and its targets.
       {3.25, 1, {false, true, false, false}, picture(1) + 2 * kTarget},
-      {4.25, 1, {false, true, true, false}, picture(1) + picture(2) + 2 * kTarget},
-      {8.5, 2, {false, false, true, true}, picture(2) + picture(3) + 2 * kTarget},
-      // After the last slide, the first is the next again.
+      {4.25, 1, {false, true, false, false}, picture(1) + 2 * kTarget},
+      {8.5, 2, {false, false, true, false}, picture(2) + 2 * kTarget},
       {11.75, 3, {false, false, false, true}, picture(3) + 2 * kTarget},
-      {12.75, 3, {true, false, false, true}, picture(3) + picture(0) + 2 * kTarget},
+      // After the last slide, the first is built again.
+      {16.0, 0, {true, false, false, false}, picture(0) + 2 * kTarget},
   };
   for (const Probe& p : probes) {
     PlayUntil(p.t);
@@ -128,10 +128,10 @@ TEST_F(SlideLifetimeTest, AReleasedSlideLooksTheSameWhenShownAgainAndFadesIn) {
 TEST_F(SlideLifetimeTest, ADeviceResetReachesBuiltAndUnbuiltSlides) {
   PlaySlides({0xFFFFFF, 0x808080, 0x404040}, false);
   PlayUntil(0.25);
-  ASSERT_EQ(Built(), (std::vector<bool>{true, true, false}));
+  ASSERT_EQ(Built(), (std::vector<bool>{true, false, false}));
   CurrentDevice()->MarkLost();
   // The next frame resets the device; every slide then shows as it should,
-  // the one built before the reset and the one built after it.
+  // the one built before the reset and those built after it.
   EXPECT_EQ(Level(At(PlayUntil(1.0), 32, 24)), 255);
   EXPECT_EQ(CurrentDevice()->TestCooperativeLevel(), S_OK);
   EXPECT_EQ(Level(At(PlayUntil(5.0), 32, 24)), 128);
