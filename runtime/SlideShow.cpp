@@ -52,7 +52,7 @@ void DS_SlideShow_Light::Update(float t) {
       next_ = next_ + 1 == slides_.size() ? 0 : next_ + 1;
       ReleaseIdleSlides();
       current_->Activate();
-      }
+    }
     const float e = t - start_;
     float m = 0;
     if (e < d) {
