@@ -508,13 +508,17 @@ TEST(Brindle, TruncatedCopiesAreRejectedOrUnharmed) {
 TEST(PeLibrary, RefusesFilesThatAreMissingOrNotImages) {
   const auto dir = std::filesystem::path(::testing::TempDir());
   const auto junk = dir / ("pe-junk-" + std::to_string(::getpid()) + ".dll");
+  const auto empty = dir / ("pe-empty-" + std::to_string(::getpid()) + ".dll");
+  const auto folder = dir / ("pe-folder-" + std::to_string(::getpid()) + ".dll");
   std::ofstream(junk) << "MZ but nothing more";
-  for (const auto& path : {dir / "pe-no-such-file.dll", junk}) {
+  std::ofstream{empty};
+  std::filesystem::create_directory(folder);
+  for (const auto& path : {dir / "pe-no-such-file.dll", junk, empty, folder}) {
     std::string error;
     EXPECT_FALSE(PeLibrary::Open(path, &error)) << path;
     EXPECT_NE(error.find(path.string()), std::string::npos) << error;
   }
-  std::filesystem::remove(junk);
+  for (const auto& path : {junk, empty, folder}) std::filesystem::remove(path);
 }
 
 // ---------------------------------------------------------------------------
