@@ -76,8 +76,9 @@ void DS_SlideShow_Light::ReleaseIdleSlides() {
   if (IDirect3DDevice9* device = CurrentDevice()) {
     for (int stage = 0; stage < kStageCount; ++stage)
       device->SetTexture(static_cast<DWORD>(stage), nullptr);
-    // Drawing programs only the slide that just ended used go as well; the
-    // new slide's are made as it first draws, while it fades in from black.
+    // The drawing programs go as well, so the ended slide's are not held
+    // next to the new slide's; the new slide makes its own as it first draws,
+    // while it fades in from black.
     device->EvictManagedResources();
   }
   if (DS_DocResManager* manager = DS_DocResManager::Current()) manager->ReleaseUnused();

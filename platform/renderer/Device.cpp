@@ -214,7 +214,7 @@ HRESULT IDirect3DDevice9::TestCooperativeLevel() const { return lost_ ? D3DERR_D
 
 HRESULT IDirect3DDevice9::EvictManagedResources() {
   context_->MakeCurrent();
-  programs_.DeleteIdle();
+  programs_.Clear();
   // The program in force may be among the deleted: the next draw looks it up again.
   program_ = nullptr;
   programDirty_ = true;

@@ -42,9 +42,8 @@ class IDirect3DDevice9 : public IUnknown {
   // --- Device lifetime
   HRESULT TestCooperativeLevel() const;
   HRESULT Reset(D3DPRESENT_PARAMETERS* parameters);
-  // Lets go of what the driver keeps for drawing that has stopped: the
-  // generated fixed-function programs not used since the last call. They are
-  // built again when next needed.
+  // Lets go of what the driver keeps for drawing: every generated
+  // fixed-function program. The next draws build the ones they need again.
   HRESULT EvictManagedResources();
   HRESULT Present(const RECT* source, const RECT* destination, HWND window, const void* dirtyRegion);
   // The final copy of a frame: the back buffer onto the window, scaled to the

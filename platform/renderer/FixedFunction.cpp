@@ -406,16 +406,11 @@ GLuint BuildProgram(const std::string& vertexSource, const std::string& fragment
   return program;
 }
 
-FixedFunctionCache::~FixedFunctionCache() {
-  for (auto& [key, program] : programs_) glDeleteProgram(program->program);
-}
+FixedFunctionCache::~FixedFunctionCache() { Clear(); }
 
 FixedFunctionProgram* FixedFunctionCache::Get(const FixedFunctionKey& key) {
   auto found = programs_.find(key);
-  if (found != programs_.end()) {
-    found->second->usedInRound = round_;
-    return found->second.get();
-  }
+  if (found != programs_.end()) return found->second.get();
   std::string log;
   const GLuint name = BuildProgram(VertexShaderSource(key), FragmentShaderSource(key), &log);
   if (!name) {
@@ -454,19 +449,14 @@ FixedFunctionProgram* FixedFunctionCache::Get(const FixedFunctionKey& key) {
   for (int i = 0; i < kStageCount; ++i) {
     if (program->sampler[static_cast<size_t>(i)] >= 0) glUniform1i(program->sampler[static_cast<size_t>(i)], i);
   }
-  program->usedInRound = round_;
   auto* result = program.get();
   programs_.emplace(key, std::move(program));
   return result;
 }
 
-void FixedFunctionCache::DeleteIdle() {
-  std::erase_if(programs_, [this](const auto& entry) {
-    if (entry.second->usedInRound == round_) return false;
-    glDeleteProgram(entry.second->program);
-    return true;
-  });
-  ++round_;
+void FixedFunctionCache::Clear() {
+  for (auto& [key, program] : programs_) glDeleteProgram(program->program);
+  programs_.clear();
 }
 
 }  // namespace gd

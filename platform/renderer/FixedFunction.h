@@ -78,7 +78,6 @@ struct FixedFunctionProgram {
   GLint lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1, lightDirection = -1;
   GLint alphaReference = -1;
   uint64_t uploadedVersion = 0;  // state version last uploaded to this program
-  uint64_t usedInRound = 0;      // the cache's round in which it was last handed out
 };
 
 // Builds the key for the current state and vertex format; `textured` says
@@ -102,16 +101,15 @@ class FixedFunctionCache {
   // The program for `key`, built on first use; null if it fails to build.
   FixedFunctionProgram* Get(const FixedFunctionKey& key);
   size_t Size() const { return programs_.size(); }
-  // Deletes the programs not handed out since the last call and starts a new
-  // round. A linked program holds a good part of a megabyte in the driver
-  // (its compiled forms for each state it drew in), and a scene whose parts
-  // come and go would otherwise keep every program any of them ever used.
+  // Deletes every program; the next draws build what they need again. A
+  // linked program holds a good part of a megabyte in the driver (its
+  // compiled forms for each state it drew in), and a scene whose parts come
+  // and go would otherwise keep every program any of them ever used.
   // Pointers to the deleted programs are no longer valid.
-  void DeleteIdle();
+  void Clear();
 
  private:
   std::unordered_map<FixedFunctionKey, std::unique_ptr<FixedFunctionProgram>, FixedFunctionKeyHash> programs_;
-  uint64_t round_ = 1;
 };
 
 }  // namespace gd

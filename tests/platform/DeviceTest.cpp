@@ -109,10 +109,9 @@ TEST_F(DeviceTest, CullModesNameTheWindingOnScreen) {
   }
 }
 
-// Generated programs not used since the last eviction are deleted, the others
-// kept; drawing right after an eviction, even in the shape last drawn, makes
-// what it needs again.
-TEST_F(DeviceTest, EvictionDeletesTheProgramsUnusedSinceTheLastOne) {
+// An eviction deletes every generated program; drawing right after it, even
+// in the shape last drawn, makes what it needs again.
+TEST_F(DeviceTest, EvictionDeletesEveryGeneratedProgram) {
   const auto green = SolidTexture(0xFF00FF00);
   const auto plain = [&] {
     device_->SetTexture(0, nullptr);
@@ -132,16 +131,11 @@ TEST_F(DeviceTest, EvictionDeletesTheProgramsUnusedSinceTheLastOne) {
   textured();
   ASSERT_EQ(device_->FixedFunctionProgramCount(), 2u);
   EXPECT_EQ(device_->EvictManagedResources(), S_OK);
-  EXPECT_EQ(device_->FixedFunctionProgramCount(), 2u) << "both were used since the last eviction";
-
-  EXPECT_TRUE(ColourNear(textured(), 0xFF00FF00, 1));
-  device_->EvictManagedResources();
-  EXPECT_EQ(device_->FixedFunctionProgramCount(), 1u) << "the plain program went unused";
-
-  // Nothing in use now; the state is still the textured drawing's.
-  device_->EvictManagedResources();
   EXPECT_EQ(device_->FixedFunctionProgramCount(), 0u);
+
+  // The state is still the textured drawing's.
   EXPECT_TRUE(ColourNear(textured(), 0xFF00FF00, 1));
+  EXPECT_EQ(device_->FixedFunctionProgramCount(), 1u);
   EXPECT_TRUE(ColourNear(plain(), 0xFF0000FF, 1));
   EXPECT_EQ(device_->FixedFunctionProgramCount(), 2u);
 }
