@@ -1,6 +1,11 @@
 #include "document/PeResources.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <fstream>
@@ -54,7 +59,7 @@ std::u16string FoldName(std::u16string_view name) {
   return folded;
 }
 
-std::optional<PeResources> Reject(std::string* error, std::string message) {
+std::optional<PeResourceIndex> Reject(std::string* error, std::string message) {
   Fail(error, std::move(message));
   return std::nullopt;
 }
@@ -72,7 +77,7 @@ struct Section {
 
 }  // namespace
 
-// Walks one image's resource tree into a PeResources index. Every read goes
+// Walks one image's resource tree into a PeResourceIndex. Every read goes
 // through a check against `view_`, the bytes from the tree's root to the end
 // of the section holding it.
 class PeResourceWalker {
@@ -81,7 +86,7 @@ class PeResourceWalker {
                    std::string* error)
       : image_(image), sections_(std::move(sections)), error_(error) {}
 
-  bool Walk(uint32_t rootRva, PeResources& out) {
+  bool Walk(uint32_t rootRva, PeResourceIndex& out) {
     uint64_t rootOffset = 0, rootRoom = 0;
     if (!MapRva(rootRva, 0, rootOffset, rootRoom))
       return Fail(error_, "resource table lies outside every section");
@@ -94,7 +99,7 @@ class PeResourceWalker {
     std::vector<Entry> types;
     if (!ReadDirectory(0, types)) return false;
     for (const Entry& type : types) {
-      PeResources::TypeKey typeKey;
+      PeResourceIndex::TypeKey typeKey;
       if (type.nameIsString) {
         std::u16string name;
         if (!ReadName(type.name, name)) return false;
@@ -118,7 +123,7 @@ class PeResourceWalker {
         if (languages.empty()) continue;
         const Entry& first = languages.front();
         if (first.isDirectory) return Fail(error_, "resource language entry is a directory");
-        std::span<const uint8_t> data;
+        PeRange data;
         if (!ReadData(first.target, data)) return false;
         if (ofType.emplace(id.name, data).second) ++out.count_;
       }
@@ -191,7 +196,7 @@ class PeResourceWalker {
     return true;
   }
 
-  bool ReadData(uint32_t offset, std::span<const uint8_t>& data) const {
+  bool ReadData(uint32_t offset, PeRange& data) const {
     if (!Fits(view_.size(), offset, kDataEntrySize))
       return Fail(error_, "resource data entry lies outside the resource table");
     const uint32_t rva = U32(view_, offset);
@@ -199,7 +204,7 @@ class PeResourceWalker {
     uint64_t fileOffset = 0, room = 0;
     if (!MapRva(rva, size, fileOffset, room))
       return Fail(error_, "resource data lies outside the image");
-    data = image_.subspan(static_cast<size_t>(fileOffset), size);
+    data = PeRange{static_cast<size_t>(fileOffset), size};
     return true;
   }
 
@@ -210,7 +215,7 @@ class PeResourceWalker {
   uint64_t budget_ = 0;
 };
 
-std::optional<PeResources> PeResources::Parse(std::span<const uint8_t> image, std::string* error) {
+std::optional<PeResourceIndex> PeResourceIndex::Parse(std::span<const uint8_t> image, std::string* error) {
   if (image.size() < 2 || image[0] != 'M' || image[1] != 'Z')
     return Reject(error, "not a PE image: no MZ header");
   if (!Fits(image.size(), kDosNewHeaderOffset, 4))
@@ -245,7 +250,7 @@ std::optional<PeResources> PeResources::Parse(std::span<const uint8_t> image, st
   const size_t resourceEntry = directories + kResourceDirectoryIndex * 8;
   if (optionalSize < resourceEntry + 8 ||
       U32(image, optional + countField) <= kResourceDirectoryIndex)
-    return PeResources{};  // no resource table: a valid image holding nothing
+    return PeResourceIndex{};  // no resource table: a valid image holding nothing
   const uint32_t resourceRva = U32(image, optional + resourceEntry);
   const uint32_t resourceSize = U32(image, optional + resourceEntry + 4);
 
@@ -264,15 +269,14 @@ std::optional<PeResources> PeResources::Parse(std::span<const uint8_t> image, st
     sections.push_back(Section{U32(image, at + 12), mapped, U32(image, at + 20)});
   }
 
-  PeResources resources;
-  if (resourceRva == 0 || resourceSize == 0) return resources;
+  PeResourceIndex index;
+  if (resourceRva == 0 || resourceSize == 0) return index;
   PeResourceWalker walker(image, std::move(sections), error);
-  if (!walker.Walk(resourceRva, resources)) return std::nullopt;
-  return resources;
+  if (!walker.Walk(resourceRva, index)) return std::nullopt;
+  return index;
 }
 
-std::optional<std::span<const uint8_t>> PeResources::FindOfType(const TypeKey& type,
-                                                                uint32_t id) const {
+std::optional<PeRange> PeResourceIndex::LocateOfType(const TypeKey& type, uint32_t id) const {
   const auto ofType = index_.find(type);
   if (ofType == index_.end()) return std::nullopt;
   const auto it = ofType->second.find(id);
@@ -280,17 +284,27 @@ std::optional<std::span<const uint8_t>> PeResources::FindOfType(const TypeKey& t
   return it->second;
 }
 
-std::optional<std::span<const uint8_t>> PeResources::Find(std::u16string_view typeName,
-                                                          uint32_t id) const {
-  return FindOfType(TypeKey{FoldName(typeName)}, id);
+std::optional<PeRange> PeResourceIndex::Locate(std::u16string_view typeName, uint32_t id) const {
+  return LocateOfType(TypeKey{FoldName(typeName)}, id);
 }
 
-std::optional<std::span<const uint8_t>> PeResources::Find(uint32_t typeId, uint32_t id) const {
-  return FindOfType(TypeKey{typeId}, id);
+std::optional<PeRange> PeResourceIndex::Locate(uint32_t typeId, uint32_t id) const {
+  return LocateOfType(TypeKey{typeId}, id);
 }
 
-PeLibrary::PeLibrary(std::filesystem::path path, std::vector<uint8_t> bytes)
-    : path_(std::move(path)), bytes_(std::move(bytes)) {}
+std::optional<PeResources> PeResources::Parse(std::span<const uint8_t> image, std::string* error) {
+  auto index = PeResourceIndex::Parse(image, error);
+  if (!index) return std::nullopt;
+  PeResources resources;
+  resources.index_ = std::move(*index);
+  resources.image_ = image;
+  return resources;
+}
+
+PeLibrary::PeLibrary(std::filesystem::path path, int fd, PeResourceIndex index)
+    : path_(std::move(path)), fd_(fd), index_(std::move(index)) {}
+
+PeLibrary::~PeLibrary() { close(fd_); }
 
 std::unique_ptr<PeLibrary> PeLibrary::Open(const std::filesystem::path& path, std::string* error) {
   // Far larger than any resource library; refuses to read arbitrary big files.
@@ -300,19 +314,37 @@ std::unique_ptr<PeLibrary> PeLibrary::Open(const std::filesystem::path& path, st
   const uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) return Refuse(error, where + ec.message());
   if (size > kMaxLibrarySize) return Refuse(error, where + "file is too large");
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return Refuse(error, where + "cannot open");
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (file.gcount() != static_cast<std::streamsize>(bytes.size()))
-    return Refuse(error, where + "cannot read");
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Refuse(error, where + "cannot open: " + std::strerror(errno));
+  // Owned from here on, so every refusal below closes it.
+  std::unique_ptr<PeLibrary> library(new PeLibrary(path, fd, {}));
 
-  std::unique_ptr<PeLibrary> library(new PeLibrary(path, std::move(bytes)));
+  // The whole image is read once to find the resources, then let go of.
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (!library->ReadAt(0, bytes)) return Refuse(error, where + "cannot read");
   std::string reason;
-  auto resources = PeResources::Parse(library->bytes_, &reason);
-  if (!resources) return Refuse(error, where + reason);
-  library->resources_ = std::move(*resources);
+  auto index = PeResourceIndex::Parse(bytes, &reason);
+  if (!index) return Refuse(error, where + reason);
+  library->index_ = std::move(*index);
   return library;
+}
+
+bool PeLibrary::ReadAt(size_t offset, std::span<uint8_t> into) const {
+  size_t done = 0;
+  while (done < into.size()) {
+    const ssize_t got = pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;  // an error, or the file has become shorter
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+std::optional<std::vector<uint8_t>> PeLibrary::Read(std::optional<PeRange> range) const {
+  if (!range) return std::nullopt;
+  std::vector<uint8_t> bytes(range->size);
+  if (!ReadAt(range->offset, bytes)) return std::nullopt;
+  return bytes;
 }
 
 namespace {

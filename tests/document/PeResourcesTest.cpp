@@ -521,6 +521,43 @@ TEST(PeLibrary, RefusesFilesThatAreMissingOrNotImages) {
   for (const auto& path : {junk, empty, folder}) std::filesystem::remove(path);
 }
 
+// A library reads each resource from its file when asked: a file replaced on
+// disk (as an update does) still gives the copy that was opened, and one cut
+// short in place gives nothing for the resources it lost, without harm.
+TEST(PeLibrary, ReadsResourcesFromTheFileItOpened) {
+  const auto path =
+      std::filesystem::path(::testing::TempDir()) / ("pe-library-" + std::to_string(::getpid()) + ".dll");
+  const Built built = BuildImage(false, SampleResources());
+  const auto write = [&path](const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  write(built.bytes);
+  std::string error;
+  const auto library = PeLibrary::Open(path, &error);
+  ASSERT_TRUE(library) << error;
+  EXPECT_EQ(library->Find(kResourceTypeRawData, 3), kEffect);
+  EXPECT_EQ(library->Find(u"dds", 7), kPicture);
+  EXPECT_FALSE(library->Find(u"DDS", 3));
+
+  const auto replaced = path.string() + ".new";
+  std::ofstream(replaced) << "not a library";
+  std::filesystem::rename(replaced, path);
+  EXPECT_EQ(library->Find(u"DDS", 8), kPictureOther);
+
+  const auto library2 = PeLibrary::Open(path, &error);
+  EXPECT_FALSE(library2);
+  write(built.bytes);
+  const auto cut = PeLibrary::Open(path, &error);
+  ASSERT_TRUE(cut) << error;
+  const auto last = PeResourceIndex::Parse(built.bytes, &error)->Locate(u"DDS", 8);
+  ASSERT_TRUE(last);
+  std::filesystem::resize_file(path, last->offset + last->size - 1);
+  EXPECT_FALSE(cut->Find(u"DDS", 8)) << "its last byte is gone";
+  EXPECT_EQ(cut->Find(kResourceTypeRawData, 3), kEffect);
+  std::filesystem::remove(path);
+}
+
 // ---------------------------------------------------------------------------
 // Where libraries are looked for.
 
