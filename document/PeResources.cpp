@@ -3,12 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-
-#include <algorithm>
-#include <fstream>
 #include <system_error>
 
 #include "document/Utf.h"
@@ -304,7 +302,9 @@ std::optional<PeResources> PeResources::Parse(std::span<const uint8_t> image, st
 PeLibrary::PeLibrary(std::filesystem::path path, int fd, PeResourceIndex index)
     : path_(std::move(path)), fd_(fd), index_(std::move(index)) {}
 
-PeLibrary::~PeLibrary() { close(fd_); }
+PeLibrary::~PeLibrary() {
+  close(fd_);
+}
 
 std::unique_ptr<PeLibrary> PeLibrary::Open(const std::filesystem::path& path, std::string* error) {
   // Far larger than any resource library; refuses to read arbitrary big files.

@@ -406,7 +406,9 @@ GLuint BuildProgram(const std::string& vertexSource, const std::string& fragment
   return program;
 }
 
-FixedFunctionCache::~FixedFunctionCache() { Clear(); }
+FixedFunctionCache::~FixedFunctionCache() {
+  Clear();
+}
 
 FixedFunctionProgram* FixedFunctionCache::Get(const FixedFunctionKey& key) {
   auto found = programs_.find(key);

@@ -525,8 +525,7 @@ TEST(PeLibrary, RefusesFilesThatAreMissingOrNotImages) {
 // disk (as an update does) still gives the copy that was opened, and one cut
 // short in place gives nothing for the resources it lost, without harm.
 TEST(PeLibrary, ReadsResourcesFromTheFileItOpened) {
-  const auto path =
-      std::filesystem::path(::testing::TempDir()) / ("pe-library-" + std::to_string(::getpid()) + ".dll");
+  const auto path = std::filesystem::path(::testing::TempDir()) / ("pe-library-" + std::to_string(::getpid()) + ".dll");
   const Built built = BuildImage(false, SampleResources());
   const auto write = [&path](const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc)
