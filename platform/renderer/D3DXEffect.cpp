@@ -1,6 +1,7 @@
 #include "platform/renderer/D3DXEffect.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/renderer/Device.h"
@@ -40,7 +41,7 @@ ID3DXEffect::ID3DXEffect(IDirect3DDevice9* device, gd::EffectSource source)
 ID3DXEffect::~ID3DXEffect() {
   if (begun_) End();
   for (auto& technique : techniques_) {
-    for (auto& pass : technique) glDeleteProgram(pass.program);
+    for (auto& pass : technique.passes) glDeleteProgram(pass.program);
   }
   for (auto& value : values_) {
     if (value.texture) value.texture->Release();
@@ -52,42 +53,67 @@ ID3DXEffect::~ID3DXEffect() {
 bool ID3DXEffect::Compile(std::string* log) {
   const std::string vertexPrelude = gd::EffectPrelude(source_, true);
   const std::string fragmentPrelude = gd::EffectPrelude(source_, false);
+  techniques_.resize(source_.techniques.size());
   for (const auto& technique : source_.techniques) {
-    auto& passes = techniques_.emplace_back();
-    for (const auto& passSource : technique.passes) {
-      Pass pass;
-      pass.source = &passSource;
+    for (const auto& pass : technique.passes) {
       std::string error;
-      pass.program = gd::BuildProgram(
-          vertexPrelude + *source_.Shader(passSource.vertexShader) + gd::EffectEpilogue(true),
-          fragmentPrelude + *source_.Shader(passSource.fragmentShader) + gd::EffectEpilogue(false), &error);
-      if (!pass.program) {
+      const GLuint vertex = gd::CompileShader(
+          GL_VERTEX_SHADER, vertexPrelude + *source_.Shader(pass.vertexShader) + gd::EffectEpilogue(true), &error);
+      const GLuint fragment =
+          vertex ? gd::CompileShader(GL_FRAGMENT_SHADER,
+                                     fragmentPrelude + *source_.Shader(pass.fragmentShader) + gd::EffectEpilogue(false),
+                                     &error)
+                 : 0;
+      glDeleteShader(vertex);
+      glDeleteShader(fragment);
+      if (!fragment) {
         *log = "technique " + technique.name + ": " + error;
         return false;
       }
-      device_->UseProgram(pass.program);
-      for (size_t i = 0; i < source_.parameters.size(); ++i) {
-        const auto& p = source_.parameters[i];
-        const GLint location = glGetUniformLocation(pass.program, p.name.c_str());
-        pass.locations.push_back(location);
-        pass.hasLocations.push_back(p.type == gd::EffectType::Texture
-                                        ? glGetUniformLocation(pass.program, ("gd_Has" + p.name).c_str())
-                                        : -1);
-        if (p.type == gd::EffectType::Texture && location >= 0) {
-          if (pass.textureParameters.size() == gd::kStageCount) {
-            *log = "technique " + technique.name + ": a pass may use at most four textures";
-            return false;
-          }
-          glUniform1i(location, static_cast<GLint>(pass.textureParameters.size()));
-          pass.textureParameters.push_back(i);
-        }
-      }
-      pass.pixelOffset = glGetUniformLocation(pass.program, "gd_PixelOffset");
-      pass.fixedTransform = glGetUniformLocation(pass.program, "gd_WorldViewProj");
-      passes.push_back(pass);
     }
   }
   GD_GL_CHECK("compile effect");
+  return true;
+}
+
+bool ID3DXEffect::Build(size_t index, std::string* log) {
+  Technique& built = techniques_[index];
+  const gd::EffectTechnique& technique = source_.techniques[index];
+  const std::string vertexPrelude = gd::EffectPrelude(source_, true);
+  const std::string fragmentPrelude = gd::EffectPrelude(source_, false);
+  for (const auto& passSource : technique.passes) {
+    Pass pass;
+    pass.source = &passSource;
+    std::string error;
+    pass.program = gd::BuildProgram(
+        vertexPrelude + *source_.Shader(passSource.vertexShader) + gd::EffectEpilogue(true),
+        fragmentPrelude + *source_.Shader(passSource.fragmentShader) + gd::EffectEpilogue(false), &error);
+    if (!pass.program) {
+      *log = "technique " + technique.name + ": " + error;
+      return false;
+    }
+    built.passes.push_back(pass);  // owned from here on, deleted with the effect
+    device_->UseProgram(pass.program);
+    for (size_t i = 0; i < source_.parameters.size(); ++i) {
+      const auto& p = source_.parameters[i];
+      const GLint location = glGetUniformLocation(pass.program, p.name.c_str());
+      built.passes.back().locations.push_back(location);
+      built.passes.back().hasLocations.push_back(
+          p.type == gd::EffectType::Texture ? glGetUniformLocation(pass.program, ("gd_Has" + p.name).c_str()) : -1);
+      if (p.type == gd::EffectType::Texture && location >= 0) {
+        auto& units = built.passes.back().textureParameters;
+        if (units.size() == gd::kStageCount) {
+          *log = "technique " + technique.name + ": a pass may use at most four textures";
+          return false;
+        }
+        glUniform1i(location, static_cast<GLint>(units.size()));
+        units.push_back(i);
+      }
+    }
+    built.passes.back().pixelOffset = glGetUniformLocation(pass.program, "gd_PixelOffset");
+    built.passes.back().fixedTransform = glGetUniformLocation(pass.program, "gd_WorldViewProj");
+  }
+  GD_GL_CHECK("link effect");
   return true;
 }
 
@@ -112,15 +138,27 @@ HRESULT ID3DXEffect::SetTechnique(D3DXHANDLE technique) {
 
 HRESULT ID3DXEffect::Begin(UINT* passes, DWORD flags) {
   if (begun_ || lost_) return D3DERR_INVALIDCALL;
+  Technique& technique = techniques_[technique_];
+  if (!technique.built && !technique.failed) {
+    std::string error;
+    technique.built = Build(technique_, &error);
+    if (!technique.built) {
+      for (auto& pass : technique.passes) glDeleteProgram(pass.program);
+      technique.passes.clear();
+      technique.failed = true;
+      fprintf(stderr, "glimmerdeck: effect cannot be drawn with: %s\n", error.c_str());
+    }
+  }
+  if (technique.failed) return D3DERR_INVALIDCALL;
   begun_ = true;
   saving_ = !(flags & D3DXFX_DONOTSAVESTATE);
-  if (passes) *passes = static_cast<UINT>(techniques_[technique_].size());
+  if (passes) *passes = static_cast<UINT>(technique.passes.size());
   return S_OK;
 }
 
 HRESULT ID3DXEffect::BeginPass(UINT index) {
-  if (!begun_ || activePass_ >= 0 || index >= techniques_[technique_].size()) return D3DERR_INVALIDCALL;
-  const Pass& pass = techniques_[technique_][index];
+  if (!begun_ || activePass_ >= 0 || index >= techniques_[technique_].passes.size()) return D3DERR_INVALIDCALL;
+  const Pass& pass = techniques_[technique_].passes[index];
   activePass_ = static_cast<int>(index);
   for (const auto& [state, value] : pass.source->renderStates) {
     if (saving_ && std::none_of(savedRenderStates_.begin(), savedRenderStates_.end(),
@@ -199,7 +237,7 @@ void ID3DXEffect::Upload(const Pass& pass) {
 
 HRESULT ID3DXEffect::CommitChanges() {
   if (activePass_ < 0) return D3DERR_INVALIDCALL;
-  const Pass& pass = techniques_[technique_][static_cast<size_t>(activePass_)];
+  const Pass& pass = techniques_[technique_].passes[static_cast<size_t>(activePass_)];
   device_->UseProgram(pass.program);
   Upload(pass);
   return S_OK;

@@ -70,6 +70,10 @@ class ID3DXEffect : public IUnknown {
                                   ID3DXEffectPool*, ID3DXEffect**, ID3DXBuffer**);
   ID3DXEffect(IDirect3DDevice9* device, gd::EffectSource source);
   ~ID3DXEffect() override;
+  // Checks that every pass's shaders compile. The programs themselves are
+  // linked for a technique when it is first drawn with: a linked program
+  // holds a good part of a megabyte in the driver, and most users of an
+  // effect draw with one of its techniques only.
   bool Compile(std::string* log);
 
   struct Value {
@@ -85,13 +89,19 @@ class ID3DXEffect : public IUnknown {
     GLint pixelOffset = -1;
     GLint fixedTransform = -1;
   };
+  struct Technique {
+    std::vector<Pass> passes;
+    bool built = false;
+    bool failed = false;  // linking failed once; not tried again
+  };
   Value* Find(D3DXHANDLE name);
+  bool Build(size_t index, std::string* log);
   void Upload(const Pass& pass);
 
   IDirect3DDevice9* device_;
   gd::EffectSource source_;
   std::vector<Value> values_;                 // one per parameter
-  std::vector<std::vector<Pass>> techniques_;  // compiled passes
+  std::vector<Technique> techniques_;         // one per technique of the source
   size_t technique_ = 0;
   int activePass_ = -1;
   bool begun_ = false;

@@ -348,28 +348,29 @@ std::string FragmentShaderSource(const FixedFunctionKey& k) {
   return s.str();
 }
 
+GLuint CompileShader(GLenum type, const std::string& source, std::string* log) {
+  GLuint shader = glCreateShader(type);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> message(static_cast<size_t>(std::max(length, 1)));
+    glGetShaderInfoLog(shader, length, nullptr, message.data());
+    if (log) *log = std::string(type == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + message.data();
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
 GLuint BuildProgram(const std::string& vertexSource, const std::string& fragmentSource, std::string* log) {
-  auto compile = [log](GLenum type, const std::string& source) -> GLuint {
-    GLuint shader = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-      GLint length = 0;
-      glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-      std::vector<char> text(static_cast<size_t>(std::max(length, 1)));
-      glGetShaderInfoLog(shader, length, nullptr, text.data());
-      if (log) *log = std::string(type == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + text.data();
-      glDeleteShader(shader);
-      return 0;
-    }
-    return shader;
-  };
-  const GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource);
+  const GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexSource, log);
   if (!vertex) return 0;
-  const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource);
+  const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, log);
   if (!fragment) {
     glDeleteShader(vertex);
     return 0;

@@ -87,6 +87,10 @@ FixedFunctionKey MakeFixedFunctionKey(const DeviceState& state, std::array<bool,
 std::string VertexShaderSource(const FixedFunctionKey& key);
 std::string FragmentShaderSource(const FixedFunctionKey& key);
 
+// Compiles one shader stage. Answers 0 and fills `log`, naming the stage, on
+// failure.
+GLuint CompileShader(GLenum type, const std::string& source, std::string* log);
+
 // Compiles and links a program from GLSL sources, binding the fixed attribute
 // locations. Answers 0 and fills `log` on failure.
 GLuint BuildProgram(const std::string& vertexSource, const std::string& fragmentSource, std::string* log);

@@ -198,6 +198,30 @@ TEST_F(EffectTest, BadSourcesFailWithAnExplanation) {
   }
 }
 
+// Each technique is linked when it is first drawn with. One whose stages
+// compile but do not fit together is refused then, and only it: the effect
+// was made, and its other technique draws.
+TEST_F(EffectTest, ATechniqueIsLinkedWhenFirstDrawnWith) {
+  const std::string text =
+      "glimmerdeck-effect 1\nfloat4x4 WorldViewProj\n"
+      "technique Unlinkable\n pass\n  vertex V\n  fragment Unfed\n end\nend\n"
+      "technique Green\n pass\n  vertex V\n  fragment F\n end\nend\n"
+      "shader V\nvoid main() { gl_Position = ToScreen(WorldViewProj * vec4(inPosition.xyz, 1.0)); }\nend shader\n"
+      "shader F\nvoid main() { fragColor = vec4(0.0, 1.0, 0.0, 1.0); }\nend shader\n"
+      "shader Unfed\nvec4 NeverDefined();\nvoid main() { fragColor = NeverDefined(); }\nend shader\n";
+  std::string log;
+  auto effect = Create(text, &log);
+  ASSERT_TRUE(effect) << log;
+
+  UINT passes = 0;
+  EXPECT_EQ(effect->Begin(&passes, 0), D3DERR_INVALIDCALL) << "the first technique is current";
+  EXPECT_EQ(effect->Begin(&passes, 0), D3DERR_INVALIDCALL) << "and stays refused";
+  ASSERT_EQ(effect->SetTechnique("Green"), S_OK);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  DrawPasses(effect.Get(), 0, 0, kWidth, kHeight);
+  EXPECT_TRUE(ColourNear(Pixel(ReadBack(), 3, 3), 0xFF00FF00, 0));
+}
+
 TEST(EffectSourceTest, ManyParametersAndShadersParseInLinearTime) {
   // 90,000 parameters and 2,000 shaders, each looked up by name while parsing
   // (to refuse a second declaration) and the shaders again for every pass.
