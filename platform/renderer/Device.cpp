@@ -237,6 +237,7 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters) {
     return D3DERR_INVALIDCALL;
   }
   ReleaseBackBuffer();
+  LetGoOfDrawnTargets();
   parameters_ = *parameters;
   CreateBackBuffer();
   *parameters = parameters_;
@@ -562,6 +563,28 @@ void IDirect3DDevice9::ApplyPendingDepthClear() {
   glClear(pending.mask);
   glEnable(GL_SCISSOR_TEST);
   pending = {};
+}
+
+void IDirect3DDevice9::LetGoOfDrawnTargets() {
+  GLuint renderbuffer = 0, framebuffer = 0;
+  glGenRenderbuffers(1, &renderbuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (copier_) {
+    copier_->ForgetSource();
+    glBindVertexArray(vertexArray_);
+  }
+  glFinish();
+  glEnable(GL_SCISSOR_TEST);
+  glDeleteFramebuffers(1, &framebuffer);
+  glDeleteRenderbuffers(1, &renderbuffer);
+  GD_GL_CHECK("let go of drawn targets");
 }
 
 void IDirect3DDevice9::ClearTextureLevels(GLuint texture, UINT levels, D3DCOLOR color) {

@@ -180,6 +180,13 @@ class IDirect3DDevice9 : public IUnknown {
   GLuint FramebufferFor(IDirect3DSurface9* color, IDirect3DSurface9* depth);
   void ForgetFramebuffersOf(GLuint texture, GLuint renderbuffer);
   // Clears every one of `levels` levels of `texture` to `color`.
+  // The driver keeps what its recent drawing used (the target drawn to, the
+  // texture read) alive until it draws again, however long ago they were
+  // deleted. One pixel cleared and drawn in a scratch target, and waited for,
+  // makes it let go, so that a reset frees the old back buffer before it
+  // makes the new one rather than holding both. Leaves the GL state for the
+  // reset to set again.
+  void LetGoOfDrawnTargets();
   void ClearTextureLevels(GLuint texture, UINT levels, D3DCOLOR color);
   // Carries out the depth surface's pending clear on the bound framebuffer.
   void ApplyPendingDepthClear();

@@ -112,6 +112,15 @@ void PresentCopier::Copy(GLuint readFramebuffer, GLuint readTexture, UINT readWi
   }
 }
 
+void PresentCopier::ForgetSource() {
+  glUseProgram(program_);
+  glBindVertexArray(vertexArray_);
+  glActiveTexture(GL_TEXTURE0 + kCopyUnit);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glViewport(0, 0, 1, 1);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
 void PresentCopier::DrawScaled(GLuint readTexture, UINT readWidth, UINT readHeight, const RECT& source,
                                const RECT& destination, int windowWidth, int windowHeight) {
   if (!drawStateSet_) {

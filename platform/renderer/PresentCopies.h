@@ -42,6 +42,10 @@ class PresentCopier {
   // drawn at a smaller rendering scale).
   void Copy(GLuint readFramebuffer, GLuint readTexture, UINT readWidth, UINT readHeight, UINT sourceWidth,
             UINT sourceHeight, int windowWidth, int windowHeight, std::span<const PresentCopy> copies, bool clear);
+  // Draws into the bound framebuffer's first pixel with nothing to read. The
+  // driver holds on to the texture a scaled copy last read until another
+  // draw reads something else; after this, it holds none.
+  void ForgetSource();
 
  private:
   void DrawScaled(GLuint readTexture, UINT readWidth, UINT readHeight, const RECT& source, const RECT& destination,
