@@ -28,6 +28,9 @@ echo "${GD_SETTINGS:-$noDialog}" >"$settings"
 measure() {
   local player=$1
   shift
+  # Each build starts with an empty shader cache, so neither compiles less
+  # for coming second.
+  rm -rf "$XDG_CACHE_HOME"
   "$player" --stats "$@" 2>"$work/stats.txt" &
   local pid=$! hwm=0 private=0 shared=0 privateAt=0
   local start=$SECONDS end=$((SECONDS + seconds))
