@@ -348,6 +348,21 @@ std::string FragmentShaderSource(const FixedFunctionKey& k) {
   return s.str();
 }
 
+namespace {
+
+// The driver's message about a shader or a program, read with the getters
+// that go with it.
+template <class GetValue, class GetLog>
+std::string InfoLog(GLuint object, GetValue getValue, GetLog getLog) {
+  GLint length = 0;
+  getValue(object, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> text(static_cast<size_t>(std::max(length, 1)));
+  getLog(object, length, nullptr, text.data());
+  return text.data();
+}
+
+}  // namespace
+
 GLuint CompileShader(GLenum type, const std::string& source, std::string* log) {
   GLuint shader = glCreateShader(type);
   const char* text = source.c_str();
@@ -356,11 +371,9 @@ GLuint CompileShader(GLenum type, const std::string& source, std::string* log) {
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::vector<char> message(static_cast<size_t>(std::max(length, 1)));
-    glGetShaderInfoLog(shader, length, nullptr, message.data());
-    if (log) *log = std::string(type == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + message.data();
+    if (log)
+      *log = std::string(type == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") +
+             InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
     glDeleteShader(shader);
     return 0;
   }
@@ -396,11 +409,7 @@ GLuint BuildProgram(const std::string& vertexSource, const std::string& fragment
   GLint ok = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (!ok) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::vector<char> text(static_cast<size_t>(std::max(length, 1)));
-    glGetProgramInfoLog(program, length, nullptr, text.data());
-    if (log) *log = std::string("link: ") + text.data();
+    if (log) *log = "link: " + InfoLog(program, glGetProgramiv, glGetProgramInfoLog);
     glDeleteProgram(program);
     return 0;
   }
