@@ -179,7 +179,6 @@ class IDirect3DDevice9 : public IUnknown {
   void BindTargets(bool withDepth);
   GLuint FramebufferFor(IDirect3DSurface9* color, IDirect3DSurface9* depth);
   void ForgetFramebuffersOf(GLuint texture, GLuint renderbuffer);
-  // Clears every one of `levels` levels of `texture` to `color`.
   // The driver keeps what its recent drawing used (the target drawn to, the
   // texture read) alive until it draws again, however long ago they were
   // deleted. One pixel cleared and drawn in a scratch target, and waited for,
@@ -187,6 +186,7 @@ class IDirect3DDevice9 : public IUnknown {
   // makes the new one rather than holding both. Leaves the GL state for the
   // reset to set again.
   void LetGoOfDrawnTargets();
+  // Clears every one of `levels` levels of `texture` to `color`.
   void ClearTextureLevels(GLuint texture, UINT levels, D3DCOLOR color);
   // Carries out the depth surface's pending clear on the bound framebuffer.
   void ApplyPendingDepthClear();
