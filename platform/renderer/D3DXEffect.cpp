@@ -50,20 +50,19 @@ ID3DXEffect::~ID3DXEffect() {
   device_->Release();
 }
 
+ID3DXEffect::PassGlsl ID3DXEffect::Glsl(const gd::EffectPass& pass) const {
+  return {gd::EffectPrelude(source_, true) + *source_.Shader(pass.vertexShader) + gd::EffectEpilogue(true),
+          gd::EffectPrelude(source_, false) + *source_.Shader(pass.fragmentShader) + gd::EffectEpilogue(false)};
+}
+
 bool ID3DXEffect::Compile(std::string* log) {
-  const std::string vertexPrelude = gd::EffectPrelude(source_, true);
-  const std::string fragmentPrelude = gd::EffectPrelude(source_, false);
   techniques_.resize(source_.techniques.size());
   for (const auto& technique : source_.techniques) {
     for (const auto& pass : technique.passes) {
+      const PassGlsl glsl = Glsl(pass);
       std::string error;
-      const GLuint vertex = gd::CompileShader(
-          GL_VERTEX_SHADER, vertexPrelude + *source_.Shader(pass.vertexShader) + gd::EffectEpilogue(true), &error);
-      const GLuint fragment =
-          vertex ? gd::CompileShader(GL_FRAGMENT_SHADER,
-                                     fragmentPrelude + *source_.Shader(pass.fragmentShader) + gd::EffectEpilogue(false),
-                                     &error)
-                 : 0;
+      const GLuint vertex = gd::CompileShader(GL_VERTEX_SHADER, glsl.vertex, &error);
+      const GLuint fragment = vertex ? gd::CompileShader(GL_FRAGMENT_SHADER, glsl.fragment, &error) : 0;
       glDeleteShader(vertex);
       glDeleteShader(fragment);
       if (!fragment) {
@@ -79,39 +78,35 @@ bool ID3DXEffect::Compile(std::string* log) {
 bool ID3DXEffect::Build(size_t index, std::string* log) {
   Technique& built = techniques_[index];
   const gd::EffectTechnique& technique = source_.techniques[index];
-  const std::string vertexPrelude = gd::EffectPrelude(source_, true);
-  const std::string fragmentPrelude = gd::EffectPrelude(source_, false);
   for (const auto& passSource : technique.passes) {
-    Pass pass;
-    pass.source = &passSource;
+    const PassGlsl glsl = Glsl(passSource);
     std::string error;
-    pass.program = gd::BuildProgram(
-        vertexPrelude + *source_.Shader(passSource.vertexShader) + gd::EffectEpilogue(true),
-        fragmentPrelude + *source_.Shader(passSource.fragmentShader) + gd::EffectEpilogue(false), &error);
-    if (!pass.program) {
+    const GLuint program = gd::BuildProgram(glsl.vertex, glsl.fragment, &error);
+    if (!program) {
       *log = "technique " + technique.name + ": " + error;
       return false;
     }
-    built.passes.push_back(pass);  // owned from here on, deleted with the effect
-    device_->UseProgram(pass.program);
+    Pass& pass = built.passes.emplace_back();  // owns the program from here on, deleted with the effect
+    pass.source = &passSource;
+    pass.program = program;
+    device_->UseProgram(program);
     for (size_t i = 0; i < source_.parameters.size(); ++i) {
       const auto& p = source_.parameters[i];
-      const GLint location = glGetUniformLocation(pass.program, p.name.c_str());
-      built.passes.back().locations.push_back(location);
-      built.passes.back().hasLocations.push_back(
-          p.type == gd::EffectType::Texture ? glGetUniformLocation(pass.program, ("gd_Has" + p.name).c_str()) : -1);
-      if (p.type == gd::EffectType::Texture && location >= 0) {
-        auto& units = built.passes.back().textureParameters;
-        if (units.size() == gd::kStageCount) {
+      const bool texture = p.type == gd::EffectType::Texture;
+      const GLint location = glGetUniformLocation(program, p.name.c_str());
+      pass.locations.push_back(location);
+      pass.hasLocations.push_back(texture ? glGetUniformLocation(program, ("gd_Has" + p.name).c_str()) : -1);
+      if (texture && location >= 0) {
+        if (pass.textureParameters.size() == gd::kStageCount) {
           *log = "technique " + technique.name + ": a pass may use at most four textures";
           return false;
         }
-        glUniform1i(location, static_cast<GLint>(units.size()));
-        units.push_back(i);
+        glUniform1i(location, static_cast<GLint>(pass.textureParameters.size()));
+        pass.textureParameters.push_back(i);
       }
     }
-    built.passes.back().pixelOffset = glGetUniformLocation(pass.program, "gd_PixelOffset");
-    built.passes.back().fixedTransform = glGetUniformLocation(pass.program, "gd_WorldViewProj");
+    pass.pixelOffset = glGetUniformLocation(program, "gd_PixelOffset");
+    pass.fixedTransform = glGetUniformLocation(program, "gd_WorldViewProj");
   }
   GD_GL_CHECK("link effect");
   return true;

@@ -94,6 +94,12 @@ class ID3DXEffect : public IUnknown {
     bool built = false;
     bool failed = false;  // linking failed once; not tried again
   };
+  // One pass's complete GLSL: our prelude, the effect's shader, our epilogue.
+  struct PassGlsl {
+    std::string vertex;
+    std::string fragment;
+  };
+  PassGlsl Glsl(const gd::EffectPass& pass) const;
   Value* Find(D3DXHANDLE name);
   bool Build(size_t index, std::string* log);
   void Upload(const Pass& pass);
