@@ -22,24 +22,25 @@ IDirect3DDevice9* Device() { return CurrentDevice(); }
 // LayerTargets
 
 void LayerTargets::CreateTargets(UINT width, UINT height) {
-  // The textures are made when a frame first draws into them: most slides
-  // never do, and two screen-sized textures a slide add up.
+  // Each texture is made when a frame first draws into it: most slides never
+  // do, most of the rest draw into one only, and a screen-sized texture is
+  // megabytes.
   width_ = width, height_ = height;
   ReleaseTargets();
 }
 
-void LayerTargets::MakeTextures() {
+void LayerTargets::MakeTexture(int index) {
+  auto& texture = texture_[static_cast<size_t>(index)];
   IDirect3DDevice9* device = Device();
-  if (!device || width_ == 0 || height_ == 0) return;
-  for (auto& texture : texture_) {
+  if (!texture && device && width_ != 0 && height_ != 0) {
     device->CreateTexture(width_, height_, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
                           texture.Put(), nullptr);
   }
-  current_ = texture_[static_cast<size_t>(index_)];
+  current_ = texture;
 }
 
 void LayerTargets::BeginTargetPass() {
-  if (!current_) MakeTextures();
+  if (!current_) MakeTexture(index_);
   IDirect3DDevice9* device = Device();
   if (!device || !current_) return;
   device->GetRenderTarget(0, savedTarget_.Put());
@@ -52,7 +53,7 @@ void LayerTargets::BeginTargetPass() {
 
 IDirect3DTexture9* LayerTargets::SwapTargets() {
   index_ = (index_ + 1) % 2;
-  current_ = texture_[static_cast<size_t>(index_)];
+  MakeTexture(index_);
   IDirect3DDevice9* device = Device();
   if (device && current_) {
     ComPtr<IDirect3DSurface9> surface;

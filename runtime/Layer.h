@@ -74,7 +74,8 @@ class LayerTargets {
   IDirect3DTexture9* Current() const { return current_.Get(); }
 
  private:
-  void MakeTextures();
+  // Makes texture `index` if it is not there yet; it becomes the current one.
+  void MakeTexture(int index);
 
   ComPtr<IDirect3DTexture9> current_;
   std::array<ComPtr<IDirect3DTexture9>, 2> texture_;

@@ -9,8 +9,9 @@ namespace gd {
 namespace {
 
 // Stands in for a screen effect: it needs the image drawn before it, so the
-// slide's layer makes its pair of screen-sized render targets when it draws
-// (the screen itself stays black, as this effect draws nothing).
+// slide's layer makes a screen-sized render target when it draws, and a
+// second one when another such effect draws after it (the screen itself
+// stays black, as this effect draws nothing).
 class TargetUser : public DS_ABObj {
  public:
   void Draw(DS_2D_Light&) override {}
@@ -36,12 +37,15 @@ class SlideLifetimeTest : public PlaybackTest {
   // played from a first frame at 0, where the first begins fully shown. With
   // a frame every quarter second the slides change at 3.25, 7.5, 11.75 and
   // 16 s.
-  void PlaySlides(const std::vector<uint32_t>& colours, bool withTargets,
+  // Slide i has targetUsers[i] effects that draw from their own target
+  // (none when the list is shorter).
+  void PlaySlides(const std::vector<uint32_t>& colours, const std::vector<int>& targetUsers,
                   PicturePosition position = Stretch) {
     SceneDocument doc = EmptyDocument();
     for (size_t i = 0; i < colours.size(); ++i) {
       auto slide = Slide(doc, colours[i], PictureWidth(i), kPictureHeight, 1, 2, 1);
-      if (withTargets) slide->Descriptions().push_back(std::make_unique<TargetUserDescription>());
+      for (int n = 0; n < (i < targetUsers.size() ? targetUsers[i] : 0); ++n)
+        slide->Descriptions().push_back(std::make_unique<TargetUserDescription>());
       doc.root->Slides().push_back(slide);
     }
     Play(std::move(doc), position);
@@ -74,7 +78,7 @@ class SlideLifetimeTest : public PlaybackTest {
 };
 
 TEST_F(SlideLifetimeTest, OnlyTheSlideShownHoldsDeviceResources) {
-  PlaySlides({0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040}, true);
+  PlaySlides({0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040}, {1, 2, 1, 2});
   constexpr size_t kTarget = size_t{kWidth} * kHeight * 4;
   const auto picture = [](size_t slide) {
     return size_t{PictureWidth(slide)} * kPictureHeight * 4;
@@ -83,26 +87,27 @@ TEST_F(SlideLifetimeTest, OnlyTheSlideShownHoldsDeviceResources) {
     double t;
     size_t current;
     std::vector<bool> built;
-    size_t bytes;  // of every live texture: the shown slide's picture and targets
+    size_t targets;  // as many as the slide's effects draw into, at most two
+    size_t bytes;    // of every live texture: the shown slide's picture and targets
   };
   const Probe probes[] = {
       // The first slide is built at start, and the next not ahead of its turn.
-      {0.0, 0, {true, false, false, false}, picture(0) + 2 * kTarget},
-      {3.0, 0, {true, false, false, false}, picture(0) + 2 * kTarget},
+      {0.0, 0, {true, false, false, false}, 1, picture(0) + kTarget},
+      {3.0, 0, {true, false, false, false}, 1, picture(0) + kTarget},
       // At a change the slide before lets go of its picture and its targets.
-      {3.25, 1, {false, true, false, false}, picture(1) + 2 * kTarget},
-      {4.25, 1, {false, true, false, false}, picture(1) + 2 * kTarget},
-      {8.5, 2, {false, false, true, false}, picture(2) + 2 * kTarget},
-      {11.75, 3, {false, false, false, true}, picture(3) + 2 * kTarget},
+      {3.25, 1, {false, true, false, false}, 2, picture(1) + 2 * kTarget},
+      {4.25, 1, {false, true, false, false}, 2, picture(1) + 2 * kTarget},
+      {8.5, 2, {false, false, true, false}, 1, picture(2) + kTarget},
+      {11.75, 3, {false, false, false, true}, 2, picture(3) + 2 * kTarget},
       // After the last slide, the first is built again.
-      {16.0, 0, {true, false, false, false}, picture(0) + 2 * kTarget},
+      {16.0, 0, {true, false, false, false}, 1, picture(0) + kTarget},
   };
   for (const Probe& p : probes) {
     PlayUntil(p.t);
     EXPECT_EQ(Current(), p.current) << "at " << p.t << " s";
     EXPECT_EQ(Built(), p.built) << "at " << p.t << " s";
     const auto tally = CurrentDevice()->LiveTextures();
-    EXPECT_EQ(tally.renderTargets, 2u) << "at " << p.t << " s";
+    EXPECT_EQ(tally.renderTargets, p.targets) << "at " << p.t << " s";
     EXPECT_EQ(tally.bytes, p.bytes) << "at " << p.t << " s";
   }
 }
@@ -110,7 +115,7 @@ TEST_F(SlideLifetimeTest, OnlyTheSlideShownHoldsDeviceResources) {
 TEST_F(SlideLifetimeTest, AReleasedSlideLooksTheSameWhenShownAgainAndFadesIn) {
   // Fit leaves bars above and below the wide pictures, so the placement
   // counts too.
-  PlaySlides({0xFFFFFF, 0x808080, 0x404040}, false, Fit);
+  PlaySlides({0xFFFFFF, 0x808080, 0x404040}, {}, Fit);
   const std::vector<D3DCOLOR> first = PlayUntil(0.75);  // 1.75 s into the first slide
   EXPECT_EQ(Level(At(first, 32, 24)), 255);
   EXPECT_EQ(Level(At(first, 32, 0)), 0) << "a bar";
@@ -126,7 +131,7 @@ TEST_F(SlideLifetimeTest, AReleasedSlideLooksTheSameWhenShownAgainAndFadesIn) {
 }
 
 TEST_F(SlideLifetimeTest, ADeviceResetReachesBuiltAndUnbuiltSlides) {
-  PlaySlides({0xFFFFFF, 0x808080, 0x404040}, false);
+  PlaySlides({0xFFFFFF, 0x808080, 0x404040}, {});
   PlayUntil(0.25);
   ASSERT_EQ(Built(), (std::vector<bool>{true, false, false}));
   CurrentDevice()->MarkLost();
