@@ -55,7 +55,7 @@ WallpaperPlayer::~WallpaperPlayer() { Release(); }
 void WallpaperPlayer::SetDocument(SceneDocument document) {
   document_ = std::move(document);
   DS_DocResManager::SetCurrent(document_.manager.get());
-  if (soundWanted_ && Slideshow()) Slideshow()->CreateSoundGraph();
+  CreateSoundGraph();
 }
 
 bool WallpaperPlayer::CreateDevice(const DeviceTarget& target, std::string* error) {
@@ -78,8 +78,15 @@ bool WallpaperPlayer::CreateDevice(const DeviceTarget& target, std::string* erro
   // quiet); the graph belongs to the slideshow, made now or when the document
   // comes. Without it the player runs silent.
   soundWanted_ = target.window != 0;
-  if (soundWanted_ && Slideshow()) Slideshow()->CreateSoundGraph();
+  CreateSoundGraph();
   return true;
+}
+
+void WallpaperPlayer::CreateSoundGraph() {
+  // A scene without tracks has nothing to hear: without a graph, the sound
+  // framework is not started and its plugins are never loaded.
+  DS_SlideShow_Light* slideshow = Slideshow();
+  if (soundWanted_ && slideshow && !slideshow->Tracks().empty()) slideshow->CreateSoundGraph();
 }
 
 void WallpaperPlayer::CreateIconObjects() {

@@ -109,6 +109,9 @@ class WallpaperPlayer {
 
  private:
   void CreateIconObjects();
+  // Makes the slideshow's sound graph when this player plays sound and its
+  // scene has tracks.
+  void CreateSoundGraph();
   // Takes the icon image's size and drops the texture of the last one.
   void CreateIconTexture();
   // The icon image's size: the window's, or the back buffer's headless.

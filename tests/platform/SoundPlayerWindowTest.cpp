@@ -1,6 +1,7 @@
-// The player makes its sound graph when it plays on a window, whether the
-// document comes before or after the device, stays quiet headless, and
-// removes its track files when it is released.
+// The player makes its sound graph when it plays on a window a document with
+// tracks, whether the document comes before or after the device, makes none
+// for a document without tracks, stays quiet headless, and removes its track
+// files when it is released.
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,34 @@ TEST(SoundPlayerWindowTest, APlayerOnAWindowPlaysSoundAndLeavesNothingBehind) {
     EXPECT_TRUE(std::filesystem::is_regular_file(show.Tracks()[0]->PlayPath()));
     player.Release();
     EXPECT_FALSE(std::filesystem::exists(directory));
+  }
+  XDestroyWindow(display, window);
+  XCloseDisplay(display);
+}
+
+TEST(SoundPlayerWindowTest, ADocumentWithoutTracksGetsNoSoundGraph) {
+  XvfbServer server(160, 120);
+  if (!server.Running()) GTEST_SKIP() << "Xvfb could not be started";
+  ::Display* display = XOpenDisplay(server.Display().c_str());
+  ASSERT_NE(display, nullptr);
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 160, 120, 0, 0, 0);
+  XMapWindow(display, window);
+  XSync(display, False);
+
+  for (const bool documentFirst : {false, true}) {
+    SCOPED_TRACE(documentFirst ? "document before device" : "device before document");
+    SceneDocument silent = DocumentWithATrack();
+    silent.root->Tracks().clear();
+    WallpaperPlayer player;
+    player.SetIconMode(false);
+    std::string error;
+    if (documentFirst) player.SetDocument(std::move(silent));
+    ASSERT_TRUE(player.CreateDevice(DeviceTarget{display, window, 160, 120}, &error)) << error;
+    if (!documentFirst) player.SetDocument(std::move(silent));
+    player.BuildScene();
+    EXPECT_EQ(player.Slideshow()->Sound(), nullptr);
+    EXPECT_EQ(player.Slideshow()->SoundEventFd(), -1);
+    player.Release();
   }
   XDestroyWindow(display, window);
   XCloseDisplay(display);
