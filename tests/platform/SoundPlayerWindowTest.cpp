@@ -26,24 +26,49 @@ SceneDocument DocumentWithATrack() {
   return doc;
 }
 
-TEST(SoundPlayerWindowTest, APlayerOnAWindowPlaysSoundAndLeavesNothingBehind) {
-  XvfbServer server(160, 120);
-  if (!server.Running()) GTEST_SKIP() << "Xvfb could not be started";
-  ::Display* display = XOpenDisplay(server.Display().c_str());
-  ASSERT_NE(display, nullptr);
-  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 160, 120, 0, 0, 0);
-  XMapWindow(display, window);
-  XSync(display, False);
+// A mapped 160 × 120 window on a private X server; not Ready() when the
+// server cannot be started.
+class WindowOnPrivateServer {
+ public:
+  WindowOnPrivateServer() {
+    if (!server_.Running()) return;
+    display_ = XOpenDisplay(server_.Display().c_str());
+    if (!display_) return;
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 160, 120, 0, 0, 0);
+    XMapWindow(display_, window_);
+    XSync(display_, False);
+  }
+  ~WindowOnPrivateServer() {
+    if (!display_) return;
+    XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+  }
+  bool Ready() const { return display_ != nullptr; }
 
+  // Starts `player` on the window with `document`, given to it before or
+  // after its device is made.
+  void Play(WallpaperPlayer& player, SceneDocument document, bool documentFirst) const {
+    player.SetIconMode(false);
+    if (documentFirst) player.SetDocument(std::move(document));
+    std::string error;
+    ASSERT_TRUE(player.CreateDevice(DeviceTarget{display_, window_, 160, 120}, &error)) << error;
+    if (!documentFirst) player.SetDocument(std::move(document));
+    player.BuildScene();
+  }
+
+ private:
+  XvfbServer server_{160, 120};
+  ::Display* display_ = nullptr;
+  Window window_ = 0;
+};
+
+TEST(SoundPlayerWindowTest, APlayerOnAWindowPlaysSoundAndLeavesNothingBehind) {
+  const WindowOnPrivateServer screen;
+  if (!screen.Ready()) GTEST_SKIP() << "Xvfb could not be started";
   for (const bool documentFirst : {false, true}) {
     SCOPED_TRACE(documentFirst ? "document before device" : "device before document");
     WallpaperPlayer player;
-    player.SetIconMode(false);
-    std::string error;
-    if (documentFirst) player.SetDocument(DocumentWithATrack());
-    ASSERT_TRUE(player.CreateDevice(DeviceTarget{display, window, 160, 120}, &error)) << error;
-    if (!documentFirst) player.SetDocument(DocumentWithATrack());
-    player.BuildScene();
+    ASSERT_NO_FATAL_FAILURE(screen.Play(player, DocumentWithATrack(), documentFirst));
     DS_SlideShow_Light& show = *player.Slideshow();
     EXPECT_GE(show.SoundEventFd(), 0);
     const std::string directory = show.TrackDirectoryPath();
@@ -51,36 +76,20 @@ TEST(SoundPlayerWindowTest, APlayerOnAWindowPlaysSoundAndLeavesNothingBehind) {
     player.Release();
     EXPECT_FALSE(std::filesystem::exists(directory));
   }
-  XDestroyWindow(display, window);
-  XCloseDisplay(display);
 }
 
 TEST(SoundPlayerWindowTest, ADocumentWithoutTracksGetsNoSoundGraph) {
-  XvfbServer server(160, 120);
-  if (!server.Running()) GTEST_SKIP() << "Xvfb could not be started";
-  ::Display* display = XOpenDisplay(server.Display().c_str());
-  ASSERT_NE(display, nullptr);
-  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 160, 120, 0, 0, 0);
-  XMapWindow(display, window);
-  XSync(display, False);
-
+  const WindowOnPrivateServer screen;
+  if (!screen.Ready()) GTEST_SKIP() << "Xvfb could not be started";
   for (const bool documentFirst : {false, true}) {
     SCOPED_TRACE(documentFirst ? "document before device" : "device before document");
     SceneDocument silent = DocumentWithATrack();
     silent.root->Tracks().clear();
     WallpaperPlayer player;
-    player.SetIconMode(false);
-    std::string error;
-    if (documentFirst) player.SetDocument(std::move(silent));
-    ASSERT_TRUE(player.CreateDevice(DeviceTarget{display, window, 160, 120}, &error)) << error;
-    if (!documentFirst) player.SetDocument(std::move(silent));
-    player.BuildScene();
+    ASSERT_NO_FATAL_FAILURE(screen.Play(player, std::move(silent), documentFirst));
     EXPECT_EQ(player.Slideshow()->Sound(), nullptr);
     EXPECT_EQ(player.Slideshow()->SoundEventFd(), -1);
-    player.Release();
   }
-  XDestroyWindow(display, window);
-  XCloseDisplay(display);
 }
 
 TEST(SoundPlayerWindowTest, HeadlessRenderingStaysQuiet) {
