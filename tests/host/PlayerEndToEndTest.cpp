@@ -87,7 +87,10 @@ class PlayerEndToEndTest : public PlayerFixture {
   // dialog only hides) and answers whether it was there.
   bool CloseSettingsDialog(PlayerProcess& player) {
     const XId dialog = WaitForSettingsDialog(player);
-    if (dialog == 0) return false;
+    if (dialog == 0) {
+      ADD_FAILURE() << "no settings dialog; the player's threads:\n" << player.Stacks();
+      return false;
+    }
     Screenshot("player-starting-with-its-dialog.png");
     CloseWindow(dialog);
     return WaitUntil([&] { return !GeometryOf(display_, dialog).mapped; }, kWaitTime);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -83,6 +84,19 @@ std::string PlayerProcess::Output() const {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string PlayerProcess::Stacks() const {
+  if (pid_ <= 0 || code_) return "(the player has ended)";
+  const std::string command =
+      "gdb -p " + std::to_string(pid_) + " -batch -nx -ex 'thread apply all bt' 2>&1 | grep -E '^(Thread|#)'";
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (size_t read = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, read);
+    pclose(pipe);
+  }
+  return text.empty() ? "(no stacks: is gdb installed?)" : text;
 }
 
 int RunPlayerCommand(const PlayerEnvironment& environment, const std::vector<std::string>& arguments,

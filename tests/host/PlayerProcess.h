@@ -37,6 +37,9 @@ class PlayerProcess {
   // Sends `signal` to the process, as a session's logout or `kill` does.
   void Signal(int signal);
   std::string Output() const;
+  // Where each of the running process's threads is, as a debugger prints
+  // it: what a test shows when the player stops answering.
+  std::string Stacks() const;
 
  private:
   pid_t pid_ = -1;
