@@ -8,8 +8,8 @@
 
 #include "desktop/PlayerMessages.h"
 #include "desktop/WorkArea.h"
-#include "desktop/XErrorTrap.h"
 #include "desktop/XProperties.h"
+#include "platform/x11/XErrorTrap.h"
 
 namespace gd {
 namespace {

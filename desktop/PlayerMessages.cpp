@@ -2,8 +2,8 @@
 
 #include <X11/Xlib.h>
 
-#include "desktop/XErrorTrap.h"
 #include "desktop/XProperties.h"
+#include "platform/x11/XErrorTrap.h"
 
 namespace gd {
 namespace {

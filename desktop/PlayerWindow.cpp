@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "desktop/PlayerMessages.h"
-#include "desktop/XErrorTrap.h"
 #include "desktop/XProperties.h"
+#include "platform/x11/XErrorTrap.h"
 
 namespace gd {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <X11/Xlib.h>
 
-#include "desktop/XErrorTrap.h"
+#include "platform/x11/XErrorTrap.h"
 
 namespace gd {
 namespace {

@@ -4,7 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "desktop/XErrorTrap.h"
+#include "platform/x11/XErrorTrap.h"
 
 namespace gd {
 

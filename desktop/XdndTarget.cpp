@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "desktop/XErrorTrap.h"
 #include "desktop/XProperties.h"
+#include "platform/x11/XErrorTrap.h"
 
 namespace gd {
 namespace {

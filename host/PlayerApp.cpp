@@ -17,7 +17,6 @@
 #include "desktop/PlayerMessages.h"
 #include "desktop/PointerPlace.h"
 #include "desktop/WorkArea.h"
-#include "desktop/XErrorTrap.h"
 #include "desktop/icons/DesktopFolder.h"
 #include "desktop/icons/DroppedFiles.h"
 #include "desktop/icons/FileDrag.h"
@@ -28,6 +27,7 @@
 #include "host/PauseWatch.h"
 #include "host/SceneClasses.h"
 #include "platform/files/UserDirectories.h"
+#include "platform/x11/XErrorTrap.h"
 #include "runtime/RenderingScale.h"
 
 namespace gd {

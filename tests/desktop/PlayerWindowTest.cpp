@@ -10,7 +10,7 @@
 #include "desktop/PlayerEvents.h"
 #include "desktop/PlayerMessages.h"
 #include "desktop/PlayerWindow.h"
-#include "desktop/XErrorTrap.h"
+#include "platform/x11/XErrorTrap.h"
 #include "tests/support/XScreen.h"
 #include "tests/support/XServerTest.h"
 

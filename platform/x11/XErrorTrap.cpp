@@ -1,4 +1,4 @@
-#include "desktop/XErrorTrap.h"
+#include "platform/x11/XErrorTrap.h"
 
 #include <X11/Xlib.h>
 
@@ -40,6 +40,8 @@ bool XErrorTrap::Failed() {
   return errorCount != errorsBefore_;
 }
 
-void InstallQuietXErrorHandler() { XSetErrorHandler(ReportError); }
+void InstallQuietXErrorHandler() {
+  XSetErrorHandler(ReportError);
+}
 
 }  // namespace gd

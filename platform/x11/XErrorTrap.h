@@ -4,7 +4,7 @@
 // so asking about them can fail. Traps nest; each restores the handler it
 // replaced.
 
-#include "desktop/XDisplay.h"
+struct _XDisplay;
 
 namespace gd {
 
