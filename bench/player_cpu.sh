@@ -5,7 +5,8 @@
 # carried scene unless the arguments name another, e.g. --document still.kvr).
 # Prints the player's own --stats figures for the whole run (frames drawn per
 # second, CPU milliseconds per frame, share of a core, wakeups per second,
-# peak memory) and the same CPU and memory as the system measured them.
+# peak memory), the same CPU and memory as the system measured them, and the
+# CPU the X server spent taking the frames in.
 # Builds the release player first when it is missing (GD_PLAYER names another).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +22,8 @@ echo '{"Show dialog": 0}' >"$settings"
 /usr/bin/time -v -o "$work/time.txt" "$player" --stats "$@" 2>"$work/stats.txt" &
 runner=$!
 sleep "$seconds"
+# utime and stime, in clock ticks, of the X server so far.
+server=$(awk '{print $14 + $15}' "/proc/$xvfb/stat")
 "$player" --quit >/dev/null
 wait "$runner"
 
@@ -31,3 +34,5 @@ grep 'stats (whole run' "$work/stats.txt" | sed 's/^glimmerdeck stats/Player/' |
 echo "System: $seconds s at $size: user $user s, system $system s," \
   "$(awk -v u="$user" -v s="$system" -v t="$seconds" 'BEGIN {printf "%.1f", (u + s) * 60 / t}') CPU seconds per minute," \
   "peak memory $((peak / 1024)) MiB"
+echo "X server: $(awk -v c="$server" -v hz="$(getconf CLK_TCK)" -v t="$seconds" 'BEGIN {printf "%.1f", c / hz * 60 / t}')" \
+  "CPU seconds per minute"

@@ -1,6 +1,6 @@
 #pragma once
-// An OpenGL 3.3 core context through EGL: either headless (no window, the
-// device renders into its own back buffer) or on an X11 window.
+// An OpenGL 3.3 core context: either headless (no window, the device renders
+// into its own back buffer) or on an X11 window.
 
 #include <memory>
 #include <string>
@@ -12,31 +12,31 @@ class GlContext {
  public:
   // Answers null and fills `error` when no context can be made.
   static std::unique_ptr<GlContext> CreateHeadless(std::string* error);
+  // On a window: through GLX where the server offers it for the window's
+  // visual, as Mesa's software rasteriser then hands frames over in shared
+  // memory; through EGL otherwise, and always when `x11Display` is null (EGL
+  // then opens a connection of the context's own).
   static std::unique_ptr<GlContext> CreateForWindow(void* x11Display, unsigned long window,
                                                     std::string* error);
-  ~GlContext();
+  virtual ~GlContext() = default;
   GlContext(const GlContext&) = delete;
   GlContext& operator=(const GlContext&) = delete;
 
-  void MakeCurrent();
-  bool HasWindow() const { return surface_ != nullptr; }
-  // The window surface's current size in pixels; (0, 0) when headless.
-  std::pair<int, int> WindowSize() const;
-  bool SwapBuffers();
+  virtual void MakeCurrent() = 0;
+  virtual bool HasWindow() const = 0;
+  // The window's current size in pixels; (0, 0) when headless.
+  virtual std::pair<int, int> WindowSize() const = 0;
+  virtual bool SwapBuffers() = 0;
   // Presents to another window of the same X connection from now on; the
   // context and everything made on it stay. False (the old window kept)
-  // when no surface can be made on `window`.
-  bool ReplaceWindow(unsigned long window, std::string* error);
+  // when the context cannot draw to `window`.
+  virtual bool ReplaceWindow(unsigned long window, std::string* error) = 0;
 
- private:
+ protected:
   GlContext() = default;
-  bool Initialise(void* platformDisplay, int platform, const unsigned long* window, std::string* error);
-
-  void* display_ = nullptr;  // EGLDisplay
-  void* context_ = nullptr;  // EGLContext
-  void* surface_ = nullptr;  // EGLSurface, null when headless
-  void* config_ = nullptr;   // EGLConfig of the context and its surfaces
-  void* ownX11Display_ = nullptr;
+  // Whether the context made current has what the device relies on; fills
+  // `error` when it has not.
+  static bool CheckFeatures(std::string* error);
 };
 
 }  // namespace gd

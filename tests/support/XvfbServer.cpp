@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 
 namespace gd {
 namespace {
@@ -45,18 +46,26 @@ std::string ReadDisplayNumber(int fd) {
 
 }  // namespace
 
-XvfbServer::XvfbServer(int width, int height) {
+XvfbServer::XvfbServer(int width, int height, const std::vector<std::string>& arguments) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  // The command is put together before the fork: the child only fills in
+  // the descriptor's number, as allocating there could deadlock.
+  char fd[16] = "";
+  std::vector<std::string> words{"Xvfb", "-displayfd", "", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv[2] = fd;
+  argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
     // The write end is the one descriptor the server inherits on purpose.
     const int announce = dup(pipeFds[1]);
     if (announce < 0) _exit(127);
-    const std::string fd = std::to_string(announce);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-           "tcp", "-noreset", static_cast<char*>(nullptr));
+    snprintf(fd, sizeof fd, "%d", announce);
+    execvp("Xvfb", argv.data());
     _exit(127);
   }
   close(pipeFds[1]);

@@ -5,14 +5,16 @@
 // The server is stopped when the object goes away.
 
 #include <string>
+#include <vector>
 
 namespace gd {
 
 class XvfbServer {
  public:
-  // Starts `Xvfb -displayfd N -screen 0 WIDTHxHEIGHTx24`; Running() says
-  // whether it came up.
-  XvfbServer(int width, int height);
+  // Starts `Xvfb -displayfd N -screen 0 WIDTHxHEIGHTx24`, followed by
+  // `arguments` (such as "-extension GLX" for a server without it);
+  // Running() says whether it came up.
+  XvfbServer(int width, int height, const std::vector<std::string>& arguments = {});
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;

@@ -1,0 +1,138 @@
+#include "platform/renderer/GlxContext.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <epoxy/glx.h>
+
+#include <climits>
+
+#include "platform/x11/XErrorTrap.h"
+
+namespace gd {
+namespace {
+
+// The window's visual, and the screen it is on; false when the window is gone.
+bool WindowVisual(Display* display, Window window, VisualID* visual, int* screen) {
+  XWindowAttributes attributes{};
+  XErrorTrap trap(display);
+  if (!XGetWindowAttributes(display, window, &attributes) || trap.Failed()) return false;
+  *visual = XVisualIDFromVisual(attributes.visual);
+  *screen = XScreenNumberOfScreen(attributes.screen);
+  return true;
+}
+
+// The double-buffered 8-bit RGB configuration that draws to `visual`, with
+// the fewest depth, stencil and sample bits: the device draws its scenes into
+// buffers of its own and the window only receives copies, so a window depth
+// buffer would be memory spent on nothing.
+GLXFBConfig ConfigForVisual(Display* display, int screen, VisualID visual) {
+  const int wanted[] = {GLX_X_RENDERABLE,
+                        True,
+                        GLX_DRAWABLE_TYPE,
+                        GLX_WINDOW_BIT,
+                        GLX_RENDER_TYPE,
+                        GLX_RGBA_BIT,
+                        GLX_DOUBLEBUFFER,
+                        True,
+                        GLX_RED_SIZE,
+                        8,
+                        GLX_GREEN_SIZE,
+                        8,
+                        GLX_BLUE_SIZE,
+                        8,
+                        None};
+  int count = 0;
+  GLXFBConfig* configs = glXChooseFBConfig(display, screen, wanted, &count);
+  GLXFBConfig best = nullptr;
+  int bestCost = INT_MAX;
+  for (int i = 0; i < count; ++i) {
+    int id = 0, depth = 0, stencil = 0, samples = 0;
+    glXGetFBConfigAttrib(display, configs[i], GLX_VISUAL_ID, &id);
+    if (static_cast<VisualID>(id) != visual) continue;
+    glXGetFBConfigAttrib(display, configs[i], GLX_DEPTH_SIZE, &depth);
+    glXGetFBConfigAttrib(display, configs[i], GLX_STENCIL_SIZE, &stencil);
+    glXGetFBConfigAttrib(display, configs[i], GLX_SAMPLES, &samples);
+    const int cost = depth + stencil + 32 * samples;
+    if (cost < bestCost) best = configs[i], bestCost = cost;
+  }
+  if (configs) XFree(configs);
+  return best;
+}
+
+}  // namespace
+
+std::unique_ptr<GlxContext> GlxContext::Create(Display* display, unsigned long window, std::string* error) {
+  auto fail = [error](const char* text) {
+    if (error) *error = text;
+    return nullptr;
+  };
+  int errorBase = 0, eventBase = 0;
+  if (!glXQueryExtension(display, &errorBase, &eventBase)) return fail("the X server offers no GLX");
+  VisualID visual = 0;
+  int screen = 0;
+  if (!WindowVisual(display, window, &visual, &screen)) return fail("the window is gone");
+  if (!epoxy_has_glx_extension(display, screen, "GLX_ARB_create_context_profile")) {
+    return fail("GLX cannot make core profile contexts");
+  }
+  GLXFBConfig config = ConfigForVisual(display, screen, visual);
+  if (!config) return fail("GLX has no configuration for the window's visual");
+
+  std::unique_ptr<GlxContext> context(new GlxContext(display, window, config, visual));
+  const int attributes[] = {
+      GLX_CONTEXT_MAJOR_VERSION_ARB,    3,   GLX_CONTEXT_MINOR_VERSION_ARB, 3, GLX_CONTEXT_PROFILE_MASK_ARB,
+      GLX_CONTEXT_CORE_PROFILE_BIT_ARB, None};
+  {
+    // GLX reports its failures as X errors.
+    XErrorTrap trap(display);
+    context->context_ = glXCreateContextAttribsARB(display, config, nullptr, True, attributes);
+    if (trap.Failed() || !context->context_) return fail("GLX cannot make an OpenGL 3.3 core context");
+    // An indirect context would send every command through the socket.
+    if (!glXIsDirect(display, static_cast<GLXContext>(context->context_))) {
+      return fail("GLX offers no direct rendering");
+    }
+    context->MakeCurrent();
+    if (trap.Failed()) return fail("GLX cannot draw to the window");
+  }
+  if (!CheckFeatures(error)) return nullptr;
+  return context;
+}
+
+GlxContext::~GlxContext() {
+  if (!context_) return;
+  XErrorTrap trap(display_);  // the window may be gone with its parent
+  glXMakeCurrent(display_, None, nullptr);
+  glXDestroyContext(display_, static_cast<GLXContext>(context_));
+}
+
+void GlxContext::MakeCurrent() {
+  glXMakeCurrent(display_, window_, static_cast<GLXContext>(context_));
+}
+
+std::pair<int, int> GlxContext::WindowSize() const {
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (!XGetGeometry(display_, window_, &root, &x, &y, &width, &height, &border, &depth)) return {0, 0};
+  return {static_cast<int>(width), static_cast<int>(height)};
+}
+
+bool GlxContext::SwapBuffers() {
+  glXSwapBuffers(display_, window_);
+  return true;
+}
+
+bool GlxContext::ReplaceWindow(unsigned long window, std::string* error) {
+  VisualID visual = 0;
+  int screen = 0;
+  if (!WindowVisual(display_, window, &visual, &screen) || visual != visual_) {
+    if (error) *error = "the new window is gone or has another visual";
+    return false;
+  }
+  // Making it current on the new window releases what GLX held for the old one.
+  window_ = window;
+  XErrorTrap trap(display_);
+  MakeCurrent();
+  return true;
+}
+
+}  // namespace gd
