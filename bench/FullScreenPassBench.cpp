@@ -6,6 +6,7 @@
 //   fullscreen_pass_bench [FRAMES]      (300 by default)
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
 
@@ -60,8 +61,18 @@ int main(int argc, char** argv) {
   const int screen = DefaultScreen(display);
   const auto width = static_cast<unsigned>(DisplayWidth(display, screen));
   const auto height = static_cast<unsigned>(DisplayHeight(display, screen));
-  const Window window =
-      XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, width, height, 0, 0, 0);
+  // A window of the visual the player's own window gets.
+  XVisualInfo wanted{};
+  wanted.visualid = gd::GlContext::WindowVisual(display);
+  int count = 0;
+  XVisualInfo* info = wanted.visualid ? XGetVisualInfo(display, VisualIDMask, &wanted, &count) : nullptr;
+  ::Visual* visual = info ? info->visual : DefaultVisual(display, screen);
+  XSetWindowAttributes attributes{};
+  attributes.colormap = XCreateColormap(display, RootWindow(display, screen), visual, AllocNone);
+  const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0, width, height, 0,
+                                      info ? info->depth : DefaultDepth(display, screen), InputOutput, visual,
+                                      CWColormap | CWBorderPixel, &attributes);
+  if (info) XFree(info);
   XMapWindow(display, window);
   XSync(display, False);
   std::string error;

@@ -18,8 +18,8 @@ constexpr int kOrdinaryWidth = 1280, kOrdinaryHeight = 720;
 
 }  // namespace
 
-PlayerWindow::PlayerWindow(_XDisplay* display, XWindow desktop, bool ordinary)
-    : display_(display), desktop_(desktop) {
+PlayerWindow::PlayerWindow(_XDisplay* display, XWindow desktop, bool ordinary, unsigned long visual)
+    : display_(display), desktop_(desktop), visual_(visual) {
   const XWindow root = DefaultRootWindow(display_);
   placement_ = ordinary ? PlayerPlacement::Ordinary
                : desktop == root ? PlayerPlacement::DesktopTopLevel
@@ -46,13 +46,32 @@ PlayerWindow::PlayerWindow(_XDisplay* display, XWindow desktop, bool ordinary)
   // Exposures are drawn at once.
   attributes.event_mask =
       StructureNotifyMask | ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
+  unsigned long mask = CWBackPixel | CWEventMask;
+  int depth = CopyFromParent;
+  ::Visual* chosen = CopyFromParent;
+  XVisualInfo wanted{};
+  wanted.visualid = visual;
+  wanted.screen = DefaultScreen(display_);
+  int found = 0;
+  XVisualInfo* info = visual ? XGetVisualInfo(display_, VisualIDMask | VisualScreenMask, &wanted, &found) : nullptr;
+  if (info) {
+    // A visual other than the parent's needs a colormap and border of its own.
+    chosen = info->visual, depth = info->depth;
+    colormap_ = XCreateColormap(display_, root, chosen, AllocNone);
+    attributes.colormap = colormap_;
+    attributes.border_pixel = 0;
+    mask |= CWColormap | CWBorderPixel;
+    XFree(info);
+  } else {
+    visual_ = 0;
+  }
   {
     XErrorTrap trap(display_);
-    window_ = XCreateWindow(display_, parent, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
-                            0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
-                            &attributes);
+    window_ = XCreateWindow(display_, parent, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
+                            depth, InputOutput, chosen, mask, &attributes);
     if (trap.Failed()) {
       window_ = 0;
+      if (colormap_ != 0) XFreeColormap(display_, colormap_);
       throw std::runtime_error("the player window cannot be created on the desktop window");
     }
   }
@@ -82,9 +101,9 @@ void PlayerWindow::SetDesktopHints() {
 }
 
 PlayerWindow::~PlayerWindow() {
-  if (window_ == 0) return;
   XErrorTrap trap(display_);  // the window may already be gone with its desktop
-  XDestroyWindow(display_, window_);
+  if (window_ != 0) XDestroyWindow(display_, window_);
+  if (colormap_ != 0) XFreeColormap(display_, colormap_);
 }
 
 void PlayerWindow::Show() {

@@ -21,14 +21,18 @@ class PlayerWindow {
  public:
   // Creates the window over `desktop` (DesktopChild, or DesktopTopLevel when
   // `desktop` is the root), or an ordinary window when `ordinary` is set.
-  // Throws std::runtime_error when the desktop window is gone.
-  PlayerWindow(_XDisplay* display, XWindow desktop, bool ordinary);
+  // The window has `visual` (an X visual id) when it is not 0, and its
+  // parent's otherwise. Throws std::runtime_error when the desktop window is
+  // gone.
+  PlayerWindow(_XDisplay* display, XWindow desktop, bool ordinary, unsigned long visual = 0);
   ~PlayerWindow();
   PlayerWindow(const PlayerWindow&) = delete;
   PlayerWindow& operator=(const PlayerWindow&) = delete;
 
   XWindow Id() const { return window_; }
   XWindow Desktop() const { return desktop_; }
+  // The visual asked for at creation; 0 for the parent's.
+  unsigned long Visual() const { return visual_; }
   PlayerPlacement Placement() const { return placement_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -53,6 +57,8 @@ class PlayerWindow {
   _XDisplay* display_;
   XWindow desktop_;
   XWindow window_ = 0;
+  unsigned long visual_;
+  unsigned long colormap_ = 0;  // ours, for a visual of our choice
   PlayerPlacement placement_;
   int width_ = 0, height_ = 0;
   std::vector<XWindow> above_;

@@ -27,6 +27,7 @@
 #include "host/PauseWatch.h"
 #include "host/SceneClasses.h"
 #include "platform/files/UserDirectories.h"
+#include "platform/renderer/GlContext.h"
 #include "platform/x11/XErrorTrap.h"
 #include "runtime/RenderingScale.h"
 
@@ -83,8 +84,10 @@ int PlayerApp::Run() {
   // The monitors matter only on the desktop: a preview window shows one scene.
   if (!options_.ordinaryWindow) monitors_.emplace(display_.get()), monitors_->Watch();
   try {
-    window_ = std::make_unique<PlayerWindow>(display_.get(), desktop_->FindPlayerPlace(),
-                                             options_.ordinaryWindow);
+    // With the visual the renderer presents to most cheaply; a window that
+    // follows the desktop elsewhere keeps it, as the device's context does.
+    window_ = std::make_unique<PlayerWindow>(display_.get(), desktop_->FindPlayerPlace(), options_.ordinaryWindow,
+                                             GlContext::WindowVisual(display_.get()));
     if (!options_.ordinaryWindow) window_->StayAbove(desktop_->CoveredDesktops());
   } catch (const std::runtime_error& e) {
     err_ << "glimmerdeck: " << e.what() << '\n';

@@ -1,5 +1,6 @@
 #include "platform/renderer/GlContext.h"
 
+#include <X11/Xlib.h>
 #include <epoxy/gl.h>
 
 #include "platform/renderer/EglContext.h"
@@ -20,6 +21,11 @@ std::unique_ptr<GlContext> GlContext::CreateForWindow(void* x11Display, unsigned
   auto context = EglContext::CreateForWindow(x11Display, window, error);
   if (!context && error) *error += " (GLX: " + glxError + ")";
   return context;
+}
+
+unsigned long GlContext::WindowVisual(void* x11Display) {
+  auto* display = static_cast<_XDisplay*>(x11Display);
+  return display ? GlxContext::LeanVisual(display, DefaultScreen(display)) : 0;
 }
 
 bool GlContext::CheckFeatures(std::string* error) {

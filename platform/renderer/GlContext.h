@@ -18,6 +18,9 @@ class GlContext {
   // then opens a connection of the context's own).
   static std::unique_ptr<GlContext> CreateForWindow(void* x11Display, unsigned long window,
                                                     std::string* error);
+  // The visual to give a window for a context on it to present as cheaply
+  // as it can (GLX's, without a window depth buffer); 0 when any will do.
+  static unsigned long WindowVisual(void* x11Display);
   virtual ~GlContext() = default;
   GlContext(const GlContext&) = delete;
   GlContext& operator=(const GlContext&) = delete;

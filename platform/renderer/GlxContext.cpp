@@ -12,7 +12,7 @@ namespace gd {
 namespace {
 
 // The window's visual, and the screen it is on; false when the window is gone.
-bool WindowVisual(Display* display, Window window, VisualID* visual, int* screen) {
+bool VisualOf(Display* display, Window window, VisualID* visual, int* screen) {
   XWindowAttributes attributes{};
   XErrorTrap trap(display);
   if (!XGetWindowAttributes(display, window, &attributes) || trap.Failed()) return false;
@@ -21,41 +21,52 @@ bool WindowVisual(Display* display, Window window, VisualID* visual, int* screen
   return true;
 }
 
-// The double-buffered 8-bit RGB configuration that draws to `visual`, with
-// the fewest depth, stencil and sample bits: the device draws its scenes into
-// buffers of its own and the window only receives copies, so a window depth
-// buffer would be memory spent on nothing.
-GLXFBConfig ConfigForVisual(Display* display, int screen, VisualID visual) {
-  const int wanted[] = {GLX_X_RENDERABLE,
-                        True,
-                        GLX_DRAWABLE_TYPE,
-                        GLX_WINDOW_BIT,
-                        GLX_RENDER_TYPE,
-                        GLX_RGBA_BIT,
-                        GLX_DOUBLEBUFFER,
-                        True,
-                        GLX_RED_SIZE,
-                        8,
-                        GLX_GREEN_SIZE,
-                        8,
-                        GLX_BLUE_SIZE,
-                        8,
-                        None};
+// The double-buffered 8-bit RGB configurations of the screen.
+struct Configs {
+  Configs(Display* display, int screen) {
+    // clang-format off
+    const int wanted[] = {GLX_X_RENDERABLE,  True,
+                          GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
+                          GLX_RENDER_TYPE,   GLX_RGBA_BIT,
+                          GLX_DOUBLEBUFFER,  True,
+                          GLX_RED_SIZE,      8,
+                          GLX_GREEN_SIZE,    8,
+                          GLX_BLUE_SIZE,     8,
+                          None};
+    // clang-format on
+    list = glXChooseFBConfig(display, screen, wanted, &count);
+  }
+  ~Configs() {
+    if (list) XFree(list);
+  }
+  GLXFBConfig* list = nullptr;
   int count = 0;
-  GLXFBConfig* configs = glXChooseFBConfig(display, screen, wanted, &count);
+};
+
+// What a configuration spends beyond its colours. The device draws its
+// scenes into buffers of its own and the window only receives copies, so a
+// window depth buffer would be memory spent on nothing (a screen-sized one
+// at that).
+int ExtraBits(Display* display, GLXFBConfig config) {
+  int depth = 0, stencil = 0, samples = 0;
+  glXGetFBConfigAttrib(display, config, GLX_DEPTH_SIZE, &depth);
+  glXGetFBConfigAttrib(display, config, GLX_STENCIL_SIZE, &stencil);
+  glXGetFBConfigAttrib(display, config, GLX_SAMPLES, &samples);
+  return depth + stencil + 32 * samples;
+}
+
+// The leanest configuration that draws to `visual`.
+GLXFBConfig ConfigForVisual(Display* display, int screen, VisualID visual) {
+  const Configs configs(display, screen);
   GLXFBConfig best = nullptr;
   int bestCost = INT_MAX;
-  for (int i = 0; i < count; ++i) {
-    int id = 0, depth = 0, stencil = 0, samples = 0;
-    glXGetFBConfigAttrib(display, configs[i], GLX_VISUAL_ID, &id);
+  for (int i = 0; i < configs.count; ++i) {
+    int id = 0;
+    glXGetFBConfigAttrib(display, configs.list[i], GLX_VISUAL_ID, &id);
     if (static_cast<VisualID>(id) != visual) continue;
-    glXGetFBConfigAttrib(display, configs[i], GLX_DEPTH_SIZE, &depth);
-    glXGetFBConfigAttrib(display, configs[i], GLX_STENCIL_SIZE, &stencil);
-    glXGetFBConfigAttrib(display, configs[i], GLX_SAMPLES, &samples);
-    const int cost = depth + stencil + 32 * samples;
-    if (cost < bestCost) best = configs[i], bestCost = cost;
+    const int cost = ExtraBits(display, configs.list[i]);
+    if (cost < bestCost) best = configs.list[i], bestCost = cost;
   }
-  if (configs) XFree(configs);
   return best;
 }
 
@@ -70,7 +81,7 @@ std::unique_ptr<GlxContext> GlxContext::Create(Display* display, unsigned long w
   if (!glXQueryExtension(display, &errorBase, &eventBase)) return fail("the X server offers no GLX");
   VisualID visual = 0;
   int screen = 0;
-  if (!WindowVisual(display, window, &visual, &screen)) return fail("the window is gone");
+  if (!VisualOf(display, window, &visual, &screen)) return fail("the window is gone");
   if (!epoxy_has_glx_extension(display, screen, "GLX_ARB_create_context_profile")) {
     return fail("GLX cannot make core profile contexts");
   }
@@ -95,6 +106,24 @@ std::unique_ptr<GlxContext> GlxContext::Create(Display* display, unsigned long w
   }
   if (!CheckFeatures(error)) return nullptr;
   return context;
+}
+
+unsigned long GlxContext::LeanVisual(Display* display, int screen) {
+  int errorBase = 0, eventBase = 0;
+  if (!glXQueryExtension(display, &errorBase, &eventBase)) return 0;
+  const Configs configs(display, screen);
+  VisualID best = 0;
+  int bestCost = INT_MAX;
+  for (int i = 0; i < configs.count; ++i) {
+    XVisualInfo* info = glXGetVisualFromFBConfig(display, configs.list[i]);
+    if (!info) continue;
+    const bool plain = info->c_class == TrueColor && info->depth == DefaultDepth(display, screen);
+    const VisualID id = info->visualid;
+    XFree(info);
+    const int cost = ExtraBits(display, configs.list[i]);
+    if (plain && cost < bestCost) best = id, bestCost = cost;
+  }
+  return bestCost == 0 ? best : 0;
 }
 
 GlxContext::~GlxContext() {
@@ -124,7 +153,7 @@ bool GlxContext::SwapBuffers() {
 bool GlxContext::ReplaceWindow(unsigned long window, std::string* error) {
   VisualID visual = 0;
   int screen = 0;
-  if (!WindowVisual(display_, window, &visual, &screen) || visual != visual_) {
+  if (!VisualOf(display_, window, &visual, &screen) || visual != visual_) {
     if (error) *error = "the new window is gone or has another visual";
     return false;
   }

@@ -18,6 +18,9 @@ class GlxContext final : public GlContext {
   // Null, with `error` filled, when the server has no GLX, no direct
   // rendering or no configuration for the window's visual.
   static std::unique_ptr<GlxContext> Create(_XDisplay* display, unsigned long window, std::string* error);
+  // The visual of the default depth whose configuration has no depth,
+  // stencil or sample buffers; 0 when GLX offers none.
+  static unsigned long LeanVisual(_XDisplay* display, int screen);
   ~GlxContext() override;
 
   void MakeCurrent() override;

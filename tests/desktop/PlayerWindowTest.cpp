@@ -17,6 +17,7 @@
 // Xlib's macros come after the test framework.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace gd {
 namespace {
@@ -110,6 +111,37 @@ TEST_F(PlayerWindowTest, AnOrdinaryWindowIsATopLevelWindowOfItsOwn) {
   // A preview: not a desktop player that others close or talk to.
   EXPECT_TRUE(FindPlayerWindows(other_, kPlayerClass).empty());
   EXPECT_EQ(FindPlayerWindows(other_, kPreviewClass), std::vector<XWindow>{window.Id()});
+}
+
+TEST_F(PlayerWindowTest, AWindowHasTheVisualAskedForOrElseItsDesktops) {
+  const Window desktop = test::CreateStandInDesktop(other_, 0, 0, 200, 150, 0);
+  const VisualID standard = XVisualIDFromVisual(DefaultVisual(display_, DefaultScreen(display_)));
+  // Another visual of the server's, of the screen's depth.
+  XVisualInfo wanted{};
+  wanted.screen = DefaultScreen(display_);
+  wanted.depth = DefaultDepth(display_, wanted.screen);
+  int count = 0;
+  XVisualInfo* visuals = XGetVisualInfo(display_, VisualScreenMask | VisualDepthMask, &wanted, &count);
+  VisualID other = 0;
+  for (int i = 0; i < count && other == 0; ++i) {
+    if (visuals[i].visualid != standard) other = visuals[i].visualid;
+  }
+  if (visuals) XFree(visuals);
+  ASSERT_NE(other, 0u) << "the server offers one visual only";
+
+  const struct {
+    unsigned long asked, has, kept;
+  } cases[] = {
+      {0, standard, 0}, {other, other, other}, {0x7FFFFFF, standard, 0},  // no such visual: the desktop's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    PlayerWindow window(display_, desktop, false, c.asked);
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(display_, window.Id(), &attributes));
+    EXPECT_EQ(XVisualIDFromVisual(attributes.visual), c.has);
+    EXPECT_EQ(window.Visual(), c.kept);
+  }
 }
 
 TEST_F(PlayerWindowTest, ItFollowsTheDesktopsSize) {

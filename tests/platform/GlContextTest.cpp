@@ -25,9 +25,20 @@ namespace {
 
 using CreateContext = std::function<std::unique_ptr<GlContext>(Display*, Window, std::string*)>;
 
-Window MapWindow(Display* display, int width, int height, int x = 0) {
-  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, 0, static_cast<unsigned>(width),
-                                            static_cast<unsigned>(height), 0, 0, 0);
+// A window on the root, of the root's visual unless `visual` names another.
+Window MapWindow(Display* display, int width, int height, int x = 0, VisualID visual = 0) {
+  XVisualInfo wanted{};
+  wanted.visualid = visual;
+  int count = 0;
+  XVisualInfo* info = visual ? XGetVisualInfo(display, VisualIDMask, &wanted, &count) : nullptr;
+  XSetWindowAttributes attributes{};
+  attributes.colormap =
+      XCreateColormap(display, DefaultRootWindow(display), info ? info->visual : DefaultVisual(display, 0), AllocNone);
+  const Window window =
+      XCreateWindow(display, DefaultRootWindow(display), x, 0, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height), 0, info ? info->depth : CopyFromParent, InputOutput,
+                    info ? info->visual : CopyFromParent, CWColormap | CWBorderPixel | CWBackPixel, &attributes);
+  if (info) XFree(info);
   XMapWindow(display, window);
   XSync(display, False);
   return window;
@@ -89,6 +100,21 @@ TEST_F(GlContextTest, EachWayOfPresentingShowsTheFrameAndFollowsANewWindow) {
     XDestroyWindow(display_, first);
     XDestroyWindow(display_, second);
   }
+}
+
+TEST_F(GlContextTest, OnAWindowOfTheVisualItAsksForAContextDrawsWithoutADepthBuffer) {
+  const VisualID lean = GlContext::WindowVisual(display_);
+  ASSERT_NE(lean, 0u);
+  const Window window = MapWindow(display_, 160, 120, 0, lean);
+  std::string error;
+  auto context = GlContext::CreateForWindow(display_, window, &error);
+  ASSERT_TRUE(context) << error;
+  context->MakeCurrent();
+  GLint depthKind = -1;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depthKind);
+  EXPECT_EQ(depthKind, GL_NONE);
+  Present(*context, 1, 0, 1);
+  EXPECT_TRUE(Shows(display_, window, 0xFF00FF));
 }
 
 TEST_F(GlContextTest, AWindowGoneBeforeItsContextIsNoFailureOfTheContext) {
