@@ -8,6 +8,7 @@
 # peak memory), the same CPU and memory as the system measured them, and the
 # CPU the X server spent taking the frames in.
 # Builds the release player first when it is missing (GD_PLAYER names another).
+# GD_SETTINGS gives other settings, e.g. '{"Show dialog": 0, "Rendering scale": 100}'.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -18,7 +19,8 @@ player=${GD_PLAYER:-build/release/host/glimmerdeck}  # GD_PLAYER: another build 
 
 source bench/player_session.sh
 # No dialog at start: the figures are the wallpaper's own.
-echo '{"Show dialog": 0}' >"$settings"
+noDialog='{"Show dialog": 0}'
+echo "${GD_SETTINGS:-$noDialog}" >"$settings"
 /usr/bin/time -v -o "$work/time.txt" "$player" --stats "$@" 2>"$work/stats.txt" &
 runner=$!
 sleep "$seconds"

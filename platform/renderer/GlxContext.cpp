@@ -89,9 +89,12 @@ std::unique_ptr<GlxContext> GlxContext::Create(Display* display, unsigned long w
   if (!config) return fail("GLX has no configuration for the window's visual");
 
   std::unique_ptr<GlxContext> context(new GlxContext(display, window, config, visual));
-  const int attributes[] = {
-      GLX_CONTEXT_MAJOR_VERSION_ARB,    3,   GLX_CONTEXT_MINOR_VERSION_ARB, 3, GLX_CONTEXT_PROFILE_MASK_ARB,
-      GLX_CONTEXT_CORE_PROFILE_BIT_ARB, None};
+  // clang-format off
+  const int attributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB, 3,
+                            GLX_CONTEXT_MINOR_VERSION_ARB, 3,
+                            GLX_CONTEXT_PROFILE_MASK_ARB,  GLX_CONTEXT_CORE_PROFILE_BIT_ARB,
+                            None};
+  // clang-format on
   {
     // GLX reports its failures as X errors.
     XErrorTrap trap(display);
