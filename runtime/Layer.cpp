@@ -262,12 +262,11 @@ void DS_2D_Light::DrawSpriteStream(const SpriteStream& stream) {
     if (stream.blend == 1) device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
     device->DrawIndexedPrimitive(stream.primitiveType, 0, 0, stream.vertexCount, 0, stream.triangleCount);
   }
+  // Both operations stay MODULATE: layers that draw their own textured
+  // quads with vertex alpha (the falling code's glyphs) rely on it.
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  // The alpha operation goes back to the device's default so that the
-  // colour quads drawn after the objects (the fade) keep their own alpha.
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
   device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
 }
 
@@ -277,10 +276,17 @@ void DS_2D_Light::DrawColourQuad(const ScreenQuad& quad) {
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
   device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  // The quad's alpha is its vertex alpha alone, whatever alpha operation the
+  // objects before it left (modulating would square the fade's level); that
+  // operation is theirs and stays for the next frame.
+  DWORD alphaOp = D3DTOP_SELECTARG1;
+  device->GetTextureStageState(0, D3DTSS_ALPHAOP, &alphaOp);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
   device->SetVertexShader(nullptr);
   device->SetFVF(kColourVertexFvf);
   device->SetStreamSource(0, quad.buffer.Get(), 0, sizeof(ColourVertex));
   device->DrawPrimitive(quad.type, 0, quad.count);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOp);
   device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
   device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
 }

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "layers/CodeRain.h"
 #include "layers/MatrixCodeLight.h"
 #include "platform/renderer/CurrentDevice.h"
 #include "platform/renderer/ImageResample.h"
 #include "tests/layers/LayerTestSupport.h"
+#include "tests/sprites/SpriteTestSupport.h"
 
 namespace gd {
 namespace {
@@ -358,6 +360,50 @@ TEST_F(MatrixCodeDrawTest, ADropFallsDownItsColumnFrameByFrame) {
   EXPECT_TRUE(std::is_sorted(lowest.begin(), lowest.end())) << "the drop never climbs";
   EXPECT_GE(lowest.front(), 0);
   EXPECT_GT(lowest.back(), lowest.front()) << "the drop moved down";
+}
+
+// A sprite stream drawn after the glyphs must leave them the stage states
+// they draw with: from the second frame on the glyphs keep their half
+// transparency and the unused quads of the batch stay invisible, exactly as
+// on a slide without sprites, everywhere away from the sprite.
+TEST_F(MatrixCodeDrawTest, ASpriteStreamOnTheSlideChangesNoGlyphFromTheSecondFrameOn) {
+  std::vector<std::vector<D3DCOLOR>> frames[2];
+  for (bool withSprite : {false, true}) {
+    doc_ = EmptyDocument();
+    auto layer = Layer(0x4060A0, 64, 48);
+    layer->CellSize().Set(8);
+    layer->Density().Set(100);
+    layer->Transparency().Set(50);  // glyphs half transparent, fading ones a quarter
+    auto slide = std::make_shared<DS_SlideContainer>();
+    slide->Show().Set(1000);
+    slide->Layer() = layer;
+    if (withSprite) {
+      auto sprites = std::make_unique<testing_sprites::PlacedSprites>();
+      sprites->x = 58, sprites->y = 42;
+      sprites->Size().Set(8);  // covers 54…62 × 38…46
+      sprites->Picture().Store(AddPicture(MakeBmp(8, 8, 0xFF00FF), u"sprite.bmp"));
+      slide->Descriptions().push_back(std::move(sprites));
+    }
+    doc_.root->Slides().push_back(slide);
+    Play(std::move(doc_), Stretch);
+    std::srand(7);  // the same rain on both slides
+    for (int frame = 0; frame < 10; ++frame) frames[withSprite].push_back(Frame(0.1 * frame));
+  }
+  int glyphs = 0;
+  for (size_t frame = 0; frame < frames[0].size(); ++frame) {
+    SCOPED_TRACE(frame);
+    int differing = 0;
+    for (UINT y = 0; y < kHeight; ++y) {
+      for (UINT x = 0; x < kWidth; ++x) {
+        if (x >= 50 && y >= 34) continue;  // the sprite and a margin around it
+        const D3DCOLOR alone = At(frames[0][frame], x, y) & 0xFFFFFF;
+        glyphs += alone != 0x4060A0;
+        differing += !testing_layers::IsRgb(At(frames[1][frame], x, y), alone, 2);
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+  EXPECT_GT(glyphs, 100) << "the rain shows";
 }
 
 TEST_F(MatrixCodeDrawTest, KeepsDrawingAfterTheDeviceIsLostAndReset) {
