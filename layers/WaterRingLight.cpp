@@ -192,11 +192,24 @@ void DS_WaterRingLight::FinishFrame() {
   Context().DrawBars();
 }
 
-void DS_WaterRingLight::DrawSpriteStream(const SpriteStream& stream) {
+template <class Draw>
+void DS_WaterRingLight::Unlit(Draw draw) {
   IDirect3DDevice9* device = CurrentDevice();
   if (device) device->SetRenderState(D3DRS_LIGHTING, FALSE);
-  DS_2D_Light::DrawSpriteStream(stream);
+  draw();
   if (device) device->SetRenderState(D3DRS_LIGHTING, TRUE);
+}
+
+void DS_WaterRingLight::DrawSpriteStream(const SpriteStream& stream) {
+  Unlit([&] { DS_2D_Light::DrawSpriteStream(stream); });
+}
+
+void DS_WaterRingLight::DrawMeshArray(const MeshItem& mesh) {
+  Unlit([&] { DS_2D_Light::DrawMeshArray(mesh); });
+}
+
+void DS_WaterRingLight::DrawMeshTwoSided(const MeshItem& mesh) {
+  Unlit([&] { DS_2D_Light::DrawMeshTwoSided(mesh); });
 }
 
 void DS_WaterRingLight::DrawColourQuad(const ScreenQuad& quad) {

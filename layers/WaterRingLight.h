@@ -45,7 +45,11 @@ class DS_WaterRingLight : public Stored<DS_WaterRingLight, DS_2D_Light> {
     f.template Section<DS_2D_Light>(*this);
   }
 
+  // The objects' draw services run unlit: the light, the material and the
+  // highlights are the water's alone.
   void DrawSpriteStream(const SpriteStream& stream) override;
+  void DrawMeshArray(const MeshItem& mesh) override;
+  void DrawMeshTwoSided(const MeshItem& mesh) override;
   void CreateDeviceObjects() override;
   void ResetDeviceObjects() override;
   void LoseDeviceObjects() override;
@@ -80,6 +84,9 @@ class DS_WaterRingLight : public Stored<DS_WaterRingLight, DS_2D_Light> {
   // Draws the water textured with `texture` under the layer's zoom.
   void DrawWaterWith(IDirect3DTexture9* texture);
   float PictureAspect() const;
+  // Runs `draw` with lighting off, and turns it on again for the water.
+  template <class Draw>
+  static void Unlit(Draw draw);
 
   MediaParamT<int32_t> overlay_{0};
   MediaParamT<uint32_t> waveSpeed_{0};

@@ -7,11 +7,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
+#include <string_view>
 
 #include "layers/WaterRingLight.h"
+#include "objects3d/Butterfly.h"
+#include "objects3d/LeafFall.h"
 #include "platform/renderer/CurrentDevice.h"
+#include "platform/renderer/ImageCodec.h"
 #include "tests/layers/LayerTestSupport.h"
+#include "tests/sprites/SpriteTestSupport.h"
 
 namespace gd {
 namespace {
@@ -249,6 +255,104 @@ TEST_F(WaterRingDrawTest, ALostDeviceReleasesTheWaterBuffersAndTheResetRebuildsT
   Flatten(layer);
   const auto pixels = Frame(0.15);
   EXPECT_TRUE(testing_layers::IsRgb(At(pixels, 12, 24), kRed, 12));
+}
+
+// --- 3D objects on the water
+
+// A leaf: a square 100 units across in the x-z plane.
+constexpr std::string_view kLeafMesh = R"(xof 0303txt 0032
+Mesh Leaf {
+  4;
+  -50.0; 0.0; 50.0;,
+  50.0; 0.0; 50.0;,
+  50.0; 0.0; -50.0;,
+  -50.0; 0.0; -50.0;;
+  2;
+  3; 0, 1, 2;,
+  3; 0, 2, 3;;
+  MeshNormals { 1; 0.0; 1.0; 0.0;; 2; 3; 0, 0, 0;, 3; 0, 0, 0;; }
+  MeshTextureCoords { 4; 0.0; 0.0;, 1.0; 0.0;, 1.0; 1.0;, 0.0; 1.0;; }
+}
+)";
+
+// Falling leaves (drawn two-sided), butterflies (a mesh array with a
+// two-sided item) and, drawn before them, a sprite, over a grey picture, on
+// a given layer. The random numbers
+// both layers draw are lined up, so the objects fly the same way on both.
+class ObjectsOnWaterTest : public testing_layers::LayerPlaybackTest {
+ protected:
+  static constexpr uint32_t kGrey = 0x404040;
+
+  // Frames 1 to `count` of the slide; `water` puts the objects on a water-ring layer.
+  std::vector<std::vector<D3DCOLOR>> Frames(bool water, int count) {
+    doc_ = EmptyDocument();
+    Counted<DS_2D_Light> layer;
+    if (water) {
+      auto rings = std::make_shared<DS_WaterRingLight>();
+      rings->DropRate().Set(0);
+      layer = rings;
+    } else {
+      layer = std::make_shared<DS_2D_Light>();
+    }
+    layer->Picture().Store(AddPicture(MakeBmp(64, 48, kGrey)));
+    auto slide = std::make_shared<DS_SlideContainer>();
+    slide->Show().Set(1000);
+    slide->Layer() = layer;
+    auto leaves = std::make_unique<DS_3D_in_2D_array_Constructor>();
+    leaves->MeshFile().name = u"leaf.x";
+    leaves->MeshFile().data = std::vector<uint8_t>(kLeafMesh.begin(), kLeafMesh.end());
+    leaves->TextureFile().name = u"leaf.bmp";
+    leaves->TextureFile().data =
+        testing_layers::PatternBmp(8, 8, [](int x, int y) { return (x / 4 + y / 4) % 2 ? 0xC06000u : 0x30A020u; });
+    leaves->Count().Set(20);
+    leaves->Size().Set(16);
+    slide->Descriptions().push_back(std::move(leaves));
+    auto butterflies = std::make_unique<DS_ButterflyConstructor>();
+    butterflies->Count().Set(3);
+    butterflies->Size().Set(40);
+    slide->Descriptions().push_back(std::move(butterflies));
+    auto sprite = std::make_unique<testing_sprites::PlacedSprites>();
+    sprite->x = 8, sprite->y = 8;
+    sprite->Size().Set(8);
+    sprite->Picture().Store(AddPicture(MakeBmp(8, 8, 0xE0E0E0), u"sprite.bmp"));
+    slide->Descriptions().push_back(std::move(sprite));
+    doc_.root->Slides().push_back(slide);
+    // Each drop of the water takes two random numbers: one as the layer is
+    // made (before the objects), one as the slide starts (before they move).
+    std::srand(11);
+    if (!water) (void)Rand(), (void)Rand();
+    Play(std::move(doc_), Stretch);
+    if (!water) (void)Rand(), (void)Rand();
+    std::vector<std::vector<D3DCOLOR>> frames;
+    for (int i = 1; i <= count; ++i) frames.push_back(Frame(0.1 * i));
+    if (const char* dir = std::getenv("GD_TEST_PNG_DIR")) {
+      const auto& last = frames.back();
+      WritePng(std::string(dir) + (water ? "/objects-on-water.png" : "/objects-on-plain-layer.png"), kWidth, kHeight,
+               reinterpret_cast<const uint8_t*>(last.data()), kWidth * 4);
+    }
+    return frames;
+  }
+};
+
+// The water's light, material and highlights are its own: leaves and
+// butterflies over it look exactly as over a plain layer wherever they cover
+// the picture.
+TEST_F(ObjectsOnWaterTest, LeavesAndButterfliesLookAsOnAPlainLayer) {
+  const auto plain = Frames(false, 8);
+  const auto water = Frames(true, 8);
+  int covered = 0;
+  for (size_t f = 0; f < plain.size(); ++f) {
+    SCOPED_TRACE(f + 1);
+    int differing = 0;
+    for (size_t i = 0; i < plain[f].size(); ++i) {
+      const D3DCOLOR p = plain[f][i] & 0xFFFFFF;
+      if (testing_layers::IsRgb(p, kGrey, 2)) continue;  // the picture: the water may move it
+      ++covered;
+      differing += !testing_layers::IsRgb(water[f][i], p, 3);
+    }
+    EXPECT_EQ(differing, 0);
+  }
+  EXPECT_GT(covered, 8 * 100) << "the objects show";
 }
 
 }  // namespace
