@@ -74,6 +74,10 @@ class FakeLake2D : public Stored<FakeLake2D, DS_2D_Light> {
   void DrawBackground() override;
   void Update(float time) override;
   void ReloadPicture() override;
+  // The reflection ripples on a clock of its own, below the picture.
+  bool MayChange() const override { return true; }
+  bool CoversScreen() const override { return false; }
+  bool BackgroundIsPicture() const override { return false; }
 
   MediaSpeedParam& Speed() { return speed_; }
   UINTSclaleTo<float>& BumpTiling() { return bumpTiling_; }

@@ -78,6 +78,10 @@ class DS_FlameLight : public Stored<DS_FlameLight, DS_2D_Light> {
   void Update(float time) override;
   // Any non-zero distortion switch counts as on, here and in FinishFrame.
   bool HasOwnPass() const override { return distortionEnabled_.Value() != 0; }
+  // The fire and the haze run on clocks of their own; the fire band lies over the picture.
+  bool MayChange() const override { return true; }
+  bool CoversScreen() const override { return false; }
+  bool BackgroundIsPicture() const override { return false; }
   // The picture, then the fire band and the haze quad fitted to it.
   void ReloadPicture() override;
 

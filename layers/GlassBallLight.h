@@ -79,6 +79,10 @@ class DS_GlassBallLight : public Stored<DS_GlassBallLight, DS_2D_Light> {
   void SetScreenSize(int32_t width, int32_t height) override;
   void SetPicturePosition(PicturePosition mode) override;
   bool HasOwnPass() const override { return true; }
+  // The ball spins and follows the camera; the picture is shown only inside it, over the backdrop.
+  bool MayChange() const override { return true; }
+  bool CoversScreen() const override { return false; }
+  bool BackgroundIsPicture() const override { return false; }
 
   DS_ImageFileLink& Highlight() { return highlight_; }
   DS_ImageFileLink& SecondHighlight() { return secondHighlight_; }

@@ -52,6 +52,10 @@ class DS_MatrixCodeLight : public Stored<DS_MatrixCodeLight, DS_2D_Light> {
   void SetPicturePosition(PicturePosition mode) override;
   void DrawTexturedQuad(const ScreenQuad& quad) override;
   void ReloadPicture() override;
+  // The code falls a step every frame, over the picture, over black or over nothing.
+  bool MayChange() const override { return true; }
+  bool CoversScreen() const override { return false; }
+  bool BackgroundIsPicture() const override { return false; }
 
   MediaParamT<uint32_t>& CellSize() { return cellSize_; }
   MediaParamT<uint32_t>& Density() { return density_; }

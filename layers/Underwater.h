@@ -42,6 +42,10 @@ class FakeUndervater : public Stored<FakeUndervater, DS_2D_Light> {
   void FinishFrame() override;
   void Update(float time) override;
   bool HasOwnPass() const override { return true; }
+  // The wobble runs on a clock of its own and redraws the finished slide.
+  bool MayChange() const override { return true; }
+  bool CoversScreen() const override { return false; }
+  bool BackgroundIsPicture() const override { return false; }
   // While FinishFrame draws, the finished slide; otherwise as the plain layer.
   IDirect3DTexture9* SceneTextureSlot() const override;
 

@@ -63,6 +63,10 @@ class DS_WaterRingLight : public Stored<DS_WaterRingLight, DS_2D_Light> {
   void BeginTargets() override;
   LayerTargets& EndTargets(bool clear) override;
   bool HasOwnPass() const override { return overlay_.Value() == 1; }
+  // The water moves every frame and refracts what lies under it.
+  bool MayChange() const override { return true; }
+  bool CoversScreen() const override { return false; }
+  bool BackgroundIsPicture() const override { return false; }
 
   MediaParamT<int32_t>& Overlay() { return overlay_; }
   MediaParamT<uint32_t>& WaveSpeed() { return waveSpeed_; }

@@ -1,7 +1,5 @@
 #include "runtime/Layer.h"
 
-#include <typeinfo>
-
 #include "document/ResourceManager.h"
 #include "platform/renderer/CurrentDevice.h"
 
@@ -177,15 +175,10 @@ void DS_2D_Light::DrawBackground() {
 void DS_2D_Light::Update(float time) { camera_.Update(time); }
 
 bool DS_2D_Light::MayChange() const {
-  // A variant draws effects of its own with clocks of their own.
-  if (typeid(*this) != typeid(DS_2D_Light)) return true;
   return camera_.IsEnabled();
 }
 
 bool DS_2D_Light::CoversScreen() const {
-  // A variant draws its own way (a ball over a backdrop, code over black…),
-  // so only the plain layer is known to cover every pixel.
-  if (typeid(*this) != typeid(DS_2D_Light)) return false;
   // Zoomed out below 1 the camera would show beyond the picture's edges.
   return backgroundQuad_.texture && Context().Camera()._11 >= 1.0f && Context().Camera()._22 >= 1.0f;
 }
@@ -321,7 +314,7 @@ LayerTargets& DS_2D_Light::EndTargets(bool clear) {
 
 void DS_2D_Light::DrawObjects(const std::vector<Counted<DS_ABObj>>& objects, int targetsNeeded) {
   sceneTexture_ = loaded_.texture;
-  imageIsPicture_ = typeid(*this) == typeid(DS_2D_Light) && backgroundQuad_.texture;
+  imageIsPicture_ = BackgroundIsPicture() && backgroundQuad_.texture;
   for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
     DS_ABObj& object = **it;
     if (object.NeedsOwnTarget()) {

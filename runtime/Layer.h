@@ -146,14 +146,17 @@ class DS_2D_Light : public Stored<DS_2D_Light, DS_IOF_Item> {
   // True for variants that draw a full-screen pass of their own in FinishFrame.
   virtual bool HasOwnPass() const { return false; }
   virtual void ReloadPicture();
-  // Whether the layer can look different from one frame to the next. The base
-  // layer changes only while its camera pans; a variant changes unless it
-  // says otherwise.
+  // Each layer class answers the next three for itself.
+  // Whether the layer can look different from one frame to the next. The
+  // plain layer changes only while its camera pans.
   virtual bool MayChange() const;
   // Whether the background drawn covers every pixel of the screen, so that
   // clearing the screen before it changes nothing (with the Fit position the
   // bars cover what the picture leaves free).
   virtual bool CoversScreen() const;
+  // Whether DrawBackground draws the picture alone, just as the plain layer
+  // does (see ImageIsPicture).
+  virtual bool BackgroundIsPicture() const { return true; }
 
   // Draws the slide's runtime objects, last to first, feeding screen effects
   // the image drawn before them; `targetsNeeded` as counted by the slideshow.
