@@ -104,9 +104,18 @@ TEST(FlameLayout, VersionOneKeepsTheFireSpeedAndDropsTheTwoPictures) {
 
 TEST(FlameLayout, Defaults) {
   DS_FlameLight flame;
-  EXPECT_FLOAT_EQ(flame.Distortion().strength.Converted() * 0.05f, 0.0025f);
-  EXPECT_FLOAT_EQ(flame.Distortion().bumpScale.Converted(), 0.208f);
+  EXPECT_EQ(flame.FireEnabled().Value(), 1);
+  EXPECT_EQ(flame.DistortionEnabled().Value(), 1);
+  EXPECT_EQ(flame.FireDepth().Value(), 0u);
+  EXPECT_EQ(flame.Distortion().bumpMap.Key(), (FileKey{u"brindle.dll", 62}));
+  EXPECT_EQ(flame.Distortion().effectLink.Key(), (FileKey{u"brindle.dll", 63}));
+  // Stored 50, 25 and 88: speed 0.05, strength 0.05, bump scale 0.208.
+  EXPECT_EQ(flame.Distortion().speed.Value(), 50u);
   EXPECT_FLOAT_EQ(flame.Distortion().speed.Converted(), 0.05f);
+  EXPECT_EQ(flame.Distortion().strength.Value(), 25u);
+  EXPECT_FLOAT_EQ(flame.Distortion().strength.Converted(), 0.05f);
+  EXPECT_EQ(flame.Distortion().bumpScale.Value(), 88u);
+  EXPECT_FLOAT_EQ(flame.Distortion().bumpScale.Converted(), 0.208f);
   EXPECT_TRUE(flame.HasOwnPass());
   flame.DistortionEnabled().Set(0);
   EXPECT_FALSE(flame.HasOwnPass());

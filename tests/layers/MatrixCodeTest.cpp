@@ -211,22 +211,98 @@ TEST(CodeRain, GlitchCountOneMarksNoCell) {
   }
 }
 
+// Grids of one cell, one row or one column leave nothing to choose from for
+// a random row, a flickering cell or a glitch: the rain still runs, shows
+// only cells of its grid and only glyphs of its sheet.
 TEST(CodeRain, TinyGridsNeitherDivideByZeroNorOverrun) {
-  RainSettings settings;
-  settings.cell = 100;
-  settings.flicker = 1;
-  settings.density = 100;
-  settings.dropMode = 1;
-  CodeRain rain(settings, 10, 10);  // one cell
-  for (int i = 0; i < 200; ++i) {
-    rain.StepColumns(false);
-    rain.SpawnDrops();
-    rain.ResetScan();
-    GlyphOut out;
-    while (rain.NextGlyph(out, 1, 1, 0, 0)) {
+  struct Case {
+    int32_t width, height;
+    int columns, rows;
+  } cases[] = {{10, 10, 1, 1}, {0, 0, 1, 1}, {10, 1000, 1, 11}, {1000, 10, 11, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    RainSettings settings;
+    settings.cell = 100;
+    settings.flicker = 1;
+    settings.density = 100;
+    settings.dropMode = 1;
+    settings.glitches = 3;
+    settings.glyphCount = 4;
+    CodeRain rain(settings, c.width, c.height);
+    ASSERT_EQ(rain.Columns(), c.columns);
+    ASSERT_EQ(rain.Rows(), c.rows);
+    int shown = 0;
+    for (int i = 0; i < 200; ++i) {
+      rain.StepColumns(false);
+      rain.SpawnDrops();
+      for (int column = 0; column < rain.Columns(); ++column) {
+        EXPECT_GE(rain.Column(column).row, 0) << "drop mode 1 never scrolls a column";
+      }
+      rain.ResetScan();
+      GlyphOut out;
+      int scanned = 0;
+      while (rain.NextGlyph(out, 1, 1, 0, 0)) {
+        ++scanned;
+        EXPECT_LT(out.column, rain.Columns());
+        EXPECT_LT(out.row, rain.Rows());
+        EXPECT_LE(out.vBottom, 1.0f);
+      }
+      EXPECT_LE(scanned, rain.Columns() * rain.Rows());
+      EXPECT_EQ(out.colourMask >> 24, 0u);
+      shown += scanned;
     }
+    EXPECT_GT(shown, 0) << "the rain ran";
   }
-  SUCCEED();
+}
+
+// Where new drops start, by drop mode: 0 scrolls the whole column (head row
+// -1), 1 starts at a random row of the upper half and writes downwards from
+// there, 2 chooses between the two.
+TEST(CodeRain, DropModesStartDropsScrollingOrAtARowInTheUpperHalf) {
+  struct Case {
+    int32_t mode;
+    double scrollingShare;
+  } cases[] = {{0, 1.0}, {1, 0.0}, {2, 0.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    RainSettings settings;
+    settings.cell = 1;
+    settings.density = 100;  // a drop in every idle column
+    settings.glitches = 0;
+    settings.dropMode = c.mode;
+    CodeRain rain(settings, 1999, 39);  // 2000 columns, 40 rows
+    rain.SpawnDrops();
+    int scrolling = 0;
+    for (int column = 0; column < rain.Columns(); ++column) {
+      const int row = rain.Column(column).row;
+      if (row == -1) {
+        ++scrolling;
+      } else {
+        EXPECT_GE(row, 0);
+        EXPECT_LT(row, 20) << "the upper half";
+      }
+    }
+    EXPECT_NEAR(static_cast<double>(scrolling) / rain.Columns(), c.scrollingShare, 0.05);
+  }
+
+  // A drop of mode 1 writes at its head row and moves down, leaving the rows
+  // above it and the rest of the column as they were.
+  RainSettings settings;
+  settings.cell = 10;
+  settings.glitches = 0;
+  settings.dropMode = 1;
+  settings.glyphCount = 3;
+  CodeRain rain(settings, 0, 90);  // one column, ten rows
+  rain.Column(0) = {3, 0, 4};
+  for (int step = 0; step < 3; ++step) {
+    rain.Column(0).delay = 0;
+    rain.StepColumns(false);
+  }
+  for (int r = 0; r < rain.Rows(); ++r) {
+    EXPECT_EQ(CodeRain::Glyph(rain.Cell(0, r)) != 0, r >= 4 && r <= 6) << r;
+  }
+  EXPECT_EQ(rain.Column(0).row, 7);
+  EXPECT_EQ(rain.Column(0).remaining, 0);
 }
 
 // --- On a device

@@ -58,10 +58,10 @@ TEST(WaterRingLayout, BothVersionsReadAndTheCurrentOneWritesBackByteForByte) {
 }
 
 TEST(WaterRing, Damping) {
-  EXPECT_FLOAT_EQ(Damping(0), 0.9f);
-  EXPECT_FLOAT_EQ(Damping(49), 0.9f + 49 * 0.09f * 0.02f);
-  EXPECT_FLOAT_EQ(Damping(50), 0.99f);
-  EXPECT_FLOAT_EQ(Damping(100), 0.999f);
+  // Below 50 the damping rises by 0.0018 a step, from 50 on by 0.00018.
+  const std::pair<uint32_t, float> cases[] = {{0, 0.9f},   {25, 0.945f},  {49, 0.9882f},
+                                              {50, 0.99f}, {75, 0.9945f}, {100, 0.999f}};
+  for (const auto& [value, damping] : cases) EXPECT_NEAR(Damping(value), damping, 1e-6f) << value;
 }
 
 TEST(WaterRing, RefractionTable) {
@@ -72,7 +72,8 @@ TEST(WaterRing, RefractionTable) {
   EXPECT_NEAR(table[0].bend, 1.333f * std::sqrt(1 - c * c), 1e-4);
   EXPECT_EQ(table[0].colour, 0xFD000000u) << "255³ = 0xFD02FF: its upper two bytes become alpha";
   EXPECT_EQ(table[255].colour, 0u);
-  EXPECT_EQ(table[128].colour, (static_cast<uint32_t>(127 * 127 * 127) & 0xFFFF0000u) << 8);
+  EXPECT_EQ(table[128].colour, 0x1F000000u) << "127³ = 0x1F417F";
+  EXPECT_EQ(table[192].colour, 0x03000000u) << "63³ = 0x03D0BF";
 }
 
 TEST(WaterRing, GridOfAFourByThreePictureAndTheVertexLimit) {
