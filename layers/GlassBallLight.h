@@ -105,6 +105,8 @@ class DS_GlassBallLight : public Stored<DS_GlassBallLight, DS_2D_Light> {
   PicturePosition BallMode() const { return ballMode_; }
   float FitX() const { return fitX_; }
   float FitY() const { return fitY_; }
+  // The ball's texture matrix as the last ball transforms set it.
+  const D3DXMATRIX& TextureMatrix() const { return texture_; }
   IDirect3DTexture9* BumpMap() const { return bumpMap_.Get(); }
   IDirect3DTexture9* Mask() const { return mask_.Get(); }
   IDirect3DTexture9* Gradient() const { return gradient_.Get(); }

@@ -38,20 +38,41 @@ TEST(GlassBallLayout, ReadsAndWritesBackByteForByte) {
   const Bytes stored = w.TakeBytes();
   auto ball = ReadLayerAs<DS_GlassBallLight>(stored);
   ASSERT_TRUE(ball);
+  EXPECT_EQ(ball->Highlight().Key(), (FileKey{u"shine.png", 10}));
+  EXPECT_EQ(ball->SecondHighlight().Key(), (FileKey{u"glint.png", 11}));
+  EXPECT_EQ(ball->Stand().Key(), (FileKey{u"stand.png", 12}));
   EXPECT_EQ(ball->Backdrop().Key(), (FileKey{u"room.jpg", 13}));
   EXPECT_FLOAT_EQ(ball->SpinSpeed().Converted(), 1.5f);
   EXPECT_EQ(ball->BallPosition().Value(), (POINT{-40, 12}));
+  EXPECT_EQ(ball->BallSize().Value(), 80u);
+  EXPECT_EQ(ball->Lens().Value(), 30u);
   EXPECT_EQ(ball->HighlightOn().Value(), 0);
+  EXPECT_EQ(ball->SecondHighlightOn().Value(), 1);
+  EXPECT_EQ(ball->StandOn().Value(), 1);
+  EXPECT_EQ(ball->BackdropPictureOn().Value(), 1);
   EXPECT_EQ(ball->SpinMode().Value(), 2);
+  EXPECT_EQ(ball->GradientTop().Value(), 0x00204060u);
   EXPECT_EQ(ball->GradientBottom().Value(), 0x00A0C0E0u);
+  EXPECT_EQ(ball->Picture().Key(), (FileKey{u"hills.jpg", 7}));
+  EXPECT_EQ(ball->Camera().Speed().Value(), 40u);
   EXPECT_EQ(WriteLayer(*ball), stored);
 
   DS_GlassBallLight defaults;
   EXPECT_EQ(defaults.Highlight().Key(), (FileKey{u"brindle.dll", 58}));
   EXPECT_EQ(defaults.SecondHighlight().Key(), (FileKey{u"brindle.dll", 59}));
   EXPECT_EQ(defaults.Stand().Key(), (FileKey{u"brindle.dll", 60}));
-  EXPECT_EQ(defaults.SpinMode().Value(), 3);
+  EXPECT_EQ(defaults.Backdrop().Key(), (FileKey{u"brindle.dll", 5}));
   EXPECT_FLOAT_EQ(defaults.SpinSpeed().Converted(), 1.0f);
+  EXPECT_EQ(defaults.BallPosition().Value(), (POINT{0, 0}));
+  EXPECT_EQ(defaults.BallSize().Value(), 100u);
+  EXPECT_EQ(defaults.Lens().Value(), 0u);
+  EXPECT_EQ(defaults.HighlightOn().Value(), 1);
+  EXPECT_EQ(defaults.SecondHighlightOn().Value(), 1);
+  EXPECT_EQ(defaults.StandOn().Value(), 0);
+  EXPECT_EQ(defaults.BackdropPictureOn().Value(), 0);
+  EXPECT_EQ(defaults.SpinMode().Value(), 3);
+  EXPECT_EQ(defaults.GradientTop().Value(), 0u);
+  EXPECT_EQ(defaults.GradientBottom().Value(), 0u);
 }
 
 TEST(GlassBall, BumpMapAtKnownTexels) {
@@ -155,6 +176,62 @@ TEST_F(GlassBallDrawTest, TheSlideShowsInsideACircleWithTheBackdropOutside) {
   EXPECT_EQ(CurrentDevice()->TestCooperativeLevel(), S_OK);
   EXPECT_TRUE(testing_layers::IsRgb(At(pixels, 32, 24), kRed, 24));
   EXPECT_TRUE(testing_layers::IsRgb(At(pixels, 0, 0), kBlue, 24));
+}
+
+// A backdrop picture half as wide as the screen, fitted: 32 × 48 on 64 × 48
+// stands 16 pixels in from each side. The bars are a pixel wider than that
+// gap (17) and a pixel high top and bottom, so fit x = 32 ÷ (32 + 34) and
+// fit y = 48 ÷ (48 + 2); the ball stands back by that fit.
+TEST_F(GlassBallDrawTest, AFittedBackdropPictureGetsBarsAndTheBallItsFit) {
+  constexpr uint32_t kGreen = 0x00C000;
+  auto ball = Ball();
+  ball->Backdrop().Store(AddPicture(MakeBmp(32, 48, kGreen), u"backdrop.bmp"));
+  ball->BackdropPictureOn().Set(1);
+  Start(ball, Fit);
+  EXPECT_EQ(ball->BallMode(), Fit);
+  Frame(0.0);
+  const auto pixels = Frame(0.05);
+  EXPECT_NEAR(ball->FitX(), 32.0f / 66.0f, 1e-6);
+  EXPECT_NEAR(ball->FitY(), 0.96f, 1e-6);
+  EXPECT_NEAR(ball->View().depth, -625.0f, 1e-3) << "-600 ÷ fit y";
+  for (UINT y : {2u, 24u, 45u}) {
+    for (UINT x : {0u, 8u, 15u, 48u, 55u, 63u})
+      EXPECT_TRUE(testing_layers::IsRgb(At(pixels, x, y), 0, 2)) << x << "," << y;
+  }
+  for (auto [x, y] : {std::pair{18u, 1u}, {45u, 1u}, {18u, 46u}, {45u, 46u}}) {
+    EXPECT_TRUE(testing_layers::IsRgb(At(pixels, x, y), kGreen, 24))
+        << "the backdrop beside the ball " << x << "," << y;
+  }
+  EXPECT_TRUE(testing_layers::IsRgb(At(pixels, 32, 24), kRed, 24)) << "the slide in the ball";
+
+  // The texture matrix of the passes over the ball (highlights, mask): its
+  // eye 625 × fit y = 600 from the ball, the backdrop's aspect 32 ÷ 48.
+  const float p22 = 1 / std::tan(0.7853982f / 2), p11 = p22 / (32.0f / 48.0f);
+  const float wd = 3000.0f / 2999.0f * 600 + 1;
+  const D3DXMATRIX& t = ball->TextureMatrix();
+  EXPECT_NEAR(t._11, 0.5f * p11 / wd, 1e-6);
+  EXPECT_NEAR(t._22, -0.5f * p22 / wd, 1e-6);
+  EXPECT_FLOAT_EQ(t._41, 0.5f);
+  EXPECT_FLOAT_EQ(t._42, 0.5f);
+  EXPECT_EQ(t._12, 0.0f);
+  EXPECT_EQ(t._33, 0.0f);
+}
+
+// The spin phase grows by spin speed ÷ 16 a second: at stored speed 50
+// (2.0) eight seconds are one phase unit, half a sway from one side to the
+// other.
+TEST_F(GlassBallDrawTest, TheSpinPhaseGrowsBySpeedOverSixteenASecond) {
+  auto ball = Ball();
+  ball->SpinMode().Set(3);
+  ball->SpinSpeed().Set(50);
+  Start(ball);
+  Frame(0.0);
+  const float start = BallSpin().phase;
+  Frame(4.0);
+  EXPECT_NEAR(BallSpin().phase - start, 0.5f, 1e-4);
+  Frame(8.0);
+  EXPECT_NEAR(BallSpin().phase - start, 1.0f, 1e-4);
+  EXPECT_FLOAT_EQ(ball->Sway(), SwayOf(BallSpin().phase));
 }
 
 TEST_F(GlassBallDrawTest, ATallPictureNeitherDividesByZeroNorLosesTheBall) {

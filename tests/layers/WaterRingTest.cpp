@@ -11,6 +11,7 @@
 #include <set>
 #include <string_view>
 
+#include "effects/Waves.h"
 #include "layers/WaterRingLight.h"
 #include "objects3d/Butterfly.h"
 #include "objects3d/LeafFall.h"
@@ -240,6 +241,39 @@ TEST_F(WaterRingDrawTest, OverlayModeRefractsTheFinishedSlide) {
   const auto pixels = Frame(0.05);
   EXPECT_TRUE(testing_layers::IsRgb(At(pixels, 12, 24), kRed, 12));
   EXPECT_TRUE(testing_layers::IsRgb(At(pixels, 52, 24), kBlue, 12));
+}
+
+// Outside the overlay mode the water's first pass into the targets (for a
+// screen effect) leaves the picture position at Fill for the rest of the
+// slide; in the overlay mode, or without a target pass, the user's stays.
+TEST_F(WaterRingDrawTest, AScreenEffectLeavesThePicturePositionAtFillOutsideTheOverlayMode) {
+  struct Case {
+    int32_t overlay;
+    bool effect;
+    PicturePosition after;
+  } cases[] = {{0, true, Fill}, {1, true, Fit}, {0, false, Fit}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "overlay " << c.overlay << (c.effect ? ", an effect" : ", no effect"));
+    doc_ = EmptyDocument();
+    auto layer = Layer();
+    layer->Overlay().Set(c.overlay);
+    auto slide = std::make_shared<DS_SlideContainer>();
+    slide->Show().Set(1000);
+    slide->Layer() = layer;
+    if (c.effect) {
+      auto waves = std::make_unique<DS_WavesFX>();
+      waves->OwnPass().Set(1);  // it reads the image drawn before it
+      slide->Descriptions().push_back(std::move(waves));
+    }
+    doc_.root->Slides().push_back(slide);
+    Play(std::move(doc_), Fit);
+    EXPECT_EQ(Context().Mode(), Fit);
+    Frame(0.05);
+    ASSERT_EQ(slide->TargetsNeeded(), (c.effect ? 1 : 0) + c.overlay);
+    EXPECT_EQ(Context().Mode(), c.after);
+    Frame(0.1);
+    EXPECT_EQ(Context().Mode(), c.after) << "and stays so";
+  }
 }
 
 TEST_F(WaterRingDrawTest, ALostDeviceReleasesTheWaterBuffersAndTheResetRebuildsThem) {
