@@ -53,6 +53,7 @@ PlayerEvent TranslatePlayerEvent(_XDisplay* display, const PlayerWindow& window,
         if (message.data.l[0] == kPauseMessage) return {PlayerEvent::Pause};
         if (message.data.l[0] == kResumeMessage) return {PlayerEvent::Resume};
         if (message.data.l[0] == kShowSettingsMessage) return {PlayerEvent::ShowSettings};
+        if (message.data.l[0] == kReloadSceneMessage) return {PlayerEvent::ReloadScene};
       }
       break;
     }

@@ -24,6 +24,7 @@ struct PlayerEvent {
     Pause,
     Resume,
     ShowSettings,
+    ReloadScene,
     DesktopResized,
     DesktopsChanged,
     MonitorsChanged,

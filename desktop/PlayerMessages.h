@@ -2,7 +2,7 @@
 // What players say to each other across processes: a new player closes the
 // running one with WM_DELETE_WINDOW, and `glimmerdeck --pause/--resume/
 // --settings` send the messages 1026, 1027 and 1028 as client messages to
-// the player window.
+// the player window (`glimmerdeck set` sends 1029).
 
 #include <vector>
 
@@ -21,13 +21,14 @@ inline constexpr const char* kPreviewClass = "QMWPreview";
 inline constexpr long kPauseMessage = 1026;   // stop rendering and time, hide
 inline constexpr long kResumeMessage = 1027;  // undo one pause
 inline constexpr long kShowSettingsMessage = 1028;  // open the settings dialog (`--settings`)
+inline constexpr long kReloadSceneMessage = 1029;   // play the scene the "Scene" setting names now (`set`)
 inline constexpr const char* kPlayerMessageType = "_QMW_MESSAGE";
 
 // Every window of class `className` on the display (wherever it sits in the
 // window tree), in tree order.
 std::vector<XWindow> FindPlayerWindows(_XDisplay* display, const char* className);
 
-// Sends 1026 or 1027 to `window`.
+// Sends one of the private messages to `window`.
 void SendPlayerMessage(_XDisplay* display, XWindow window, long message);
 // Asks `window` to close, as a window manager's close button does.
 void SendDeleteWindow(_XDisplay* display, XWindow window);

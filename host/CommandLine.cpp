@@ -6,6 +6,7 @@
 #include <iterator>
 #include <iostream>
 
+#include "desktop/XDisplay.h"
 #include "document/DocumentError.h"
 #include "tools/composer/ComposeCommand.h"
 #include "host/DocumentSource.h"
@@ -13,7 +14,10 @@
 #include "host/PlayerApp.h"
 #include "host/PlayerRemote.h"
 #include "host/RenderCommand.h"
+#include "host/SceneChoice.h"
 #include "host/SceneClasses.h"
+#include "host/Settings.h"
+#include "platform/files/UserDirectories.h"
 #include "runtime/FreedMemory.h"
 
 namespace gd {
@@ -36,6 +40,31 @@ int RunPack(const std::string& scene, const std::string& output, std::ostream& o
     return 1;
   }
   out << "Wrote " << output << ", carrying " << scene << '\n';
+  return 0;
+}
+
+// Makes the file the wallpaper and tells the running player; without one,
+// the choice waits for the player's next start.
+int RunSet(const std::string& file, std::ostream& out, std::ostream& err) {
+  Settings settings(UserConfigHome());
+  std::string error;
+  const auto chosen = ChooseScene(file, settings, UserScenesDirectory(), &error);
+  if (!chosen) {
+    err << "glimmerdeck set: " << error << '\n';
+    return 1;
+  }
+  out << "The wallpaper is now \"" << chosen->name << "\" (" << chosen->copy.string() << ").\n";
+  switch (DeliverToRunningPlayer(RemoteCommand::ReloadScene)) {
+    case Delivery::Sent:
+      out << "The player on display " << DisplayName() << " plays it now.\n";
+      break;
+    case Delivery::NoDisplay:
+      out << "There is no X display (DISPLAY is " << DisplayName() << "); the player plays it when it starts.\n";
+      break;
+    case Delivery::NoPlayer:
+      out << "No player is running on display " << DisplayName() << "; it plays the scene when it starts.\n";
+      break;
+  }
   return 0;
 }
 
@@ -92,6 +121,10 @@ int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
   compose->add_option("SCENE", composeJson, "JSON scene description")->required();
   compose->add_option("-o,--output", composeOutput, "Scene document to write")->required();
 
+  std::string setFile;
+  auto* set = app.add_subcommand("set", "Make a scene document or wallpaper executable the desktop's wallpaper");
+  set->add_option("FILE", setFile, "Scene document (.kvr) or wallpaper executable carrying one")->required();
+
   CLI11_PARSE(app, argc, argv);
 
   if (*inspect) return InspectDocument(inspectFile, std::cout, std::cerr);
@@ -105,6 +138,7 @@ int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
   }
   if (*compose) return RunCompose(composeJson, composeOutput, std::cout, std::cerr);
   if (*pack) return RunPack(packScene, packOutput, std::cout, std::cerr);
+  if (*set) return RunSet(setFile, std::cout, std::cerr);
 
   if (pause) return SendToRunningPlayer(RemoteCommand::Pause, std::cout, std::cerr);
   if (resume) return SendToRunningPlayer(RemoteCommand::Resume, std::cout, std::cerr);

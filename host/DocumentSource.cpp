@@ -82,24 +82,22 @@ std::vector<uint8_t> CarriedDocument() {
   return {gd_embedded_document, gd_embedded_document_end};
 }
 
+std::vector<uint8_t> ReadPlayerDocument(const std::filesystem::path& file) {
+  if (auto appended = ReadAppendedDocument(file)) return std::move(*appended);  // a packed player
+  auto bytes = ReadFile(file);
+  if (!bytes) throw DocumentFormatError("cannot read " + file.string());
+  if (!IsPeImage(*bytes)) return std::move(*bytes);
+  std::string error;
+  auto resources = PeResources::Parse(*bytes, &error);
+  if (!resources) throw DocumentFormatError(file.string() + ": " + error);
+  auto document = resources->Find(u"DDS", kDocumentResource);
+  if (!document) throw DocumentFormatError(file.string() + " carries no scene document");
+  return {document->begin(), document->end()};
+}
+
 SceneDocument LoadPlayerDocument(const std::optional<std::filesystem::path>& file) {
-  if (!file) {
-    const std::vector<uint8_t> bytes = CarriedDocument();
-    return LoadDocument(bytes);
-  }
-  if (auto appended = ReadAppendedDocument(*file))
-    return LoadDocument(*appended);  // a packed player
-  auto bytes = ReadFile(*file);
-  if (!bytes) throw DocumentFormatError("cannot read " + file->string());
-  if (IsPeImage(*bytes)) {
-    std::string error;
-    auto resources = PeResources::Parse(*bytes, &error);
-    if (!resources) throw DocumentFormatError(file->string() + ": " + error);
-    auto document = resources->Find(u"DDS", kDocumentResource);
-    if (!document) throw DocumentFormatError(file->string() + " carries no scene document");
-    return LoadDocument(*document);
-  }
-  return LoadDocument(*bytes);
+  const std::vector<uint8_t> bytes = file ? ReadPlayerDocument(*file) : CarriedDocument();
+  return LoadDocument(bytes);
 }
 
 bool PackPlayer(const std::filesystem::path& player, std::span<const uint8_t> document,

@@ -16,6 +16,11 @@ namespace gd {
 
 // The bytes of the document the running player carries.
 std::vector<uint8_t> CarriedDocument();
+// The document bytes a file holds: the file itself, a packed player's
+// appended document, or a Windows player's resource. Throws
+// DocumentFormatError when it cannot be read or carries no document; the
+// bytes are not checked.
+std::vector<uint8_t> ReadPlayerDocument(const std::filesystem::path& file);
 // Loads the carried document, or the file when one is given. Throws
 // DocumentFormatError for anything that is not a whole document.
 SceneDocument LoadPlayerDocument(const std::optional<std::filesystem::path>& file);

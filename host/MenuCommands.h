@@ -22,7 +22,7 @@ enum MenuCommand : int32_t {
   kFillCommand = 40016,
 };
 
-// Controls of the settings dialog (108) and its pages (113 to 116).
+// Controls of the settings dialog (108) and its pages (113 to 117).
 enum DialogControl : int {
   kHideButton = 2,
   kMoreWallpapersButton = 1004,
@@ -47,6 +47,10 @@ enum DialogControl : int {
   kPauseMaximizedBox = 1061,
   kPauseLockedBox = 1062,
   kPauseOnBatteryBox = 1063,
+  kSceneLabel = 1070,
+  kSceneNameLabel = 1071,
+  kChooseSceneButton = 1072,
+  kCarriedSceneButton = 1073,
 };
 
 inline constexpr int kSettingsDialogId = 108;
@@ -54,6 +58,7 @@ inline constexpr int kAnimationPageId = 113;
 inline constexpr int kIconsPageId = 114;
 inline constexpr int kScreenPageId = 115;
 inline constexpr int kPausePageId = 116;
+inline constexpr int kScenePageId = 117;
 
 // What a control reports with its command: a button or box was clicked, or
 // an entry of a list was chosen (also when it was already the selected one).

@@ -25,6 +25,8 @@
 #include "host/DesktopFollow.h"
 #include "host/DocumentSource.h"
 #include "host/PauseWatch.h"
+#include "host/PlayerRemote.h"
+#include "host/SceneChoice.h"
 #include "host/SceneClasses.h"
 #include "platform/files/UserDirectories.h"
 #include "platform/renderer/GlContext.h"
@@ -172,7 +174,7 @@ bool PlayerApp::StartPlayer() {
   ApplyRenderingScale(settings_.Get(kRenderingScale));
 
   // The scene, with the user's picture position, icon smoothing and sound.
-  player_.SetDocument(LoadPlayerDocument(options_.document));
+  player_.SetDocument(LoadScene());
   player_.BuildScene();
   ApplyPicturePosition(static_cast<PicturePosition>(std::clamp(settings_.Get(kPicPos), 0, 2)));
   SetIconFilter(settings_.Get(kIconSmoothing) != 0 ? 2 : 1);
@@ -197,6 +199,57 @@ bool PlayerApp::StartPlayer() {
     if (ui_ && !ui_->AddTrayIcon()) return false;
   }
   return true;
+}
+
+SceneDocument PlayerApp::LoadScene() {
+  if (options_.document) {
+    SceneDocument document = LoadPlayerDocument(options_.document);
+    sceneName_ = gd::SceneName(document, *options_.document);
+    return document;
+  }
+  PlayedScene scene = LoadChosenScene(settings_.Get(kScene));
+  if (!scene.problem.empty()) err_ << "glimmerdeck: " << scene.problem << "; playing the carried scene.\n" << std::flush;
+  sceneName_ = std::move(scene.name);
+  return std::move(scene.document);
+}
+
+void PlayerApp::ReloadScene() {
+  // A preview of a file keeps showing its file.
+  if (closing_ || options_.document) return;
+  settings_.Forget(kScene);
+  try {
+    nextScene_ = LoadScene();
+  } catch (const DocumentFormatError& e) {
+    err_ << "glimmerdeck: " << e.what() << "; the scene shown stays.\n" << std::flush;
+    return;
+  }
+  player_.FadeOutScene();
+  if (ui_) ui_->SceneChanged();
+  WakeWithinPace();
+}
+
+void PlayerApp::SwitchScene() {
+  soundNotifier_.reset();
+  player_.ReplaceDocument(std::move(*nextScene_));
+  nextScene_.reset();
+  StartSound();
+}
+
+void PlayerApp::SceneChosen() {
+  // A preview tells the desktop player, as `glimmerdeck set` does.
+  if (options_.ordinaryWindow) {
+    DeliverToRunningPlayer(RemoteCommand::ReloadScene);
+  } else {
+    ReloadScene();
+  }
+}
+
+std::string PlayerApp::UseAsWallpaper() {
+  if (!OffersUseAsWallpaper()) return {};
+  std::string error;
+  if (!ChooseScene(*options_.document, settings_, UserScenesDirectory(), &error)) return error;
+  SceneChosen();
+  return {};
 }
 
 void PlayerApp::StartSound() {
@@ -244,6 +297,9 @@ void PlayerApp::ServeX() {
         break;
       case PlayerEvent::ShowSettings:
         if (ui_) ui_->CreateSettingsDialog(true);
+        break;
+      case PlayerEvent::ReloadScene:
+        ReloadScene();
         break;
       case PlayerEvent::DesktopResized:
         window_->FollowDesktop(event.width, event.height);
@@ -326,6 +382,7 @@ void PlayerApp::Tick() {
   const int pace = Settings::TimerPeriod(settings_.Get(kSleepTime));
   frameTimer_->start(pace);
   if (stats_) stats_->Wakeup();
+  if (nextScene_ && player_.SceneFadedOut()) SwitchScene();
   DrawFrame();
   // Items added or removed show on the next frame; nothing is read while paused.
   if (icons_ && !Held()) {
@@ -426,7 +483,14 @@ void PlayerApp::FollowHold() {
 }
 
 void PlayerApp::OnInput(const PlayerEvent& event) {
-  if (!icons_ || !icons_->IconsVisible() || DXUTIsRenderingPaused()) return;
+  if (DXUTIsRenderingPaused()) return;
+  if (!icons_ || !icons_->IconsVisible()) {
+    // A preview of a file still has its own menu where no icons are drawn.
+    if (ui_ && OffersUseAsWallpaper() && event.kind == PlayerEvent::MouseUp && event.button == 3) {
+      ui_->ShowPreviewMenu();
+    }
+    return;
+  }
   IconView& view = icons_->View();
   const unsigned modifiers = event.state & (kShift | kControl);
   if (ui_) view.SetNewFolderName(ui_->NewFolderName());

@@ -69,6 +69,10 @@ class PlayerApp final : public PlayerControls {
   void ApplyPauseRules() override;
   void ApplyRenderingScale(int32_t setting) override;
   void ApplyMonitorLayout() override;
+  std::string SceneName() const override { return sceneName_; }
+  void SceneChosen() override;
+  bool OffersUseAsWallpaper() const override { return options_.ordinaryWindow && options_.document; }
+  std::string UseAsWallpaper() override;
   void Close() override;
 
  private:
@@ -76,6 +80,14 @@ class PlayerApp final : public PlayerControls {
   // The start-up steps after the window exists; false when the player
   // cannot run. Document errors are thrown.
   bool StartPlayer();
+  // The document to play: --document's, else the one the "Scene" setting
+  // names (the carried one while it is empty or cannot be played: said on
+  // the error stream). Throws DocumentFormatError when neither reads.
+  SceneDocument LoadScene();
+  // Reads the "Scene" setting again and fades over to its scene.
+  void ReloadScene();
+  // The scene shown has faded out: the next one takes its place.
+  void SwitchScene();
   // Applies the volume and mute settings and listens to the sound graph.
   void StartSound();
   void ShowStartFailure(const std::string& reason);
@@ -128,6 +140,8 @@ class PlayerApp final : public PlayerControls {
   std::unique_ptr<PlayerWindow> window_;
   std::unique_ptr<XdndTarget> drops_;  // on window_, while the icons are there
   WallpaperPlayer player_;
+  std::string sceneName_;
+  std::optional<SceneDocument> nextScene_;  // waiting for the scene shown to fade out
   std::unique_ptr<DS_Desktop> icons_;
   DoubleClick clicks_;
   std::unique_ptr<PlayerUi> ui_;

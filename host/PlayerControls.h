@@ -4,6 +4,7 @@
 // and never reach into the player's window, device or scene themselves.
 
 #include <cstdint>
+#include <string>
 
 #include "runtime/RenderContext.h"
 
@@ -33,6 +34,16 @@ class PlayerControls {
   virtual void ApplyPicturePosition(PicturePosition mode) = 0;
   // A pause rule setting changed: the player pauses or plays on as they say now.
   virtual void ApplyPauseRules() {}
+  // The name of the scene the player plays (its first slide's, or its file's).
+  virtual std::string SceneName() const = 0;
+  // The "Scene" setting changed: the desktop player plays what it names now,
+  // fading over from the scene it showed.
+  virtual void SceneChosen() = 0;
+  // A preview of a scene file offers to make the file the wallpaper, as
+  // `glimmerdeck set FILE` does; the action answers why it could not, empty
+  // when it worked.
+  virtual bool OffersUseAsWallpaper() const { return false; }
+  virtual std::string UseAsWallpaper() { return {}; }
   // Ends the player cleanly (tray icon removed, sound stopped, exit code 0).
   virtual void Close() = 0;
 };

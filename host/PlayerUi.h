@@ -26,7 +26,13 @@ class PlayerUi {
 
   // The desktop icons' context menu at the pointer, in the interface
   // language; the chosen command goes to the view (Settings opens the dialog).
+  // A preview of a scene file puts "Use as wallpaper" first.
   virtual void ShowIconMenu(IconView& view) = 0;
+  // A preview's context menu where no desktop icons are drawn: its own
+  // commands only ("Use as wallpaper").
+  virtual void ShowPreviewMenu() = 0;
+  // The scene played changed: the settings dialog shows its name.
+  virtual void SceneChanged() = 0;
   // Asks whether to trust the untrusted launcher `name`; true when the user agrees.
   virtual bool AskToTrustLauncher(const std::string& name) = 0;
   // Shows why a desktop operation failed.

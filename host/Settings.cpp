@@ -25,6 +25,19 @@ std::optional<nlohmann::json> ReadObject(const std::filesystem::path& file) {
   return std::nullopt;
 }
 
+// Writes one entry of the settings file, keeping the others as the file has them now.
+bool WriteEntry(const std::filesystem::path& file, const char* name, nlohmann::json v) {
+  auto object = ReadObject(file);
+  std::error_code ec;
+  if (!object) {
+    // Keep a file that cannot be read for whoever wants to look at it.
+    if (std::filesystem::exists(file, ec)) std::filesystem::rename(file, file.string() + ".damaged", ec);
+    object = nlohmann::json::object();
+  }
+  (*object)[name] = std::move(v);
+  return WriteUserFile(file, object->dump(2) + "\n");
+}
+
 }  // namespace
 
 Settings::Settings(std::filesystem::path configHome)
@@ -48,6 +61,33 @@ bool Settings::Set(const SettingValue& value, int32_t v) {
   return WriteValue(value.name, v);
 }
 
+std::string Settings::Get(const SettingText& value) {
+  for (const CachedText& cached : texts_) {
+    if (std::string_view(cached.name) == value.name) return cached.value;
+  }
+  std::string v = ReadText(value.name).value_or(std::string());
+  texts_.push_back(CachedText{value.name, v});
+  return v;
+}
+
+bool Settings::Set(const SettingText& value, const std::string& v) {
+  Forget(value);
+  texts_.push_back(CachedText{value.name, v});
+  return WriteEntry(file_, value.name, v);
+}
+
+void Settings::Forget(const SettingText& value) {
+  std::erase_if(texts_, [&](const CachedText& cached) { return std::string_view(cached.name) == value.name; });
+}
+
+std::optional<std::string> Settings::ReadText(const char* name) {
+  const auto object = ReadObject(file_);
+  if (!object || !object->contains(name)) return std::nullopt;
+  const auto& v = (*object)[name];
+  if (!v.is_string()) return std::nullopt;
+  return v.get<std::string>();
+}
+
 std::optional<int32_t> Settings::ReadValue(const char* name) {
   const auto object = ReadObject(file_);
   if (!object || !object->contains(name)) return std::nullopt;
@@ -65,17 +105,7 @@ std::optional<int32_t> Settings::ReadValue(const char* name) {
   return static_cast<int32_t>(static_cast<uint32_t>(number));
 }
 
-bool Settings::WriteValue(const char* name, int32_t v) {
-  auto object = ReadObject(file_);
-  std::error_code ec;
-  if (!object) {
-    // Keep a file that cannot be read for whoever wants to look at it.
-    if (std::filesystem::exists(file_, ec)) std::filesystem::rename(file_, file_.string() + ".damaged", ec);
-    object = nlohmann::json::object();
-  }
-  (*object)[name] = v;
-  return WriteUserFile(file_, object->dump(2) + "\n");
-}
+bool Settings::WriteValue(const char* name, int32_t v) { return WriteEntry(file_, name, v); }
 
 int Settings::TimerPeriod(int32_t sleepTime) {
   // Beyond ±1000 the period is far past its one-minute cap anyway; clamping

@@ -6,7 +6,7 @@
 // The file is $XDG_CONFIG_HOME/Quillmere/Glimmerdeck Maker/settings.json
 // (~/.config when XDG_CONFIG_HOME is unset): a JSON object whose keys are the
 // value names, several of them with their double quotes as part of the name,
-//   {"\"PicPos\"": 2, "\"Language\"": 1, "Show dialog": 0}
+//   {"\"PicPos\"": 2, "\"Language\"": 1, "Show dialog": 0, "Scene": "/home/…/rain.kvr"}
 // Writes go to a temporary file renamed over the old one, so a crash never
 // leaves half a file. A file that cannot be read or parsed leaves the
 // defaults in force; the first write moves it aside as settings.json.damaged.
@@ -46,6 +46,13 @@ inline constexpr SettingValue kPauseOnBattery{"Pause on battery", 0};
 inline constexpr SettingValue kRenderingScale{"Rendering scale", 0};
 inline constexpr SettingValue kSpanMonitors{"Span monitors", 0};  // 0: the scene on each monitor, 1: one across all
 
+// A text value, stored as a JSON string; empty while it is absent.
+struct SettingText {
+  const char* name;
+};
+// The scene document the desktop player plays (a path); empty: the scene it carries.
+inline constexpr SettingText kScene{"Scene"};
+
 class Settings {
  public:
   // Settings kept under `configHome` (the XDG config directory).
@@ -55,6 +62,12 @@ class Settings {
   int32_t Get(const SettingValue& value);
   // Caches and writes the value at once; false when the file could not be written.
   bool Set(const SettingValue& value, int32_t v);
+  // The same for text values.
+  std::string Get(const SettingText& value);
+  bool Set(const SettingText& value, const std::string& v);
+  // Drops the cached text, so the next Get reads the file again: another
+  // process (`glimmerdeck set`) has changed it.
+  void Forget(const SettingText& value);
 
   // The frame timer's period in milliseconds for a pacing index s: 5 × (s × (s + 3) + 2).
   static int TimerPeriod(int32_t sleepTime);
@@ -73,6 +86,7 @@ class Settings {
 
  private:
   std::optional<int32_t> ReadValue(const char* name);
+  std::optional<std::string> ReadText(const char* name);
   bool WriteValue(const char* name, int32_t v);
 
   std::filesystem::path configHome_;
@@ -82,6 +96,11 @@ class Settings {
     int32_t value;
   };
   std::vector<Cached> cache_;
+  struct CachedText {
+    const char* name;
+    std::string value;
+  };
+  std::vector<CachedText> texts_;
 };
 
 }  // namespace gd

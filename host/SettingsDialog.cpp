@@ -3,9 +3,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include "host/Languages.h"
 #include "host/MenuCommands.h"
 #include "host/PlayerControls.h"
+#include "host/SceneChoice.h"
 #include "host/Settings.h"
 #include "host/SitePage.h"
 #include "host/Strings.h"
@@ -130,6 +134,9 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   pausePage_ = new QWidget;
   pausePage_->setProperty("dialogId", kPausePageId);
   tabs_->addTab(pausePage_, QString());
+  scenePage_ = new QWidget;
+  scenePage_->setProperty("dialogId", kScenePageId);
+  tabs_->addTab(scenePage_, QString());
 
   AddLabel(animationPage_, kPriorityLabel, du, 4, 3, 61, 12);
   AddControl<QComboBox>(animationPage_, kPriorityList, du, 68, 3, 56, 12);
@@ -143,6 +150,10 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   AddLabel(screenPage_, kRenderScaleLabel, du, 4, 3, 61, 12);
   AddControl<QComboBox>(screenPage_, kRenderScaleList, du, 68, 3, 56, 12);
   AddControl<QCheckBox>(screenPage_, kSpanMonitorsBox, du, 7, 21, 113, 8);
+  AddLabel(scenePage_, kSceneLabel, du, 4, 3, 30, 12);
+  AddLabel(scenePage_, kSceneNameLabel, du, 36, 3, 88, 12);
+  AddControl<QPushButton>(scenePage_, kChooseSceneButton, du, 4, 19, 56, 14);
+  AddControl<QPushButton>(scenePage_, kCarriedSceneButton, du, 64, 19, 60, 14);
 
   AddLabel(this, kLanguageLabel, du, 145, 49, 35, 11);
   auto* languageList = AddControl<QComboBox>(this, kLanguageList, du, 186, 48, 54, 12);
@@ -168,10 +179,11 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   SetChecked(kAutorunBox, settings.IsAutostartSelf(executable_));
   SetChecked(kSpanMonitorsBox, settings.Get(kSpanMonitors) != 0);
   RefreshPauseBoxes();
+  RefreshSceneName();
   ApplyLanguageTexts();
 
   // Every click and every chosen entry goes through the command table.
-  for (QWidget* page : std::array<QWidget*, 5>{this, animationPage_, iconsPage_, screenPage_, pausePage_}) {
+  for (QWidget* page : std::array<QWidget*, 6>{this, animationPage_, iconsPage_, screenPage_, pausePage_, scenePage_}) {
     for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       const int id = child->property(kControlIdProperty).toInt();
       if (auto* button = qobject_cast<QAbstractButton*>(child)) {
@@ -185,7 +197,7 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
 
 QWidget* SettingsDialog::Control(int id) const {
   for (const QWidget* parent :
-       std::array<const QWidget*, 5>{this, animationPage_, iconsPage_, screenPage_, pausePage_}) {
+       std::array<const QWidget*, 6>{this, animationPage_, iconsPage_, screenPage_, pausePage_, scenePage_}) {
     if (QWidget* control = FindControl(parent, id)) return control;
   }
   return nullptr;
@@ -196,6 +208,7 @@ QWidget* SettingsDialog::Page(int id) const {
   if (id == kIconsPageId) return iconsPage_;
   if (id == kPausePageId) return pausePage_;
   if (id == kScreenPageId) return screenPage_;
+  if (id == kScenePageId) return scenePage_;
   return nullptr;
 }
 
@@ -247,6 +260,14 @@ void SettingsDialog::OnCommand(int id, int notification) {
         controls_.ApplyIconSize(SelectedEntry(kIconSizeList));
       }
       break;
+    case kChooseSceneButton:
+      OpenSceneFileDialog();
+      break;
+    case kCarriedSceneButton:
+      settings.Set(kScene, std::string());
+      controls_.SceneChosen();
+      RefreshSceneName();
+      break;
     case kSpanMonitorsBox:
       settings.Set(kSpanMonitors, IsChecked(kSpanMonitorsBox) ? 1 : 0);
       controls_.ApplyMonitorLayout();
@@ -288,6 +309,10 @@ void SettingsDialog::ApplyLanguageTexts() {
   FillList(kRenderScaleList,
            {kRenderScaleAutomaticString, kRenderScale100String, kRenderScale75String, kRenderScale50String},
            RenderingScaleEntry(settings.Get(kRenderingScale)));
+  tabs_->setTabText(tabs_->indexOf(scenePage_), Text(kSceneTabString));
+  SetControlText(kSceneLabel, kSceneLabelString);
+  SetControlText(kChooseSceneButton, kChooseSceneString);
+  SetControlText(kCarriedSceneButton, kCarriedSceneString);
 }
 
 void SettingsDialog::RefreshIconSmoothingBox() {
@@ -306,6 +331,41 @@ void SettingsDialog::RefreshPicturePositionList() {
 
 void SettingsDialog::RefreshPauseBoxes() {
   for (const PauseBox& box : kPauseBoxes) SetChecked(box.control, controls_.PlayerSettings().Get(box.setting) != 0);
+}
+
+void SettingsDialog::RefreshSceneName() {
+  if (auto* name = qobject_cast<QLabel*>(Control(kSceneNameLabel))) {
+    name->setText(QString::fromStdString(controls_.SceneName()));
+  }
+}
+
+void SettingsDialog::OpenSceneFileDialog() {
+  auto* files = new QFileDialog(this, Text(kChooseSceneTitleString));
+  files->setObjectName(QStringLiteral("sceneFileDialog"));
+  files->setAttribute(Qt::WA_DeleteOnClose);
+  files->setFileMode(QFileDialog::ExistingFile);
+  files->setNameFilters({Text(kSceneDocumentsFilterString) + QStringLiteral(", ") +
+                             Text(kWallpaperExecutablesFilterString) + QStringLiteral(" (*.kvr *.exe)"),
+                         Text(kSceneDocumentsFilterString) + QStringLiteral(" (*.kvr)"),
+                         Text(kWallpaperExecutablesFilterString) + QStringLiteral(" (*.exe)"),
+                         Text(kAllFilesFilterString) + QStringLiteral(" (*)")});
+  connect(files, &QFileDialog::fileSelected, this,
+          [this](const QString& file) { UseSceneFile(QFile::encodeName(file).toStdString()); });
+  files->open();
+}
+
+void SettingsDialog::UseSceneFile(const std::filesystem::path& file) {
+  std::string error;
+  if (!ChooseScene(file, controls_.PlayerSettings(), UserScenesDirectory(), &error)) {
+    auto* box = new QMessageBox(QMessageBox::Warning, Text(kSceneErrorTitleString), QString::fromStdString(error),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("sceneError"));
+    box->show();
+    return;
+  }
+  controls_.SceneChosen();
+  RefreshSceneName();
 }
 
 void SettingsDialog::closeEvent(QCloseEvent* event) {

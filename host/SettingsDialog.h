@@ -1,7 +1,8 @@
 #pragma once
 // The settings dialog: a banner on top, tab pages (animation: execution
 // priority and picture position; icons: show and smooth the desktop icons;
-// pause: the rules under which the player pauses by itself),
+// pause: the rules under which the player pauses by itself; scene: the
+// scene played, with "Choose…" and "Carried scene"),
 // the language list, the site buttons, "Hide this window", the autostart and
 // show-at-startup boxes. Laid out in dialog units scaled by the dialog's
 // font. It is created once and never destroyed while the player runs: hiding
@@ -31,7 +32,7 @@ class SettingsDialog final : public QDialog {
 
   // The control with `id`: in the dialog first, then its pages.
   QWidget* Control(int id) const;
-  // Page 113, 114 or 116.
+  // Page 113, 114, 115, 116 or 117.
   QWidget* Page(int id) const;
   QTabWidget* Tabs() const { return tabs_; }
 
@@ -46,6 +47,14 @@ class SettingsDialog final : public QDialog {
   void RefreshShowIconsBox();
   void RefreshPicturePositionList();
   void RefreshPauseBoxes();
+  void RefreshSceneName();
+
+  // "Choose…": a file dialog (a child of this one) for scene documents and
+  // wallpaper executables; the chosen file becomes the wallpaper.
+  void OpenSceneFileDialog();
+  // Makes `file` the wallpaper as `glimmerdeck set` does; a file that cannot
+  // be used is explained in a message and changes nothing.
+  void UseSceneFile(const std::filesystem::path& file);
 
   // Escape and "Hide this window": the dialog is hidden, not closed.
   void reject() override;
@@ -73,6 +82,7 @@ class SettingsDialog final : public QDialog {
   QWidget* iconsPage_ = nullptr;
   QWidget* pausePage_ = nullptr;
   QWidget* screenPage_ = nullptr;
+  QWidget* scenePage_ = nullptr;
 };
 
 }  // namespace gd

@@ -71,6 +71,17 @@ enum StringId : int {
   kRenderScale100String = 453,
   kRenderScale75String = 454,
   kRenderScale50String = 455,
+  // The chosen scene: the "Scene" tab, its file dialog, and the preview's command.
+  kSceneTabString = 470,
+  kSceneLabelString = 471,
+  kChooseSceneString = 472,
+  kCarriedSceneString = 473,
+  kChooseSceneTitleString = 474,
+  kSceneDocumentsFilterString = 475,
+  kWallpaperExecutablesFilterString = 476,
+  kAllFilesFilterString = 477,
+  kSceneErrorTitleString = 478,
+  kUseAsWallpaperString = 479,
 };
 
 // The tray menu's resource id.

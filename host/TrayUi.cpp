@@ -160,15 +160,50 @@ void TrayUi::OnMenuCommand(int32_t id) {
 
 void TrayUi::ShowIconMenu(IconView& view) {
   view.SetNewFolderName(NewFolderName());
-  const std::unique_ptr<QMenu> menu = BuildIconMenu(view.ContextMenu(), languages_);
-  const QAction* chosen = menu->exec(QCursor::pos());
-  if (!chosen) return;
-  const auto command = static_cast<IconCommand>(chosen->data().toInt());
+  const std::unique_ptr<QMenu> menu = BuildWindowMenu(view.ContextMenu());
+  if (const QAction* chosen = menu->exec(QCursor::pos())) OnWindowMenuChoice(chosen->data().toInt(), &view);
+}
+
+void TrayUi::ShowPreviewMenu() {
+  const std::unique_ptr<QMenu> menu = BuildWindowMenu({});
+  if (menu->isEmpty()) return;
+  if (const QAction* chosen = menu->exec(QCursor::pos())) OnWindowMenuChoice(chosen->data().toInt(), nullptr);
+}
+
+std::unique_ptr<QMenu> TrayUi::BuildWindowMenu(const std::vector<IconMenuEntry>& entries) {
+  std::unique_ptr<QMenu> menu = BuildIconMenu(entries, languages_);
+  if (!controls_.OffersUseAsWallpaper()) return menu;
+  QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().front();
+  auto* use = new QAction(Utf8(languages_.LocalizedString(kUseAsWallpaperString)), menu.get());
+  use->setData(kUseAsWallpaperAction);
+  menu->insertAction(first, use);
+  if (first) menu->insertSeparator(first);
+  return menu;
+}
+
+void TrayUi::OnWindowMenuChoice(int action, IconView* view) {
+  if (action == kUseAsWallpaperAction) {
+    if (const std::string error = controls_.UseAsWallpaper(); !error.empty()) ShowSceneError(error);
+    return;
+  }
+  const auto command = static_cast<IconCommand>(action);
   if (command == IconCommand::Settings) {
     OnMenuCommand(kSettingsCommand);
-  } else {
-    view.Trigger(command);
+  } else if (view) {
+    view->Trigger(command);
   }
+}
+
+void TrayUi::SceneChanged() {
+  if (dialog_) dialog_->RefreshSceneName();
+}
+
+void TrayUi::ShowSceneError(const std::string& error) {
+  auto* box = new QMessageBox(QMessageBox::Warning, Utf8(languages_.LocalizedString(kSceneErrorTitleString)),
+                              QString::fromStdString(error), QMessageBox::Ok);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setObjectName(QStringLiteral("sceneError"));
+  box->show();
 }
 
 bool TrayUi::AskToTrustLauncher(const std::string& name) {

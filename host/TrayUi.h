@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "desktop/icons/IconCommands.h"
 #include "host/Languages.h"
 #include "host/PlayerUi.h"
 #include "host/SitePage.h"
@@ -35,6 +36,8 @@ class TrayUi final : public QObject, public PlayerUi {
   bool CreateSettingsDialog(bool forceShow) override;
   bool TrayAvailable() const override;
   void ShowIconMenu(IconView& view) override;
+  void ShowPreviewMenu() override;
+  void SceneChanged() override;
   bool AskToTrustLauncher(const std::string& name) override;
   void ShowIconError(const std::string& error) override;
   std::string NewFolderName() const override;
@@ -47,6 +50,16 @@ class TrayUi final : public QObject, public PlayerUi {
   // settings are. Its actions carry their command ids as data and send them
   // to OnMenuCommand once control is back in the event loop.
   std::unique_ptr<QMenu> BuildMenu();
+
+  // The menu of a right click on the player's window: "Use as wallpaper"
+  // first in a preview of a scene file, then the desktop icons' `entries`.
+  // Each action carries its icon command, or kUseAsWallpaperAction, as data.
+  std::unique_ptr<QMenu> BuildWindowMenu(const std::vector<IconMenuEntry>& entries);
+  static constexpr int kUseAsWallpaperAction = -1;
+  // Does what the chosen action of that menu says; `view` takes the icon commands.
+  void OnWindowMenuChoice(int action, IconView* view);
+  // Why a scene could not become the wallpaper, in a message that does not block.
+  void ShowSceneError(const std::string& error);
 
   Languages& UiLanguages() { return languages_; }
   const SiteOpener& Site() const { return site_; }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "document/ResourceManager.h"
@@ -33,12 +34,13 @@ void DS_SlideShow_Light::BuildFirstSlide() {
 void DS_SlideShow_Light::Update(float t) {
   if (slides_.empty()) return;  // nothing to show
   if (!current_) {
-    // The first slide begins fully faded in.
+    // The first slide begins fully faded in, or from black when this scene
+    // takes over from another.
     current_ = slides_.front();
-    start_ = t - static_cast<float>(current_->FadeIn().Value());
+    start_ = fromBlack_ ? t : t - static_cast<float>(current_->FadeIn().Value());
     current_->Activate();
     fadeQuad_ = MakeColourQuad(BackBufferQuad(), 0x00000000);
-  } else if (slides_.size() >= 2) {
+  } else if (slides_.size() >= 2 && !ending_ && !endRequested_) {
     const auto d = static_cast<float>(current_->FadeIn().Value());
     const auto s = static_cast<float>(current_->Show().Value());
     const auto c = static_cast<float>(current_->FadeOut().Value());
@@ -53,18 +55,32 @@ void DS_SlideShow_Light::Update(float t) {
       ReleaseIdleSlides();
       current_->Activate();
     }
-    const float e = t - start_;
-    float m = 0;
-    if (e < d) {
-      m = (d - e) / d;
-    } else if (e > d + s) {
-      m = (e - d - s) / c;
-    }
-    const auto alpha = static_cast<uint8_t>(static_cast<int>(m * 255));
-    if (alpha != fadeAlpha_) SetColourQuadAlpha(fadeQuad_, alpha);
-    fadeAlpha_ = alpha;
   }
+  if (endRequested_ && !ending_) {
+    // The fade to the end goes on from the level the fade has now.
+    ending_ = true;
+    endStart_ = t - FadeLevel(t) * static_cast<float>(current_->FadeOut().Value());
+  }
+  const auto alpha = static_cast<uint8_t>(static_cast<int>(FadeLevel(t) * 255));
+  if (alpha != fadeAlpha_) SetColourQuadAlpha(fadeQuad_, alpha);
+  fadeAlpha_ = alpha;
   current_->Update(t);
+}
+
+float DS_SlideShow_Light::FadeLevel(float t) const {
+  const auto d = static_cast<float>(current_->FadeIn().Value());
+  const auto s = static_cast<float>(current_->Show().Value());
+  const auto c = static_cast<float>(current_->FadeOut().Value());
+  if (ending_) return c > 0 ? std::clamp((t - endStart_) / c, 0.0f, 1.0f) : 1.0f;
+  const float e = t - start_;
+  if (e < d) return (d - e) / d;
+  // A single slide is shown without end.
+  if (slides_.size() >= 2 && e > d + s) return (e - d - s) / c;
+  return 0;
+}
+
+bool DS_SlideShow_Light::FadedOut() const {
+  return (endRequested_ || ending_) && (!current_ || (ending_ && fadeAlpha_ == 255));
 }
 
 void DS_SlideShow_Light::ReleaseIdleSlides() {
@@ -107,11 +123,14 @@ void DS_SlideShow_Light::Render() {
 }
 
 float DS_SlideShow_Light::SecondsUntilChange(float time) const {
-  if (!current_ || slides_.size() < 2) return std::numeric_limits<float>::infinity();
+  if (endRequested_ || ending_) return 0;  // fading out, or black and waiting for the next scene
+  if (!current_) return std::numeric_limits<float>::infinity();
   const auto d = static_cast<float>(current_->FadeIn().Value());
   const auto s = static_cast<float>(current_->Show().Value());
   const float e = time - start_;
-  if (e < d || e > d + s) return 0;
+  if (e < d) return 0;
+  if (slides_.size() < 2) return std::numeric_limits<float>::infinity();
+  if (e > d + s) return 0;
   return d + s - e;
 }
 

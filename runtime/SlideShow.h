@@ -50,6 +50,17 @@ class DS_SlideShow_Light : public Stored<DS_SlideShow_Light, DS_IOF_Item> {
   void Render();
   // The fade's alpha: 0 while the slide is fully shown, 255 fully black.
   uint8_t FadeAlpha() const { return fadeAlpha_; }
+
+  // Another scene takes over, as the next slide would: from the next update
+  // on, the slide shown fades to black over its fade-out time (from where
+  // its fade stands) and the slideshow stays black.
+  void FadeOutToEnd() { endRequested_ = true; }
+  // After FadeOutToEnd: the screen is black (or nothing was ever shown).
+  bool FadedOut() const;
+  // Before the first update: this scene takes over from another, so its
+  // first slide fades in from black as a slide that takes over does, instead
+  // of beginning fully shown.
+  void StartFromBlack() { fromBlack_ = true; }
   // Seconds of frame time from `time` until the slideshow itself changes what
   // is shown (the next fade begins); 0 while a fade runs; infinity when it
   // never does (a single slide).
@@ -96,9 +107,15 @@ class DS_SlideShow_Light : public Stored<DS_SlideShow_Light, DS_IOF_Item> {
   uint32_t next_ = 1;
   ScreenQuad fadeQuad_;
   uint8_t fadeAlpha_ = 0;
+  bool fromBlack_ = false;
+  bool endRequested_ = false;
+  bool ending_ = false;  // fading out to the end since endStart_
+  float endStart_ = 0;
   std::vector<Counted<DS_SlideContainer>> slides_;
   std::vector<Counted<DS_AudioFile>> tracks_;
 
+  // The fade level at `time`: 0 shown, 1 black.
+  float FadeLevel(float time) const;
   // At a slide change, before the new current slide is built: every other
   // slide lets go of what it built, and so do the caches of what only those
   // slides used.

@@ -6,6 +6,8 @@
 #include <tuple>
 
 #include "platform/renderer/CurrentDevice.h"
+#include "platform/renderer/DeviceState.h"
+#include "runtime/FreedMemory.h"
 
 namespace gd {
 namespace {
@@ -201,6 +203,32 @@ void WallpaperPlayer::ApplyPicturePosition(PicturePosition mode) {
   picturePosition_ = mode;
   Invalidate();
   if (auto* slideshow = Slideshow()) slideshow->ApplyPicturePosition(mode);
+}
+
+void WallpaperPlayer::FadeOutScene() {
+  if (auto* slideshow = Slideshow()) slideshow->FadeOutToEnd();
+}
+
+bool WallpaperPlayer::SceneFadedOut() const {
+  const auto* slideshow = Slideshow();
+  return !slideshow || slideshow->FadedOut();
+}
+
+void WallpaperPlayer::ReplaceDocument(SceneDocument document) {
+  if (auto* slideshow = Slideshow()) slideshow->ReleaseSound();
+  // The device lets go of what the last frame drew with, so the old scene's
+  // textures and programs go with it before the new scene builds.
+  if (IDirect3DDevice9* device = CurrentDevice()) {
+    for (int stage = 0; stage < kStageCount; ++stage) device->SetTexture(static_cast<DWORD>(stage), nullptr);
+  }
+  document_ = SceneDocument{};
+  shownSlide_ = nullptr;
+  if (IDirect3DDevice9* device = CurrentDevice()) device->EvictManagedResources();
+  ReturnFreedMemory();
+  SetDocument(std::move(document));
+  if (auto* slideshow = Slideshow()) slideshow->StartFromBlack();
+  BuildScene();
+  ApplyPicturePosition(picturePosition_);
 }
 
 void WallpaperPlayer::UpdateIcons(IconBitmap& bitmap, const IconArea& area) {

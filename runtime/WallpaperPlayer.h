@@ -63,6 +63,16 @@ class WallpaperPlayer {
   void ApplyPicturePosition(PicturePosition mode);
   PicturePosition CurrentPicturePosition() const { return picturePosition_; }
 
+  // Another document takes over, fading as between two slides: the scene
+  // shown fades to black (its slide's fade-out time) ...
+  void FadeOutScene();
+  // ... and once it is black, ReplaceDocument puts the new one in its place:
+  // the old scene's sound stops and its device objects go, the new scene is
+  // built with the picture position in force, and its first slide fades in
+  // from black.
+  bool SceneFadedOut() const;
+  void ReplaceDocument(SceneDocument document);
+
   // Where the frame goes on the window's monitors (the back buffer's size
   // and its copies); takes effect at once. With copies, the icon image has
   // the window's size and is laid over the copies, so each icon shows only

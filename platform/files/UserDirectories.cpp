@@ -10,6 +10,12 @@ std::filesystem::path UserConfigHome() {
   return std::filesystem::path(home && *home ? home : ".") / ".config";
 }
 
+std::filesystem::path UserDataHome() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : ".") / ".local" / "share";
+}
+
 std::filesystem::path PlayerConfigDirectory(const std::filesystem::path& configHome) {
   return configHome / "Quillmere" / "Glimmerdeck Maker";
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Where the player keeps the user's files: the XDG configuration directory
-// and, inside it, the folder of the player's own settings and state.
+// and, inside it, the folder of the player's own settings and state; the XDG
+// data directory, for the scenes the user chose.
 
 #include <filesystem>
 
@@ -8,6 +9,9 @@ namespace gd {
 
 // $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
 std::filesystem::path UserConfigHome();
+
+// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
+std::filesystem::path UserDataHome();
 
 // The player's folder under a configuration directory: "Quillmere/Glimmerdeck Maker".
 std::filesystem::path PlayerConfigDirectory(const std::filesystem::path& configHome);

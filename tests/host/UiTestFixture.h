@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/PlayerControls.h"
+#include "host/SceneChoice.h"
 #include "host/Settings.h"
 #include "host/TrayUi.h"
 
@@ -43,10 +44,24 @@ class RecordingPlayer final : public PlayerControls {
     calls.push_back("ApplyPicturePosition " + std::to_string(int(mode)));
   }
   void ApplyPauseRules() override { calls.push_back("ApplyPauseRules"); }
+  std::string SceneName() const override { return sceneName; }
+  // Plays what the setting names, as the player would (without a device).
+  void SceneChosen() override {
+    calls.push_back("SceneChosen");
+    sceneName = LoadChosenScene(settings.Get(kScene)).name;
+  }
+  bool OffersUseAsWallpaper() const override { return previewedFile; }
+  std::string UseAsWallpaper() override {
+    calls.push_back("UseAsWallpaper");
+    return useAsWallpaperError;
+  }
   void Close() override { calls.push_back("Close"); }
 
   Settings settings;
   bool iconsVisible = true;
+  std::string sceneName = "Evening lake";
+  bool previewedFile = false;
+  std::string useAsWallpaperError;
   std::vector<std::string> calls;
 };
 
