@@ -58,8 +58,8 @@ void DS_SlideShow_Light::Update(float t) {
   }
   if (endRequested_ && !ending_) {
     // The fade to the end goes on from the level the fade has now.
-    ending_ = true;
     endStart_ = t - FadeLevel(t) * static_cast<float>(current_->FadeOut().Value());
+    ending_ = true;
   }
   const auto alpha = static_cast<uint8_t>(static_cast<int>(FadeLevel(t) * 255));
   if (alpha != fadeAlpha_) SetColourQuadAlpha(fadeQuad_, alpha);
