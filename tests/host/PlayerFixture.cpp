@@ -35,6 +35,7 @@ void PlayerFixture::SetUp() {
   root_ = pattern;
   environment_.display = server_->Display();
   environment_.configHome = root_ / "config";
+  environment_.dataHome = root_ / "data";
   environment_.temporary = root_ / "tmp";
   environment_.home = root_ / "home";  // no desktop folder unless a test makes one
   for (const auto& folder : {environment_.home, environment_.configHome, environment_.temporary}) {

@@ -27,6 +27,11 @@ PlayerProcess::PlayerProcess(const PlayerEnvironment& environment, const std::ve
     setenv("DISPLAY", environment.display.c_str(), 1);
   }
   setenv("XDG_CONFIG_HOME", environment.configHome.c_str(), 1);
+  if (environment.dataHome.empty()) {
+    unsetenv("XDG_DATA_HOME");
+  } else {
+    setenv("XDG_DATA_HOME", environment.dataHome.c_str(), 1);
+  }
   setenv("TMPDIR", environment.temporary.c_str(), 1);
   setenv("XDG_RUNTIME_DIR", environment.temporary.c_str(), 1);
   unsetenv("QT_QPA_PLATFORM");  // Qt goes to the same X server

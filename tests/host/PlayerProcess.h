@@ -16,6 +16,7 @@ namespace gd::test {
 struct PlayerEnvironment {
   std::string display;                    // DISPLAY; empty leaves it unset
   std::filesystem::path configHome;       // XDG_CONFIG_HOME
+  std::filesystem::path dataHome;         // XDG_DATA_HOME (the chosen scenes); empty leaves it unset
   std::filesystem::path temporary;        // TMPDIR and XDG_RUNTIME_DIR
   std::filesystem::path home;             // HOME (the desktop folder is HOME/Desktop); empty keeps it
   std::filesystem::path programs;         // put first on PATH (stand-in openers); empty keeps PATH

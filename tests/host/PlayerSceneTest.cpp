@@ -1,0 +1,241 @@
+// Choosing the wallpaper while the player runs, on a private X server and
+// read from the screen: `glimmerdeck set` makes the running player fade over
+// to the new scene, the player starts with the chosen scene, a chosen scene
+// that is gone gives way to the carried one, and a preview's "Use as
+// wallpaper" does what `set` does.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "tests/host/PlayerFixture.h"
+#include "tests/support/XScreen.h"
+#include "tools/SampleDocument.h"
+
+// Xlib's macros come after the test framework.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace gd::test {
+namespace {
+
+constexpr const char* kPlayerClass = "QMWManager";
+constexpr const char* kPreviewClass = "QMWPreview";
+struct Area {
+  int x, y, width, height;
+};
+// The middle of the screen, where the scenes are told apart.
+constexpr Area kMiddle{220, 165, 200, 150};
+
+std::string Text(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The share of the pixels for which `is` holds.
+template <class Test>
+double Share(const ScreenPixels& pixels, Test is) {
+  if (pixels.rgb.empty()) return 0;
+  size_t count = 0;
+  for (const uint32_t pixel : pixels.rgb) count += is((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+  return static_cast<double>(count) / static_cast<double>(pixels.rgb.size());
+}
+bool Blue(uint32_t r, uint32_t g, uint32_t b) { return b > 200 && r < 40 && g < 40; }
+bool Dark(uint32_t r, uint32_t g, uint32_t b) { return r < 40 && g < 40 && b < 40; }
+
+class PlayerSceneTest : public PlayerFixture {
+ protected:
+  PlayerSceneTest() : PlayerFixture("scene") {}
+
+  void SetUp() override {
+    PlayerFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    blueScene_ = root_ / "blue.kvr";
+    // A scene of one blue picture that stays: nothing like the carried scene.
+    const std::vector<uint8_t> bmp = MakeBmp(64, 48, 0x0000FF);
+    std::ofstream(root_ / "blue.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+    std::ofstream(root_ / "blue.json") << R"({"slides": [{"name": "Blue hour", "fadeIn": 1, "show": 1000, "fadeOut": 1,
+                                                          "layer": {"picture": {"file": "blue.bmp"}}}]})";
+    ASSERT_EQ(Command({"compose", (root_ / "blue.json").string(), "-o", blueScene_.string()}), 0);
+  }
+
+  std::filesystem::path SettingsFile() const {
+    return environment_.configHome / "Quillmere" / "Glimmerdeck Maker" / "settings.json";
+  }
+  std::filesystem::path BlueCopy() const { return environment_.dataHome / "glimmerdeck" / "scenes" / "blue.kvr"; }
+
+  // Starts `glimmerdeck ARGUMENTS`, waits for its window, and closes the
+  // settings dialog it shows without a tray.
+  PlayerProcess* StartPlayer(const std::vector<std::string>& arguments = {}, const char* className = kPlayerClass) {
+    PlayerProcess& player = Start(arguments);
+    XId window = 0;
+    WaitUntil(
+        [&] {
+          const auto windows = WindowsOfClass(display_, className);
+          window = windows.size() == 1 ? windows[0] : 0;
+          return window != 0 || !player.Running();
+        },
+        kStartTime);
+    if (window == 0) {
+      ADD_FAILURE() << "no player window: " << player.Output();
+      return nullptr;
+    }
+    const XId dialog = SettingsDialog(player);
+    if (dialog == 0) {
+      ADD_FAILURE() << "no settings dialog: " << player.Output();
+      return nullptr;
+    }
+    SendClientMessage(display_, dialog, "WM_PROTOCOLS",
+                      static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False)));
+    WaitUntil([&] { return !GeometryOf(display_, dialog).mapped; }, kWaitTime);
+    return &player;
+  }
+
+  XId SettingsDialog(PlayerProcess& player) {
+    XId dialog = 0;
+    WaitUntil(
+        [&] {
+          for (const XId window : WindowsOfClass(display_, "glimmerdeck")) {
+            if (GeometryOf(display_, window).mapped && ParentOf(display_, window) == DefaultRootWindow(display_)) {
+              dialog = window;
+            }
+          }
+          return dialog != 0 || !player.Running();
+        },
+        kStartTime);
+    return dialog;
+  }
+
+  ScreenPixels Middle() { return ReadScreen(display_, watched_.x, watched_.y, watched_.width, watched_.height); }
+  bool ShowsScene() { return Middle().ShareUnlike(0) > 0.9; }
+  bool ShowsBlue() { return Share(Middle(), Blue) > 0.9; }
+
+  // Waits for the blue scene, answering whether the screen went (nearly)
+  // black on the way, as between two slides.
+  bool FadesOverToBlue(bool& wentDark) {
+    wentDark = false;
+    return WaitUntil(
+        [&] {
+          const ScreenPixels pixels = Middle();
+          wentDark = wentDark || Share(pixels, Dark) > 0.95;
+          return Share(pixels, Blue) > 0.9;
+        },
+        kWaitTime, 10ms);
+  }
+
+  std::filesystem::path blueScene_;
+  Area watched_ = kMiddle;  // where the desktop player's scene is read
+};
+
+TEST_F(PlayerSceneTest, TheRunningPlayerFadesOverToTheSceneSet) {
+  PlayerProcess* player = StartPlayer();
+  ASSERT_NE(player, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return ShowsScene(); }, kStartTime)) << player->Output();
+  ASSERT_FALSE(ShowsBlue());
+
+  ASSERT_EQ(Command({"set", blueScene_.string()}), 0) << Text(root_ / "command.log");
+  EXPECT_NE(Text(root_ / "command.log").find("plays it now"), std::string::npos) << Text(root_ / "command.log");
+  bool wentDark = false;
+  EXPECT_TRUE(FadesOverToBlue(wentDark)) << player->Output();
+  EXPECT_TRUE(wentDark);
+  Screenshot("player-after-set.png");
+  EXPECT_NE(Text(SettingsFile()).find(BlueCopy().string()), std::string::npos) << Text(SettingsFile());
+
+  // A damaged file is refused and the player goes on with the scene it shows.
+  std::ofstream(root_ / "damaged.kvr") << "KVR v 4.0.0 and then nothing that reads";
+  EXPECT_EQ(Command({"set", (root_ / "damaged.kvr").string()}), 1);
+  EXPECT_NE(Text(root_ / "command.log").find("Cannot open file: Wrong file format."), std::string::npos);
+  EXPECT_NE(Text(SettingsFile()).find(BlueCopy().string()), std::string::npos);
+  EXPECT_TRUE(player->Running());
+  EXPECT_TRUE(ShowsBlue());
+
+  ASSERT_EQ(Command({"--quit"}), 0);
+  EXPECT_EQ(player->Wait(30s), 0) << player->Output();
+}
+
+TEST_F(PlayerSceneTest, TheChosenScenePlaysAtStartAndOneThatIsGoneGivesWayToTheCarriedScene) {
+  // Chosen while no player runs: the next start plays it.
+  ASSERT_EQ(Command({"set", blueScene_.string()}), 0);
+  EXPECT_NE(Text(root_ / "command.log").find("plays the scene when it starts"), std::string::npos);
+  PlayerProcess* player = StartPlayer();
+  ASSERT_NE(player, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return ShowsBlue(); }, kStartTime)) << player->Output();
+  ASSERT_EQ(Command({"--quit"}), 0);
+  ASSERT_EQ(player->Wait(30s), 0) << player->Output();
+
+  // The copy is gone by the next start: the carried scene plays, the player
+  // says why once, and the setting stays for the user to see.
+  std::filesystem::remove(BlueCopy());
+  player = StartPlayer();
+  ASSERT_NE(player, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return ShowsScene(); }, kStartTime)) << player->Output();
+  EXPECT_FALSE(ShowsBlue());
+  // A few seconds of playing, and it has said so once.
+  const ScreenPixels before = Middle();
+  EXPECT_TRUE(WaitUntil([&] { return Middle().ShareChangedFrom(before) > 0.05; }, kWaitTime));
+  EXPECT_EQ(Count(player->Output(), "cannot be played"), 1u) << player->Output();
+  EXPECT_NE(player->Output().find(BlueCopy().string()), std::string::npos) << player->Output();
+  EXPECT_NE(Text(SettingsFile()).find(BlueCopy().string()), std::string::npos);
+  ASSERT_EQ(Command({"--quit"}), 0);
+  EXPECT_EQ(player->Wait(30s), 0) << player->Output();
+}
+
+TEST_F(PlayerSceneTest, APreviewsUseAsWallpaperSetsItsScene) {
+  PlayerProcess* desktop = StartPlayer();
+  ASSERT_NE(desktop, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return ShowsScene(); }, kStartTime)) << desktop->Output();
+  PlayerProcess* preview = StartPlayer({"--window", "--document", blueScene_.string()}, kPreviewClass);
+  ASSERT_NE(preview, nullptr);
+  const XId window = WindowsOfClass(display_, kPreviewClass).at(0);
+  ASSERT_TRUE(WaitUntil([&] { return GeometryOf(display_, window).mapped; }, kWaitTime));
+  // The desktop player is watched beside the preview.
+  const Geometry covered = GeometryOf(display_, window);
+  watched_ = Area{covered.x + covered.width + 10, covered.y + covered.height + 10, 100, 80};
+  ASSERT_LE(watched_.x + watched_.width, kScreenWidth);
+  ASSERT_LE(watched_.y + watched_.height, kScreenHeight);
+  ASSERT_FALSE(ShowsBlue());
+
+  // A right click on the preview opens its menu; "Use as wallpaper" is its first entry.
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 40, 40, &x, &y, &child);
+  XTestFakeMotionEvent(display_, 0, x, y, 0);
+  XTestFakeButtonEvent(display_, Button3, True, 0);
+  XTestFakeButtonEvent(display_, Button3, False, 0);
+  XSync(display_, False);
+  XId menu = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const XId w : WindowsOfClass(display_, "glimmerdeck")) {
+          if (GeometryOf(display_, w).mapped) menu = w;
+        }
+        return menu != 0;
+      },
+      kWaitTime))
+      << preview->Output();
+  Screenshot("preview-menu.png");
+  const Geometry entry = GeometryOf(display_, menu);
+  XTestFakeMotionEvent(display_, 0, entry.x + 40, entry.y + 10, 0);
+  XTestFakeButtonEvent(display_, Button1, True, 0);
+  XTestFakeButtonEvent(display_, Button1, False, 0);
+  XSync(display_, False);
+  bool wentDark = false;
+  EXPECT_TRUE(FadesOverToBlue(wentDark)) << desktop->Output() << preview->Output();
+  EXPECT_NE(Text(SettingsFile()).find(BlueCopy().string()), std::string::npos) << Text(SettingsFile());
+  EXPECT_TRUE(preview->Running());
+  SendClientMessage(display_, window, "WM_PROTOCOLS", static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False)));
+  EXPECT_EQ(preview->Wait(30s), 0) << preview->Output();
+  ASSERT_EQ(Command({"--quit"}), 0);
+  EXPECT_EQ(desktop->Wait(30s), 0) << desktop->Output();
+}
+
+}  // namespace
+}  // namespace gd::test
