@@ -184,7 +184,7 @@ std::vector<LanguageTable> MakeTables() {
           {kSceneTabString, "Szene"},
           {kSceneLabelString, "Szene:"},
           {kChooseSceneString, "Auswählen\u2026"},
-          {kCarriedSceneString, "Mitgelieferte Szene"},
+          {kCarriedSceneString, "Standardszene"},
           {kChooseSceneTitleString, "Szene auswählen"},
           {kSceneDocumentsFilterString, "Szenendokumente"},
           {kWallpaperExecutablesFilterString, "Hintergrundprogramme"},

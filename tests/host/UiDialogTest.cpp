@@ -127,11 +127,12 @@ TEST_F(DialogTest, EveryControlCarriesItsIdOnItsPage) {
     EXPECT_STREQ(control->metaObject()->className(), c.kind) << c.id;
     EXPECT_EQ(control->parentWidget(), c.page ? c.page : &dialog) << c.id;
   }
-  EXPECT_EQ(dialog.Tabs()->count(), 4);
+  EXPECT_EQ(dialog.Tabs()->count(), 5);
   EXPECT_EQ(dialog.Tabs()->widget(0), dialog.Page(kAnimationPageId));
   EXPECT_EQ(dialog.Tabs()->widget(1), dialog.Page(kIconsPageId));
   EXPECT_EQ(dialog.Tabs()->widget(2), dialog.Page(kScreenPageId));
   EXPECT_EQ(dialog.Tabs()->widget(3), dialog.Page(kPausePageId));
+  EXPECT_EQ(dialog.Tabs()->widget(4), dialog.Page(kScenePageId));
   // The banner across the top, the tabs below it.
   const auto* banner = dialog.findChild<QLabel*>("banner");
   ASSERT_NE(banner, nullptr);
