@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <system_error>
 #include <vector>
 
@@ -25,6 +26,15 @@ bool HoldsBytes(const std::filesystem::path& file, const std::vector<uint8_t>& b
   std::ifstream in(file, std::ios::binary);
   return std::equal(bytes.begin(), bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(),
                     [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
+}
+
+bool IsUtf8(const std::string& text) {
+  try {
+    (void)nlohmann::json(text).dump();
+    return true;
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -51,8 +61,10 @@ std::optional<ChosenScene> ChooseScene(const std::filesystem::path& file, Settin
     return fail(std::string(kWrongFormatMessage) + "\n" + file.string() + ": " + e.what());
   }
 
+  // The copy's name is the file's, unless that is no UTF-8 text the
+  // settings file could hold.
   std::string stem = file.stem().string();
-  if (stem.empty()) stem = "scene";
+  if (stem.empty() || !IsUtf8(stem)) stem = "scene";
   std::filesystem::path copy;
   bool written = false;
   for (int n = 1; n <= kMaxCopiesOfOneName && copy.empty(); ++n) {

@@ -35,7 +35,11 @@ bool WriteEntry(const std::filesystem::path& file, const char* name, nlohmann::j
     object = nlohmann::json::object();
   }
   (*object)[name] = std::move(v);
-  return WriteUserFile(file, object->dump(2) + "\n");
+  try {
+    return WriteUserFile(file, object->dump(2) + "\n");
+  } catch (const nlohmann::json::exception&) {
+    return false;  // text that is not UTF-8 (a path): the file never holds what it cannot read back
+  }
 }
 
 }  // namespace

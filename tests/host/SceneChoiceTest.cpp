@@ -129,6 +129,24 @@ TEST_F(SceneChoiceTest, AnotherSceneOfTheSameNameKeepsItsCopy) {
   EXPECT_EQ(settings.Get(kScene), (scenes_ / "rain-2.kvr").string());
 }
 
+// The settings file holds UTF-8 text: a file name that is not gets a copy
+// named "scene", and the settings file stays readable.
+TEST_F(SceneChoiceTest, AFileNameThatIsNoUtf8GivesACopyOfItsOwnName) {
+  const auto odd = root_ / "in" / "r\xe9gen.kvr";
+  Write(odd, document_);
+  Settings settings(root_ / "config");
+  ASSERT_TRUE(settings.Set(kPicPos, 1));
+  std::string error;
+  const auto chosen = ChooseScene(odd, settings, scenes_, &error);
+  ASSERT_TRUE(chosen) << error;
+  EXPECT_EQ(chosen->copy, scenes_ / "scene.kvr");
+  Settings again(root_ / "config");
+  EXPECT_EQ(again.Get(kScene), chosen->copy.string());
+  EXPECT_EQ(again.Get(kPicPos), 1);
+  EXPECT_FALSE(settings.Set(kScene, "/x/r\xe9gen.kvr"));
+  EXPECT_EQ(Settings(root_ / "config").Get(kScene), chosen->copy.string());
+}
+
 TEST_F(SceneChoiceTest, ASettingThatNamesNothingPlayablePlaysTheCarriedScene) {
   const std::string carried = SceneName(LoadPlayerDocument(std::nullopt), {});
   Write(root_ / "good.kvr", document_);
