@@ -208,7 +208,9 @@ SceneDocument PlayerApp::LoadScene() {
     return document;
   }
   PlayedScene scene = LoadChosenScene(settings_.Get(kScene));
-  if (!scene.problem.empty()) err_ << "glimmerdeck: " << scene.problem << "; playing the carried scene.\n" << std::flush;
+  if (!scene.problem.empty()) {
+    err_ << "glimmerdeck: " << scene.problem << "; playing the carried scene.\n" << std::flush;
+  }
   sceneName_ = std::move(scene.name);
   return std::move(scene.document);
 }

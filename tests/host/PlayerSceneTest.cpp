@@ -231,7 +231,8 @@ TEST_F(PlayerSceneTest, APreviewsUseAsWallpaperSetsItsScene) {
   EXPECT_TRUE(FadesOverToBlue(wentDark)) << desktop->Output() << preview->Output();
   EXPECT_NE(Text(SettingsFile()).find(BlueCopy().string()), std::string::npos) << Text(SettingsFile());
   EXPECT_TRUE(preview->Running());
-  SendClientMessage(display_, window, "WM_PROTOCOLS", static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False)));
+  SendClientMessage(display_, window, "WM_PROTOCOLS",
+                    static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False)));
   EXPECT_EQ(preview->Wait(30s), 0) << preview->Output();
   ASSERT_EQ(Command({"--quit"}), 0);
   EXPECT_EQ(desktop->Wait(30s), 0) << desktop->Output();

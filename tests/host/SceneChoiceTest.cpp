@@ -156,9 +156,9 @@ TEST_F(SceneChoiceTest, ASettingThatNamesNothingPlayablePlaysTheCarriedScene) {
     std::string name;
     bool problem;
   };
-  for (const Case& c : {Case{"", carried, false}, Case{(root_ / "good.kvr").string(), "Meadow", false},
-                        Case{(root_ / "gone.kvr").string(), carried, true},
-                        Case{(root_ / "damaged.kvr").string(), carried, true}}) {
+  for (const Case& c :
+       {Case{"", carried, false}, Case{(root_ / "good.kvr").string(), "Meadow", false},
+        Case{(root_ / "gone.kvr").string(), carried, true}, Case{(root_ / "damaged.kvr").string(), carried, true}}) {
     SCOPED_TRACE(c.setting);
     const PlayedScene scene = LoadChosenScene(c.setting);
     ASSERT_TRUE(scene.document.root);
