@@ -61,21 +61,27 @@ TEST_F(SceneChoiceTest, GoodFilesAreCopiedAndChosenOthersChangeNothing) {
   const auto damaged = root_ / "in" / "damaged.kvr";
   std::vector<uint8_t> cut(document_.begin(), document_.begin() + static_cast<std::ptrdiff_t>(document_.size() / 2));
   Write(damaged, cut);
-  // A wallpaper executable: a player carrying the document after its own bytes.
+  // Wallpaper executables: a player packed with the document after its own
+  // bytes, and a Windows player carrying the sample as its resource.
   Write(root_ / "in" / "player", std::vector<uint8_t>(4096, 0x90));
-  const auto executable = root_ / "in" / "storm.exe";
+  const auto packed = root_ / "in" / "storm";
   std::string error;
-  ASSERT_TRUE(PackPlayer(root_ / "in" / "player", document_, executable, &error)) << error;
+  ASSERT_TRUE(PackPlayer(root_ / "in" / "player", document_, packed, &error)) << error;
+  const std::filesystem::path windows = GD_TEST_WINDOWS_PLAYER;
+  ASSERT_TRUE(std::filesystem::exists(windows));
   const auto missing = root_ / "in" / "missing.kvr";
 
   struct Case {
     std::filesystem::path file;
     const char* copy;     // the copy's name, none when the file cannot be used
     const char* because;  // part of the error then
+    std::vector<uint8_t> document = {};  // the copy's bytes
   };
   const Case cases[] = {
-      {good, "rain.kvr", nullptr},
-      {executable, "storm.kvr", nullptr},  // the document it carries, not the executable
+      {good, "rain.kvr", nullptr, document_},
+      // The documents they carry, not the executables.
+      {packed, "storm.kvr", nullptr, document_},
+      {windows, "storm.kvr", nullptr, Bytes(GD_TEST_SAMPLE_DOCUMENT)},
       {damaged, nullptr, "Cannot open file: Wrong file format."},
       {missing, nullptr, "no such file"},
       {root_ / "in", nullptr, "is not a file"},
@@ -102,7 +108,7 @@ TEST_F(SceneChoiceTest, GoodFilesAreCopiedAndChosenOthersChangeNothing) {
     EXPECT_EQ(chosen->copy, scenes_ / c.copy);
     EXPECT_EQ(chosen->name, "Meadow");
     EXPECT_EQ(Names(scenes_), std::vector<std::string>{c.copy});
-    EXPECT_EQ(Bytes(chosen->copy), document_);
+    EXPECT_EQ(Bytes(chosen->copy), c.document);
     EXPECT_EQ(stored, chosen->copy.string());
   }
 }
