@@ -2,7 +2,8 @@
 // The player on the X11 desktop: closes a running player, puts the player
 // window on the desktop window, starts the scene with the user's settings,
 // and plays it from a frame timer in Qt's event loop until it is closed.
-// Other processes pause, resume and close it through X client messages.
+// Other processes pause, resume and close it through X client messages, and
+// tell it when the "Scene" setting names another scene to fade over to.
 
 #include <filesystem>
 #include <chrono>
