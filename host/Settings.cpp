@@ -28,18 +28,19 @@ std::optional<nlohmann::json> ReadObject(const std::filesystem::path& file) {
 // Writes one entry of the settings file, keeping the others as the file has them now.
 bool WriteEntry(const std::filesystem::path& file, const char* name, nlohmann::json v) {
   auto object = ReadObject(file);
-  std::error_code ec;
-  if (!object) {
-    // Keep a file that cannot be read for whoever wants to look at it.
-    if (std::filesystem::exists(file, ec)) std::filesystem::rename(file, file.string() + ".damaged", ec);
-    object = nlohmann::json::object();
-  }
+  const bool damaged = !object;
+  if (damaged) object = nlohmann::json::object();
   (*object)[name] = std::move(v);
+  std::string text;
   try {
-    return WriteUserFile(file, object->dump(2) + "\n");
+    text = object->dump(2) + "\n";
   } catch (const nlohmann::json::exception&) {
     return false;  // text that is not UTF-8 (a path): the file never holds what it cannot read back
   }
+  std::error_code ec;
+  // Keep a file that cannot be read for whoever wants to look at it.
+  if (damaged && std::filesystem::exists(file, ec)) std::filesystem::rename(file, file.string() + ".damaged", ec);
+  return WriteUserFile(file, text);
 }
 
 }  // namespace

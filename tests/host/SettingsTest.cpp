@@ -45,6 +45,25 @@ TEST_F(SettingsTest, AFreshUserGetsTheDefaults) {
   EXPECT_FALSE(std::filesystem::exists(settings.File()));  // reading writes nothing
 }
 
+// The player and `glimmerdeck set` write the same file: each keeps what the
+// other wrote, and the player sees a new scene once it forgets its own.
+TEST_F(SettingsTest, TextValuesAreKeptBesideTheNumbersAndReadAgainWhenForgotten) {
+  Settings player(home_);
+  EXPECT_EQ(player.Get(kScene), "");
+  Settings command(home_);
+  ASSERT_TRUE(command.Set(kScene, "/home/u/.local/share/glimmerdeck/scenes/rain.kvr"));
+  EXPECT_EQ(player.Get(kScene), "");  // cached until forgotten
+  ASSERT_TRUE(player.Set(kPicPos, 0));
+  player.Forget(kScene);
+  EXPECT_EQ(player.Get(kScene), "/home/u/.local/share/glimmerdeck/scenes/rain.kvr");
+  Settings fresh(home_);
+  EXPECT_EQ(fresh.Get(kPicPos), 0);
+  EXPECT_EQ(fresh.Get(kScene), "/home/u/.local/share/glimmerdeck/scenes/rain.kvr");
+  // A value of another type is no text.
+  WriteText(player.File(), R"({"Scene": 5})");
+  EXPECT_EQ(Settings(home_).Get(kScene), "");
+}
+
 TEST_F(SettingsTest, SetWritesAtOnceUnderTheQuotedNames) {
   {
     Settings settings(home_);
