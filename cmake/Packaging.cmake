@@ -32,10 +32,14 @@ English, German and French.
 Scene documents (.kvr) open in a preview window; the glimmerdeck command also
 renders scenes to pictures, composes them from JSON and makes players that
 carry them.")
-# The libraries the program links, found by dpkg-shlibdeps.
+# The libraries the program links, found by dpkg-shlibdeps, and what it
+# loads while it runs: Qt's X11 platform plugin for its windows, and EGL
+# for drawing where GLX cannot (render, and windows GLX cannot serve).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Sound tracks play through GStreamer; without its plugins the player is silent.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libegl1")
+# Sound tracks play through GStreamer; without its plugins the player is
+# silent. The settings dialog's web pages open through xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, xdg-utils")
 # Control files with the permissions Debian policy asks for.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
