@@ -63,6 +63,8 @@ Image PaintAppIcon(int size) {
   return image.Downsample(kScale);
 }
 
-Image PaintTrayIcon() { return PaintAppIcon(kSize); }
+Image PaintTrayIcon() {
+  return PaintAppIcon(kSize);
+}
 
 }  // namespace gd::assets

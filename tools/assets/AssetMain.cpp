@@ -34,8 +34,8 @@ struct Asset {
   Image (*paint)() = nullptr;        // a still picture, or
   Animation (*animate)() = nullptr;  // a picture of several frames, or
   std::vector<uint8_t> (*file)() = nullptr;  // a file written as it comes (.dds)
-  gd::assets::Model (*model)() = nullptr;  // a mesh, written as .x text, or
-  Image (*paintSized)(int size) = nullptr;  // a still picture of the size asked for
+  gd::assets::Model (*model)() = nullptr;    // a mesh, written as .x text, or
+  Image (*paintSized)(int size) = nullptr;   // a still picture of the size asked for
 };
 
 // Sizes a picture painted at any size may be asked for, in pixels.
