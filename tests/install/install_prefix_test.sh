@@ -29,6 +29,7 @@ expected=(
   share/zsh/vendor-completions/_glimmerdeck
   share/fish/vendor_completions.d/glimmerdeck.fish
   share/doc/glimmerdeck/copyright
+  "share/icons/hicolor/scalable/apps/$app_id.svg"
 )
 for size in 16 22 24 32 48 64 128 256 512; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png")

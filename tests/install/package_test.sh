@@ -81,7 +81,11 @@ for size in 16 22 24 32 48 64 128 256 512; do
   [[ $(file -b "$icon") == "PNG image data, $size x $size, 8-bit/color RGBA"* ]] ||
     fail "the ${size}x${size} icon is $(file -b "$icon")"
 done
-ok "icons at 16 to 512 pixels"
+rsvg-convert -w 256 -h 256 "$share/icons/hicolor/scalable/apps/$app_id.svg" -o "$work/scalable.png" ||
+  fail "the scalable icon does not render"
+[[ $(file -b "$work/scalable.png") == "PNG image data, 256 x 256, 8-bit/color RGBA"* ]] ||
+  fail "the scalable icon rendered as $(file -b "$work/scalable.png")"
+ok "icons at 16 to 512 pixels, and a scalable one that renders"
 
 # File types, known from the unpacked MIME package: a document renamed to
 # .bin by its header, an empty .kvr by its name; the header of a later format
