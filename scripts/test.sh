@@ -16,7 +16,8 @@ ctest --preset ci -j "$jobs"
 echo "== The Debian package (built from the unit tests' build)"
 # Unpacked into a temporary root and checked there; as root also installed
 # with dpkg -i and removed again.
-tests/install/package_test.sh "$(scripts/package.sh ci)" build/ci
+package=$(scripts/package.sh ci)
+tests/install/package_test.sh "$package" build/ci
 
 echo "== Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/setup.sh asan
