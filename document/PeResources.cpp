@@ -379,10 +379,12 @@ std::vector<std::filesystem::path> LibrarySearchPaths(std::u16string_view librar
   std::vector<std::filesystem::path> paths;
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) paths.push_back(InDirectory(exe.parent_path(), name));
-#ifdef GD_DATA_DIR
-  paths.push_back(InDirectory(GD_DATA_DIR, name));
-#endif
+  if (ec) return paths;
+  // The data directory is named relative to the executable's, so the files
+  // of an installation are found wherever its prefix was moved or unpacked.
+  const std::filesystem::path binDirectory = exe.parent_path();
+  paths.push_back(InDirectory(binDirectory, name));
+  paths.push_back(InDirectory((binDirectory / GD_DATA_DIR_FROM_BIN).lexically_normal(), name));
   return paths;
 }
 

@@ -124,7 +124,8 @@ class PeLibrary {
 };
 
 // Where a library named in a document is looked for, in order: beside the
-// running executable, then in the installed data directory. The name comes
+// running executable (the build tree), then in the data directory of the
+// installation the executable belongs to (bin/../share/glimmerdeck). The name comes
 // from a document, so only a bare file name is accepted: a name holding a
 // path separator ('/' or '\\'), "..", or a NUL gives no paths at all.
 std::vector<std::filesystem::path> LibrarySearchPaths(std::u16string_view libraryName);

@@ -17,6 +17,7 @@
 #include "host/SceneChoice.h"
 #include "host/SceneClasses.h"
 #include "host/Settings.h"
+#include "host/Version.h"
 #include "platform/files/UserDirectories.h"
 #include "runtime/FreedMemory.h"
 
@@ -77,12 +78,17 @@ int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
   CLI::App app{"Glimmerdeck: an animated desktop wallpaper player. Without a command it plays its scene "
                "on the desktop."};
   app.require_subcommand(0, 1);
+  app.set_version_flag("-V,--version", std::string(VersionText()), "Print the name and version, then exit");
 
   // Playing, and talking to the player that runs.
   PlayerOptions play;
-  std::string playDocument;
+  std::string playDocument, previewDocument;
   app.add_flag("--window", play.ordinaryWindow, "Play in an ordinary window instead of on the desktop");
-  app.add_option("--document", playDocument, "Scene document to play (default: the one carried)");
+  auto* documentOption =
+      app.add_option("--document", playDocument, "Scene document to play (default: the one carried)");
+  // What a file manager runs for a double-clicked scene document.
+  app.add_option("FILE", previewDocument, "Play this scene in a preview window (as --window --document FILE)")
+      ->excludes(documentOption);
   app.add_flag("--stats", play.stats,
                "Print frames per second, CPU per frame and peak memory every few seconds and at exit");
   bool pause = false, resume = false, quit = false, showSettings = false;
@@ -144,6 +150,10 @@ int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
   if (resume) return SendToRunningPlayer(RemoteCommand::Resume, std::cout, std::cerr);
   if (quit) return SendToRunningPlayer(RemoteCommand::Quit, std::cout, std::cerr);
   if (showSettings) return SendToRunningPlayer(RemoteCommand::ShowSettings, std::cout, std::cerr);
+  if (!previewDocument.empty()) {
+    play.ordinaryWindow = true;
+    playDocument = previewDocument;
+  }
   if (!playDocument.empty()) play.document = playDocument;
   return RunPlayer(play, makeUi, std::cerr);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: the unit tests with warnings
-# as errors, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# as errors, the Debian package made from that build, the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer,
 # and a fuzzer for each parser of outside input, for a bounded time shared
 # among them (GD_FUZZ_SECONDS in all, default 270).
 set -euo pipefail
@@ -11,6 +12,12 @@ jobs=$(nproc)
 echo "== Unit tests (warnings as errors)"
 scripts/setup.sh ci
 ctest --preset ci -j "$jobs"
+
+echo "== The Debian package (built from the unit tests' build)"
+# Unpacked into a temporary root and checked there; as root also installed
+# with dpkg -i and removed again.
+package=$(scripts/package.sh ci)
+tests/install/package_test.sh "$package" build/ci
 
 echo "== Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/setup.sh asan

@@ -588,9 +588,8 @@ TEST(LibrarySearch, LooksBesideTheExecutableFirstThenTheDataDirectory) {
   ASSERT_EQ(paths.size(), 2u);
   const auto exe = std::filesystem::read_symlink("/proc/self/exe");
   EXPECT_EQ(paths[0], exe.parent_path() / "brindle.dll");
-  EXPECT_EQ(paths[1].filename(), "brindle.dll");
-  EXPECT_EQ(paths[1].parent_path().filename(), "glimmerdeck");
-  EXPECT_EQ(paths[1].parent_path().parent_path().filename(), "share");
+  // bin/../share/glimmerdeck of whatever tree the executable sits in.
+  EXPECT_EQ(paths[1], exe.parent_path().parent_path() / "share" / "glimmerdeck" / "brindle.dll");
 }
 
 // A copy of the built library beside this test's executable, removed again

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "tests/host/PlayerFixture.h"
 #include "tests/support/XEmbedTray.h"
@@ -27,6 +28,30 @@ namespace {
 constexpr uint32_t kDesktopColour = 0xFF00FF;  // the stand-in desktop's own background
 constexpr const char* kPlayerClass = "QMWManager";
 constexpr const char* kPreviewClass = "QMWPreview";
+
+// The arguments that play a document, as a user types them.
+std::vector<std::string> DocumentArguments(const std::filesystem::path& file) {
+  return {"--document", file.string()};
+}
+
+// The arguments the desktop entry's Exec line gives the player for a
+// double-clicked file, expanded as a file manager does (%f is the file).
+std::vector<std::string> DesktopEntryArguments(const std::filesystem::path& file) {
+  std::ifstream in(GD_DESKTOP_ENTRY);
+  std::string line;
+  bool inMainGroup = false;
+  while (std::getline(in, line)) {
+    if (line.starts_with('[')) inMainGroup = line == "[Desktop Entry]";
+    if (!inMainGroup || !line.starts_with("Exec=")) continue;
+    std::istringstream words(line.substr(5));
+    std::vector<std::string> arguments;
+    for (std::string word; words >> word;) arguments.push_back(word == "%f" ? file.string() : word);
+    if (!arguments.empty()) arguments.erase(arguments.begin());  // the program
+    return arguments;
+  }
+  ADD_FAILURE() << "no Exec line in " << GD_DESKTOP_ENTRY;
+  return {};
+}
 
 class PlayerEndToEndTest : public PlayerFixture {
  protected:
@@ -169,11 +194,13 @@ class PlayerEndToEndTest : public PlayerFixture {
     EXPECT_TRUE(left.empty()) << "left in the temporary directory: " << testing::PrintToString(left);
   }
 
-  // Starts the player on a damaged document and waits for its message box.
-  XId StartDamaged(PlayerProcess*& player) {
+  // Starts the player on a damaged document, named by the arguments
+  // `argumentsFor` gives, and waits for its message box.
+  XId StartDamaged(PlayerProcess*& player,
+                   std::vector<std::string> (*argumentsFor)(const std::filesystem::path&) = DocumentArguments) {
     const auto damaged = root_ / "damaged.kvr";
     std::ofstream(damaged, std::ios::binary) << "KVR v 4.0.0 and then nothing that reads";
-    player = &Start({"--document", damaged.string()});
+    player = &Start(argumentsFor(damaged));
     XId box = 0;
     WaitUntil(
         [&] {
@@ -458,6 +485,25 @@ TEST_F(PlayerEndToEndTest, InAnOrdinaryWindowItPlaysAsAResizableTopLevelWindow) 
   // A preview is closed with its window, not with --quit.
   CloseWindow(window);
   EXPECT_EQ(player.Wait(30s), 0) << player.Output();
+}
+
+TEST_F(PlayerEndToEndTest, ADoubleClickedSceneDocumentPlaysInAPreviewWindow) {
+  // A damaged document shows the player's message: the file was played.
+  PlayerProcess* failing = nullptr;
+  const XId box = StartDamaged(failing, DesktopEntryArguments);
+  ASSERT_NE(box, 0u) << failing->Output();
+  CloseWindow(box);
+  EXPECT_EQ(failing->Wait(30s), 1) << failing->Output();
+
+  // A good one plays in a preview window, not on the desktop.
+  PlayerProcess& preview = Start(DesktopEntryArguments(GD_SAMPLE_DOCUMENT));
+  const XId window = WaitForPlayerWindow(preview, kPreviewClass);
+  ASSERT_NE(window, 0u) << preview.Output();
+  ASSERT_TRUE(CloseSettingsDialog(preview)) << preview.Output();
+  EXPECT_TRUE(Players().empty());
+  EXPECT_TRUE(WaitForScene(0, 0, 200, 150)) << preview.Output();
+  CloseWindow(window);
+  EXPECT_EQ(preview.Wait(30s), 0) << preview.Output();
 }
 
 TEST_F(PlayerEndToEndTest, APreviewLeavesTheDesktopPlayerAloneAndIsLeftAlone) {

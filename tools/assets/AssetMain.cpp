@@ -3,10 +3,13 @@
 // ends in .png. An animation is written as the library's animated picture
 // when OUTPUT ends in .frames, and as a PNG of its frames side by side when it
 // ends in .png. A mesh is written as .x text when OUTPUT ends in .x.
+// A picture painted at any size takes the size as a third argument:
+// `glimmerdeck-assets app-icon icon-48.png 48`.
 // `glimmerdeck-assets --list` prints the names. The resource
 // library's build runs this once per picture it carries.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -31,8 +34,12 @@ struct Asset {
   Image (*paint)() = nullptr;        // a still picture, or
   Animation (*animate)() = nullptr;  // a picture of several frames, or
   std::vector<uint8_t> (*file)() = nullptr;  // a file written as it comes (.dds)
-  gd::assets::Model (*model)() = nullptr;  // a mesh, written as .x text
+  gd::assets::Model (*model)() = nullptr;    // a mesh, written as .x text, or
+  Image (*paintSized)(int size) = nullptr;   // a still picture of the size asked for
 };
+
+// Sizes a picture painted at any size may be asked for, in pixels.
+constexpr int kMinSize = 8, kMaxSize = 1024;
 
 // Every asset the generator knows; a new picture is one more row.
 constexpr Asset kAssets[] = {
@@ -43,6 +50,8 @@ constexpr Asset kAssets[] = {
     {"raindrop", "rain drop sprite, 16x64 with alpha", gd::assets::PaintRaindrop},
     {"banner", "settings dialog banner, 375x57", gd::assets::PaintBanner},
     {"tray-icon", "tray icon, 64x64 with alpha", gd::assets::PaintTrayIcon},
+    {"app-icon", "application icon, SIZExSIZE with alpha (give SIZE)", nullptr, nullptr, nullptr, nullptr,
+     gd::assets::PaintAppIcon},
     {"bird", "bird flying right, sheet of 8 frames of 128x128", gd::assets::PaintBirdSheet},
     {"bat", "bat from the front, sheet of 8 frames of 128x128", gd::assets::PaintBatSheet},
     {"star", "four-rayed star of light, 64x64", gd::assets::PaintStar},
@@ -91,7 +100,7 @@ constexpr int kJpegQuality = 90;
 int Usage() {
   std::fprintf(
       stderr,
-      "usage: glimmerdeck-assets NAME OUTPUT.{jpg,png,frames,dds,x}\n       glimmerdeck-assets --list\n");
+      "usage: glimmerdeck-assets NAME OUTPUT.{jpg,png,frames,dds,x} [SIZE]\n       glimmerdeck-assets --list\n");
   return 2;
 }
 
@@ -104,7 +113,7 @@ int main(int argc, char** argv) {
                   int(asset.summary.size()), asset.summary.data());
     return 0;
   }
-  if (argc != 3) return Usage();
+  if (argc != 3 && argc != 4) return Usage();
   const std::string_view name = argv[1];
   const std::filesystem::path output = argv[2];
 
@@ -114,6 +123,22 @@ int main(int argc, char** argv) {
   if (!found) {
     std::fprintf(stderr, "glimmerdeck-assets: no asset named '%s' (see --list)\n", argv[1]);
     return 2;
+  }
+  if ((argc == 4) != (found->paintSized != nullptr)) {
+    std::fprintf(stderr, "glimmerdeck-assets: '%s' %s\n", argv[1],
+                 found->paintSized ? "needs a SIZE" : "has a size of its own; give no SIZE");
+    return 2;
+  }
+  int size = 0;
+  if (found->paintSized) {
+    char* end = nullptr;
+    const long asked = std::strtol(argv[3], &end, 10);
+    if (*end != '\0' || asked < kMinSize || asked > kMaxSize) {
+      std::fprintf(stderr, "glimmerdeck-assets: SIZE must be a whole number of pixels from %d to %d\n",
+                   kMinSize, kMaxSize);
+      return 2;
+    }
+    size = int(asked);
   }
 
   const std::string extension = output.extension().string();
@@ -154,7 +179,7 @@ int main(int argc, char** argv) {
          : jpeg ? gd::assets::WriteJpeg(gd::assets::FrameStrip(animation), output, kJpegQuality, error)
                 : gd::assets::WritePng(gd::assets::FrameStrip(animation), output, error);
   } else {
-    const Image image = found->paint();
+    const Image image = found->paintSized ? found->paintSized(size) : found->paint();
     ok = jpeg ? gd::assets::WriteJpeg(image, output, kJpegQuality, error)
               : gd::assets::WritePng(image, output, error);
   }

@@ -24,7 +24,10 @@ Image PaintNight();
 Image PaintRaindrop();
 // The settings dialog's banner: the player's name over a dusk sky, 375×57.
 Image PaintBanner();
-// The tray icon: a rounded tile of dusk sky with a bright star, 64×64 with alpha.
+// The application icon: a rounded tile of dusk sky with a bright star,
+// size × size with alpha (the desktop's menus and file managers show it).
+Image PaintAppIcon(int size);
+// The tray icon: the application icon at 64×64.
 Image PaintTrayIcon();
 
 // Sprite pictures, all on transparency. Sheets lay their frames side by side.

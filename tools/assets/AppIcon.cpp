@@ -1,7 +1,8 @@
-// The tray icon, 64×64 on transparency: a rounded tile of dusk sky over a dark
-// hill, with one bright four-rayed star. Bold shapes, so it still reads at the
-// 16 to 24 pixels a tray shows it at. Painted at four times the size and
-// averaged down.
+// The application icon, on transparency: a rounded tile of dusk sky over a
+// dark hill, with one bright four-rayed star. Bold shapes, so it still reads
+// at the 16 to 24 pixels a tray or a menu shows it at. The drawing is laid
+// out on a grid of 64 units at any size, painted at four samples per pixel
+// each way and averaged down. The tray icon is its 64-pixel form.
 
 #include <array>
 
@@ -10,9 +11,9 @@
 namespace gd::assets {
 namespace {
 
-constexpr int kSize = 64, kScale = 4, kS = kSize * kScale;
+constexpr int kSize = 64, kScale = 4;
 
-// Signed distance to a rounded square centred in the icon, in icon pixels.
+// Signed distance to a rounded square centred in the icon, in grid units.
 float TileDistance(float x, float y) {
   constexpr float kHalf = 29.0f, kRadius = 13.0f;
   const float qx = std::abs(x - kSize / 2.0f) - (kHalf - kRadius);
@@ -23,13 +24,16 @@ float TileDistance(float x, float y) {
 
 }  // namespace
 
-Image PaintTrayIcon() {
+Image PaintAppIcon(int size) {
   static const std::array<GradientStop, 4> kSky = {
       {{0.0f, 0x1a1650}, {0.45f, 0x43307a}, {0.78f, 0xa45a86}, {1.0f, 0xf09a60}}};
-  Image image(kS, kS);
-  for (int py = 0; py < kS; ++py)
-    for (int px = 0; px < kS; ++px) {
-      const float x = (float(px) + 0.5f) / kScale, y = (float(py) + 0.5f) / kScale;
+  const int samples = size * kScale;
+  // Grid units per sample, and samples per grid unit for the edge's width.
+  const float unit = float(kSize) / float(samples), perUnit = float(samples) / float(kSize);
+  Image image(samples, samples);
+  for (int py = 0; py < samples; ++py)
+    for (int px = 0; px < samples; ++px) {
+      const float x = (float(px) + 0.5f) * unit, y = (float(py) + 0.5f) * unit;
       const float d = TileDistance(x, y);
       if (d > 0.0f) {
         // Outside: the rim's colour, fully transparent, so averaging the edge stays light.
@@ -54,9 +58,13 @@ Image PaintTrayIcon() {
 
       // A thin light rim inside the edge, and an antialiased edge.
       c = Mix(c, Srgb(0xe8dcff), 0.35f * SmoothStep(-2.0f, -0.5f, d));
-      image.Set(px, py, c, Clamp01(-d * kScale / 2.0f));
+      image.Set(px, py, c, Clamp01(-d * perUnit / 2.0f));
     }
   return image.Downsample(kScale);
+}
+
+Image PaintTrayIcon() {
+  return PaintAppIcon(kSize);
 }
 
 }  // namespace gd::assets

@@ -1,0 +1,75 @@
+# bash completion for glimmerdeck
+
+_glimmerdeck() {
+    local cur prev words cword
+    _init_completion || return
+
+    local command="" word
+    for word in "${words[@]:1:cword-1}"; do
+        case $word in
+            render | compose | pack | inspect | set)
+                command=$word
+                break
+                ;;
+        esac
+    done
+
+    case $prev in
+        --document)
+            _filedir
+            return
+            ;;
+        --out)
+            _filedir -d
+            return
+            ;;
+        -o | --output)
+            [[ $command == compose ]] && _filedir kvr || _filedir
+            return
+            ;;
+        --position)
+            COMPREPLY=($(compgen -W '0 1 2' -- "$cur"))
+            return
+            ;;
+        --size | --seconds | --fps)
+            return
+            ;;
+    esac
+
+    case $command in
+        render)
+            COMPREPLY=($(compgen -W '--document --size --seconds --fps --out --position --help' -- "$cur"))
+            ;;
+        compose)
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '-o --output --help' -- "$cur"))
+            else
+                _filedir json
+            fi
+            ;;
+        pack)
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '-o --output --help' -- "$cur"))
+            else
+                _filedir kvr
+            fi
+            ;;
+        inspect | set)
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--help' -- "$cur"))
+            else
+                _filedir
+            fi
+            ;;
+        *)
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--window --document --stats --pause --resume --quit --settings
+                    --version -V --help -h' -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W 'render compose pack inspect set' -- "$cur"))
+                _filedir kvr
+            fi
+            ;;
+    esac
+} &&
+    complete -F _glimmerdeck glimmerdeck
