@@ -242,6 +242,49 @@ TEST_F(EffectDraw, ATurnedPatternThatIsNotSquareKeepsItsShape) {
   }
 }
 
+TEST_F(EffectDraw, AnAnimatedPatternStepsByItsFrameTimesAndWrapsWhileAStillOneStays) {
+  constexpr uint32_t kColours[] = {0xFF0000, 0x00FF00, 0x0000FF};
+  const FileKey animated{u"animated.bmp", 80}, still{u"still.bmp", 81};
+  const auto patternSlide = [this](const FileKey& pattern) {
+    MakeSlide();
+    auto brush = std::make_unique<DS_PatternBrush>();
+    brush->Pattern().Store(pattern);
+    Add(std::move(brush));
+  };
+  patternSlide(animated);
+  for (uint32_t colour : kColours) {
+    EmbeddedFile file;
+    file.name = animated.path;
+    file.data = MakeBmp(8, 8, colour);
+    doc_.manager->Pictures()[animated].push_back(file);
+  }
+  doc_.manager->FrameTimes()[animated] = {0.02f, 0.02f, 0.02f};
+  Start();
+  auto& brush = dynamic_cast<DS_PatternBrush&>(Running());
+  // At speed 1.0 the effect clock is play time: a frame changes on the first
+  // step more than 0.02 s after the last change, and the third wraps to the first.
+  const std::pair<double, int32_t> steps[] = {{0, 0},    {0.01, 0},  {0.025, 1}, {0.04, 1}, {0.05, 2},
+                                              {0.06, 2}, {0.075, 0}, {0.09, 0},  {0.1, 1}};
+  for (const auto& [t, index] : steps) {
+    const auto frame = Frame(t);
+    EXPECT_EQ(brush.FrameIndex(), index) << "at " << t;
+    EXPECT_FALSE(Differs(At(frame, 10, 10), 0xFF000000 | kColours[index])) << "at " << t;
+  }
+
+  patternSlide(still);
+  EmbeddedFile file;
+  file.name = still.path;
+  file.data = MakeBmp(8, 8, kColours[1]);
+  doc_.manager->Pictures()[still] = {file};
+  Start();
+  auto& stillBrush = dynamic_cast<DS_PatternBrush&>(Running());
+  for (double t = 0; t < 1; t += 0.05) {
+    const auto frame = Frame(t);
+    EXPECT_EQ(stillBrush.FrameIndex(), 0);
+    EXPECT_FALSE(Differs(At(frame, 10, 10), 0xFF000000 | kColours[1]));
+  }
+}
+
 // A grey picture and a green sprite over it, then a light effect drawn over
 // both (the sprite is listed after the effect, so it is drawn first).
 class EffectOverSprite : public EffectPlayback {
