@@ -215,7 +215,6 @@ class MeshProbe : public DS_ABObj_Constructor {
  public:
   static constexpr std::u16string_view kClassName = u"TestMeshProbe";
   static constexpr uint32_t kVersion = 1;
-  using Draw = void (DS_2D_Light::*)(const MeshItem&);
 
   template <class F>
   void Fields(F& f) {
@@ -227,7 +226,7 @@ class MeshProbe : public DS_ABObj_Constructor {
   DS_MeshFile mesh;
   DS_ImageFileLink picture;
   bool twoSided = false;
-  Draw draw = &DS_2D_Light::DrawMeshArray;
+  bool fromBothSides = false;  // DrawMeshTwoSided rather than DrawMeshArray
   std::function<void(IDirect3DDevice9&)> before;
   LeftStates* left = nullptr;
 
@@ -250,7 +249,11 @@ class MeshProbe : public DS_ABObj_Constructor {
       DWORD saved[std::size(stage)] = {};
       for (size_t i = 0; i < std::size(stage); ++i) device.GetTextureStageState(0, stage[i], &saved[i]);
       probe_.before(device);
-      (layer.*probe_.draw)(item_);
+      if (probe_.fromBothSides) {
+        layer.DrawMeshTwoSided(item_);
+      } else {
+        layer.DrawMeshArray(item_);
+      }
       LeftStates& left = *probe_.left;
       device.GetRenderState(D3DRS_CULLMODE, &left.cull);
       device.GetRenderState(D3DRS_ALPHABLENDENABLE, &left.alphaBlend);
@@ -303,17 +306,16 @@ TEST_F(MeshDrawTest, MeshDrawsSetWhatTheyNeedAndLeaveCullingAndBlendingOff) {
   };
   struct Case {
     const char* what;
-    MeshProbe::Draw draw;
+    bool fromBothSides;
     bool twoSided;
     DWORD cullBefore, blendBefore;
     bool tintBefore;
     uint32_t shown;  // at the square's centre; 0 when not checked
   } cases[] = {
-      {"a one-sided array item", &DS_2D_Light::DrawMeshArray, false, D3DCULL_CW, FALSE, false, opaque},
-      {"a one-sided array item after blending", &DS_2D_Light::DrawMeshArray, false, D3DCULL_CCW, TRUE, false, 0},
-      {"a two-sided array item blends", &DS_2D_Light::DrawMeshArray, true, D3DCULL_CCW, FALSE, false, blended},
-      {"a mesh drawn from both sides, by its texture alone", &DS_2D_Light::DrawMeshTwoSided, false, D3DCULL_CW, FALSE,
-       true, blended},
+      {"a one-sided array item", false, false, D3DCULL_CW, FALSE, false, opaque},
+      {"a one-sided array item after blending", false, false, D3DCULL_CCW, TRUE, false, 0},
+      {"a two-sided array item blends", false, true, D3DCULL_CCW, FALSE, false, blended},
+      {"a mesh drawn from both sides, by its texture alone", true, false, D3DCULL_CW, FALSE, true, blended},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -329,7 +331,7 @@ TEST_F(MeshDrawTest, MeshDrawsSetWhatTheyNeedAndLeaveCullingAndBlendingOff) {
     doc_.manager->Pictures()[picture] = {file};
     probe->picture.Store(picture);
     probe->twoSided = c.twoSided;
-    probe->draw = c.draw;
+    probe->fromBothSides = c.fromBothSides;
     probe->before = [&c, &tinted](IDirect3DDevice9& device) {
       device.SetRenderState(D3DRS_CULLMODE, c.cullBefore);
       device.SetRenderState(D3DRS_ALPHABLENDENABLE, c.blendBefore);
@@ -345,7 +347,7 @@ TEST_F(MeshDrawTest, MeshDrawsSetWhatTheyNeedAndLeaveCullingAndBlendingOff) {
     EXPECT_TRUE(IsRgb(At(pixels, 40, 24), kBackground));
     EXPECT_EQ(left.cull, static_cast<DWORD>(D3DCULL_NONE));
     EXPECT_EQ(left.alphaBlend, static_cast<DWORD>(FALSE));
-    if (c.draw == &DS_2D_Light::DrawMeshTwoSided) {
+    if (c.fromBothSides) {
       EXPECT_EQ(left.colourOp, static_cast<DWORD>(D3DTOP_SELECTARG1));
       EXPECT_EQ(left.alphaOp, static_cast<DWORD>(D3DTOP_SELECTARG1));
     }
