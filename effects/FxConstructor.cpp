@@ -72,9 +72,12 @@ void DS_FX_Constructor::RenderEffect(DS_2D_Light& layer) {
   effect->SetFloatArray("Scale", scale, 2);
   effect->SetTexture("Mask", maskTexture_.Get());
   effect->SetTexture("Background", layer.SceneTextureSlot());
+  // Over the picture just as the background drew it, an effect whose
+  // technique keeps "Background" as it is under a dark mask changes nothing
+  // outside the mask's shown area: only that part of the rectangle is drawn.
   const DS_Frame* quad = &layer.BackgroundQuad();
-  if (maskTexture_ && !maskArea_.Whole() && layer.ImageIsPicture() &&
-      layer.SceneTextureSlot() == layer.LoadedPicture().texture.Get()) {
+  if (maskTexture_ && !maskArea_.Whole() && effect->KeepsBackgroundWhereMaskDark() &&
+      layer.ImageIsPicture() && layer.SceneTextureSlot() == layer.LoadedPicture().texture.Get()) {
     quad = AreaQuad(layer);
   }
   if (quad) layer.DrawWithEffect(*quad, effect);

@@ -90,9 +90,11 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   // picture's aspect over effectScale, "Mask", "Background" (the layer's
   // scene texture), then the layer's background quad through every pass;
   // "Background" is let go afterwards. Without an effect nothing is drawn.
-  // Over the picture just as the background drew it, only the mask's shown
-  // area is drawn: everywhere else the effect would draw the picture as it
-  // is, at the cost of the whole rectangle.
+  // Over the picture just as the background drew it, an effect whose
+  // technique declares keeps-background-where-mask-dark draws only the
+  // mask's shown area: everywhere else it would draw the picture as it is,
+  // at the cost of the whole rectangle. Every other effect draws the whole
+  // rectangle.
   void RenderEffect(DS_2D_Light& layer);
 
  private:

@@ -131,6 +131,10 @@ HRESULT ID3DXEffect::SetTechnique(D3DXHANDLE technique) {
   return D3DERR_INVALIDCALL;
 }
 
+bool ID3DXEffect::KeepsBackgroundWhereMaskDark() const {
+  return source_.techniques[technique_].keepsBackgroundWhereMaskDark;
+}
+
 HRESULT ID3DXEffect::Begin(UINT* passes, DWORD flags) {
   if (begun_ || lost_) return D3DERR_INVALIDCALL;
   Technique& technique = techniques_[technique_];

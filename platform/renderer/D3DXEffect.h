@@ -61,6 +61,9 @@ class ID3DXEffect : public IUnknown {
   // texture with a reference added for the caller.
   HRESULT GetFloatArray(D3DXHANDLE parameter, float* values, UINT count);
   HRESULT GetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9** texture);
+  // Whether the current technique declares keeps-background-where-mask-dark
+  // (EffectSource.h): under a dark "Mask" it draws "Background" as it is.
+  bool KeepsBackgroundWhereMaskDark() const;
 
   HRESULT OnLostDevice();
   HRESULT OnResetDevice();

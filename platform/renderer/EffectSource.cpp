@@ -205,11 +205,13 @@ std::optional<EffectSource> ParseEffect(const std::string& text, std::string* er
       if (keyword == "pass" && words.size() == 1) {
         source.techniques.back().passes.emplace_back();
         block = Block::Pass;
+      } else if (keyword == "keeps-background-where-mask-dark" && words.size() == 1) {
+        source.techniques.back().keepsBackgroundWhereMaskDark = true;
       } else if (keyword == "end" && words.size() == 1) {
         if (source.techniques.back().passes.empty()) return fail("a technique needs at least one pass");
         block = Block::Top;
       } else {
-        return fail("expected 'pass' or 'end' in a technique");
+        return fail("expected 'pass', 'keeps-background-where-mask-dark' or 'end' in a technique");
       }
     } else {
       EffectPass& pass = source.techniques.back().passes.back();

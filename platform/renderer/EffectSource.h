@@ -12,6 +12,7 @@
 //   texture SceneTex
 //
 //   technique Ripple               # techniques hold passes, in order
+//     keeps-background-where-mask-dark   # optional, see below
 //     pass
 //       vertex Quad                # the shader blocks this pass links
 //       fragment Ripple
@@ -42,6 +43,14 @@
 //  - in fragment shaders `out vec4 fragColor`.
 // Textures used by a pass take texture units in the order of their
 // parameters, at most four.
+//
+// `keeps-background-where-mask-dark` in a technique promises that wherever
+// the texture "Mask" is set and dark (red at most 1 of 255), every pass
+// draws the texture "Background" as it is, at the coordinates the geometry
+// carries. A screen effect drawn over the picture it reads may then draw
+// only the part of its rectangle where the mask is bright. Leave it out
+// when a technique changes anything under a dark mask (a tint everywhere,
+// a mask used for something else).
 
 #include <cstdint>
 #include <optional>
@@ -78,6 +87,7 @@ struct EffectPass {
 struct EffectTechnique {
   std::string name;
   std::vector<EffectPass> passes;
+  bool keepsBackgroundWhereMaskDark = false;  // see above
 };
 
 struct EffectSource {

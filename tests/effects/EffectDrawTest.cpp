@@ -1,9 +1,11 @@
 // Effects on screen, rendered headless with the shared library's effects:
 // each effect changes the picture, and with a mask leaves the masked-out
-// part as it was; an effect reading the image so far also changes a sprite
+// part as it was; the background copy's shifts and the turned pattern land
+// pixel for pixel; an effect reading the image so far also changes a sprite
 // drawn before it; a pattern brush without a pattern, a missing or broken
 // effect draw nothing; effects survive a lost device.
 
+#include <cmath>
 #include <functional>
 
 #include "document/ResourceManager.h"
@@ -124,6 +126,162 @@ TEST_F(EffectDraw, EachEffectChangesThePictureAndAMaskKeepsTheDarkPartAsItWas) {
     const Changed masked = Render(make, true);
     EXPECT_GT(masked.left, kHalf / 4);
     EXPECT_EQ(masked.right, 0);
+  }
+}
+
+// The picture rectangle's texture coordinates reach the centre of screen
+// pixel x at x ÷ width, as Direct3D 9 places texels (pixel centres on whole
+// coordinates): with one picture pixel a screen pixel, pixel x reads the
+// picture at texel coordinate x, half way between two texels.
+
+// A channel of `size` texels whose texel i has the level `level(i)`, read
+// with bilinear filtering at texel coordinate s, mirrored beyond its edges.
+double MirroredRead(double s, int size, const std::function<int(int)>& level) {
+  const auto texel = [size, &level](int i) {
+    i = ((i % (2 * size)) + 2 * size) % (2 * size);
+    return static_cast<double>(level(i < size ? i : 2 * size - 1 - i));
+  };
+  const double f = s - 0.5, i = std::floor(f), w = f - i;
+  return texel(static_cast<int>(i)) * (1 - w) + texel(static_cast<int>(i) + 1) * w;
+}
+
+TEST_F(EffectDraw, TheBackgroundCopyIsShiftedByItsCentreAndMirroredByAWholePictureShift) {
+  struct Case {
+    int32_t centreX, centreY, shiftX, shiftY;
+  } cases[] = {
+      {0, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, {16, 0, 0, 0}, {16, 12, 1, 1},
+  };
+  const int w = static_cast<int>(kWidth), h = static_cast<int>(kHeight);
+  // The gradient picture: red grows to the right, green downwards.
+  const auto red = [w](int i) { return i * 255 / (w - 1); };
+  const auto green = [h](int i) { return i * 255 / (h - 1); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "centre " << c.centreX << ", " << c.centreY << ", shifts " << c.shiftX << ", "
+                                    << c.shiftY);
+    MakeSlide();
+    auto copy = std::make_unique<DS_BackgroundCopy>();
+    copy->Area().CentreX().Set(c.centreX);
+    copy->Area().CentreY().Set(c.centreY);
+    copy->ShiftX().Set(c.shiftX);
+    copy->ShiftY().Set(c.shiftY);
+    Add(std::move(copy));
+    Start();
+    const auto frame = Frame(0);
+    int differing = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const double dx = c.centreX + (c.shiftX ? w : 0), dy = c.centreY + (c.shiftY ? h : 0);
+        const D3DCOLOR want = D3DCOLOR_XRGB(static_cast<DWORD>(std::lround(MirroredRead(x + dx, w, red))),
+                                            static_cast<DWORD>(std::lround(MirroredRead(y + dy, h, green))), 96);
+        differing += Differs(At(frame, static_cast<UINT>(x), static_cast<UINT>(y)), want, 1) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// The pattern of the turned-pattern test: 16 × 8 texels, red growing to the
+// right, green downwards, blue fixed (testing_effects::GradientBmp).
+constexpr int kPatternWidth = 16, kPatternHeight = 8;
+D3DCOLOR PatternTexel(int x, int y) {
+  x = ((x % kPatternWidth) + kPatternWidth) % kPatternWidth;
+  y = ((y % kPatternHeight) + kPatternHeight) % kPatternHeight;
+  return D3DCOLOR_XRGB(static_cast<DWORD>(x * 255 / (kPatternWidth - 1)),
+                       static_cast<DWORD>(y * 255 / (kPatternHeight - 1)), 96);
+}
+// The repeating pattern read with bilinear filtering at (s, t), in texels.
+D3DCOLOR PatternAt(double s, double t) {
+  const double fx = s - 0.5, fy = t - 0.5;
+  const double ix = std::floor(fx), iy = std::floor(fy);
+  const double wx = fx - ix, wy = fy - iy;
+  const int x = static_cast<int>(ix), y = static_cast<int>(iy);
+  D3DCOLOR out = 0xFF000000;
+  for (int shift : {0, 8, 16}) {
+    const auto channel = [shift](D3DCOLOR c) { return static_cast<double>((c >> shift) & 0xFF); };
+    const double top = channel(PatternTexel(x, y)) * (1 - wx) + channel(PatternTexel(x + 1, y)) * wx;
+    const double bottom = channel(PatternTexel(x, y + 1)) * (1 - wx) + channel(PatternTexel(x + 1, y + 1)) * wx;
+    out |= static_cast<D3DCOLOR>(std::lround(top * (1 - wy) + bottom * wy)) << shift;
+  }
+  return out;
+}
+
+TEST_F(EffectDraw, ATurnedPatternThatIsNotSquareKeepsItsShape) {
+  struct Case {
+    uint32_t angle;
+    int32_t flipHorizontal;
+  } cases[] = {{0, 0}, {90, 0}, {30, 0}, {135, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.angle << " degrees, flipped " << c.flipHorizontal);
+    MakeSlide();
+    const FileKey tiles{u"tiles.bmp", 70};
+    EmbeddedFile file;
+    file.name = tiles.path;
+    file.data = testing_effects::GradientBmp(kPatternWidth, kPatternHeight);
+    doc_.manager->Pictures()[tiles] = {file};
+    auto brush = std::make_unique<DS_PatternBrush>();
+    brush->Pattern().Store(tiles);
+    brush->Angle().Set(c.angle);
+    brush->FlipHorizontal().Set(c.flipHorizontal);
+    Add(std::move(brush));
+    Start();
+    const auto frame = Frame(0);
+    // Each picture pixel shows the pattern turned by the angle about the
+    // picture's corner, in pixels: one pattern texel a picture pixel, the
+    // tiles 16 pixels long and 8 wide in whatever direction they are turned.
+    const double theta = c.angle * 3.14159265358979 / 180, cs = std::cos(theta), sn = std::sin(theta);
+    const double flip = c.flipHorizontal ? -1 : 1;
+    int differing = 0;
+    for (UINT y = 0; y < kHeight; ++y) {
+      for (UINT x = 0; x < kWidth; ++x) {
+        const double px = x * flip, py = y;
+        const D3DCOLOR want = PatternAt(px * cs - py * sn, px * sn + py * cs);
+        differing += Differs(At(frame, x, y), want, 4) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+TEST_F(EffectDraw, AnAnimatedPatternStepsByItsFrameTimesAndWrapsWhileAStillOneStays) {
+  constexpr uint32_t kColours[] = {0xFF0000, 0x00FF00, 0x0000FF};
+  const FileKey animated{u"animated.bmp", 80}, still{u"still.bmp", 81};
+  const auto patternSlide = [this](const FileKey& pattern) {
+    MakeSlide();
+    auto brush = std::make_unique<DS_PatternBrush>();
+    brush->Pattern().Store(pattern);
+    Add(std::move(brush));
+  };
+  patternSlide(animated);
+  for (uint32_t colour : kColours) {
+    EmbeddedFile file;
+    file.name = animated.path;
+    file.data = MakeBmp(8, 8, colour);
+    doc_.manager->Pictures()[animated].push_back(file);
+  }
+  doc_.manager->FrameTimes()[animated] = {0.02f, 0.02f, 0.02f};
+  Start();
+  auto& brush = dynamic_cast<DS_PatternBrush&>(Running());
+  // At speed 1.0 the effect clock is play time: a frame changes on the first
+  // step more than 0.02 s after the last change, and the third wraps to the first.
+  const std::pair<double, int32_t> steps[] = {{0, 0},    {0.01, 0},  {0.025, 1}, {0.04, 1}, {0.05, 2},
+                                              {0.06, 2}, {0.075, 0}, {0.09, 0},  {0.1, 1}};
+  for (const auto& [t, index] : steps) {
+    const auto frame = Frame(t);
+    EXPECT_EQ(brush.FrameIndex(), index) << "at " << t;
+    EXPECT_FALSE(Differs(At(frame, 10, 10), 0xFF000000 | kColours[index])) << "at " << t;
+  }
+
+  patternSlide(still);
+  EmbeddedFile file;
+  file.name = still.path;
+  file.data = MakeBmp(8, 8, kColours[1]);
+  doc_.manager->Pictures()[still] = {file};
+  Start();
+  auto& stillBrush = dynamic_cast<DS_PatternBrush&>(Running());
+  for (double t = 0; t < 1; t += 0.05) {
+    const auto frame = Frame(t);
+    EXPECT_EQ(stillBrush.FrameIndex(), 0);
+    EXPECT_FALSE(Differs(At(frame, 10, 10), 0xFF000000 | kColours[1]));
   }
 }
 

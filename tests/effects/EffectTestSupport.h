@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "document/ArchiveReader.h"
@@ -130,6 +131,17 @@ class EffectPlayback : public PlaybackTest {
     return key;
   }
 
+  // Carries `text` in the document as an effect file and links `effect` to
+  // it instead of its library effect.
+  void CarryEffect(DS_FX_Constructor& effect, const std::string& text) {
+    const FileKey link{u"effects/carried.effect", nextCarriedKey_++};
+    EmbeddedFile file;
+    file.name = link.path;
+    file.data.assign(text.begin(), text.end());
+    doc_.manager->OtherFiles()[link] = {file};
+    effect.EffectLink().Store(link);
+  }
+
   void Start() {
     doc_.root->Slides().push_back(slide_);
     Play(std::move(doc_), Stretch);
@@ -155,6 +167,7 @@ class EffectPlayback : public PlaybackTest {
 
   SceneDocument doc_ = EmptyDocument();
   Counted<DS_SlideContainer> slide_;
+  int64_t nextCarriedKey_ = 1;
 };
 
 }  // namespace gd::testing_effects

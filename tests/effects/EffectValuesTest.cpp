@@ -152,18 +152,31 @@ TEST(ValueNoise, LatticeAndSmoothNoise) {
   EXPECT_DOUBLE_EQ(FractalNoise(2, 75 * 0.5, 75, 0.5), SmoothNoise(0.5) + 0.5 * SmoothNoise(1.0));
 }
 
-TEST(LightModes, AtTheStartOfTheClock) {
+TEST(LightModes, AtTheStartOfTheClockAndLater) {
+  // The flicker's noise from the lattice values at 0 and 1: at T = 0 it is
+  // Lattice(0) × (1 + 0.5); at T = 3.75 (T × 10 ÷ 75 = 0.5) it is the mean of
+  // Lattice(0) and Lattice(1), plus half of Lattice(1).
+  const double lattice0 = -0.281791, lattice1 = -0.226373;
+  const auto flicker = [](double noise) { return static_cast<float>(0.4 * (noise + 1) * 0.5); };
   struct Case {
     int32_t mode;
-    float low, high;  // the multiplier over intensity 0.4
+    float playTime;    // at speed 40: T = 40 × play time
+    float multiplier;  // over intensity 0.4
   } cases[] = {
-      {0, 0.2f, 0.2f}, {1, 0.0f, 0.0f}, {2, -0.25f * 0.4f, 1.25f * 0.4f}, {7, -0.1f, 0.5f}};
+      {0, 0, 0.2f},
+      {1, 0, 0.0f},  // half way is not above half: off
+      {2, 0, flicker(lattice0 * 1.5)},
+      {7, 0, flicker(lattice0 * 1.5)},
+      {2, 0.09375f, flicker((lattice0 + lattice1) / 2 + 0.5 * lattice1)},
+      {0, 0.09375f, static_cast<float>(0.4 * (std::sin(0.75) + 1) * 0.5)},  // sin(T × 0.2)
+      {1, 0.09375f, 0.4f},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " at " << c.playTime << " s");
     DS_LightFX light;
     light.Mode().Set(c.mode);
-    EXPECT_GE(light.Multiplier(), c.low - 1e-6f);
-    EXPECT_LE(light.Multiplier(), c.high + 1e-6f);
+    light.Advance(c.playTime);
+    EXPECT_NEAR(light.Multiplier(), c.multiplier, 2e-6f);
   }
   // Smooth light at speed 40: a full cycle takes 2π / 8 seconds.
   DS_LightFX light;

@@ -116,16 +116,48 @@ TEST_F(ButterflyTest, TheBodyFollowsItsPositionAndTheWingsTurnMirrored) {
 }
 
 TEST_F(ButterflyTest, TheSizeScalesTheWholeButterfly) {
+  // Model units land half a pixel long at size 100 (the body's own scaling
+  // by 0.5), the wings' times the wing scale; the size scales both about the
+  // body's origin, which stays where the flight puts it.
+  description_.WingScale() = 2;
   description_.Advance(0);
   auto body = description_.CreateElement();
   auto& flight = static_cast<AC_Butterfly&>(*body->animation);
-  flight.position = {0, 0, 0};
+  flight.position = {120, 80, 0};
+  ASSERT_EQ(body->children.size(), 2u);
+  const auto place = [](const DS_Frame& frame, D3DXVECTOR3 model) {
+    D3DXVECTOR3 placed;
+    D3DXVec3TransformCoord(&placed, &model, &frame.current);
+    return placed;
+  };
+  const D3DXVECTOR3 axes[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   UpdateFrame(*body);
-  const float at100 = D3DXMatrixDeterminant(&body->current);
-  description_.Size().Set(200);
-  UpdateFrame(*body);
-  EXPECT_NEAR(D3DXMatrixDeterminant(&body->current) / at100, 8.0f, 1e-3f)
-      << "twice the size in each direction";
+  const D3DXVECTOR3 origin = place(*body, {0, 0, 0});
+  EXPECT_NEAR(origin.x, 120, 0.5f);
+  EXPECT_NEAR(origin.y, 80, 0.5f);
+  std::vector<D3DXVECTOR3> at100;
+  for (const DS_Frame* frame : {body.get(), body->children[0].get(), body->children[1].get()}) {
+    for (const D3DXVECTOR3& axis : axes) at100.push_back(place(*frame, axis) - place(*frame, {0, 0, 0}));
+  }
+  for (uint32_t size : {100u, 200u, 50u}) {
+    SCOPED_TRACE(size);
+    description_.Size().Set(size);
+    UpdateFrame(*body);
+    const float k = static_cast<float>(size) / 100;
+    size_t i = 0;
+    for (const DS_Frame* frame : {body.get(), body->children[0].get(), body->children[1].get()}) {
+      const D3DXVECTOR3 hinge = place(*frame, {0, 0, 0});
+      const D3DXVECTOR3 off = hinge - origin;
+      EXPECT_NEAR(D3DXVec3Length(&off), 0, 1e-3f) << "wings hinge at the body's origin";
+      const float length = frame == body.get() ? 0.5f * k : 2 * 0.5f * k;
+      for (const D3DXVECTOR3& axis : axes) {
+        const D3DXVECTOR3 v = place(*frame, axis) - hinge;
+        EXPECT_NEAR(D3DXVec3Length(&v), length, 1e-4f);
+        const D3DXVECTOR3 same = v - at100[i++] * k;  // the same direction, k times as long
+        EXPECT_NEAR(D3DXVec3Length(&same), 0, 1e-4f);
+      }
+    }
+  }
 }
 
 TEST_F(ButterflyTest, CountChangesAddAndRemoveElementsAndTheirFrames) {

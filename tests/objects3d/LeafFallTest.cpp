@@ -136,14 +136,42 @@ TEST_F(LeafFallTest, NewLeavesStartInThePictureWithRatesInTheirRanges) {
 }
 
 TEST_F(LeafFallTest, TheLeafIsSizePixelsAcrossAtItsPosition) {
+  // A leaf of 60 pixels at (200, 100): the model's radius of 10 becomes 30
+  // pixels. The tumble turns the leaf about its centre; the swing turns it
+  // about a point 50 pixels behind it (towards the viewer, who looks along
+  // z), so a swing of 90 degrees carries its centre 50 pixels away.
+  struct Case {
+    const char* what;
+    float tumbleX, tumbleZ, swingY, swingX;
+    D3DXVECTOR2 centre, alongX, alongY, alongZ;  // where the model's centre and (10, 0, 0)… land
+  } cases[] = {
+      {"unturned", 0, 0, 0, 0, {200, 100}, {230, 100}, {200, 130}, {200, 100}},
+      {"tumbled 90 about z", 0, 90, 0, 0, {200, 100}, {200, 130}, {170, 100}, {200, 100}},
+      {"tumbled 90 about x: seen edge on", 90, 0, 0, 0, {200, 100}, {230, 100}, {200, 100}, {200, 70}},
+      {"swung 90 about y", 0, 0, 90, 0, {250, 100}, {250, 100}, {250, 130}, {280, 100}},
+      {"swung 90 about x", 0, 0, 0, 90, {200, 50}, {230, 50}, {200, 50}, {200, 20}},
+  };
   stream_.Size().Set(60);
-  DS_LeafFallAnim& leaf = Leaf();  // bounds radius 10
-  leaf.position._41 = 200;
-  leaf.position._42 = 100;
-  StepTo(0);
-  // The model's radius of 10 becomes 30 pixels; its centre sits 50 × scale
-  // away at most (the swing's arm), and the matrix scales by 3.
-  EXPECT_NEAR(std::cbrt(std::fabs(D3DXMatrixDeterminant(&frame_.current))), 3.0f, 1e-4f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DS_LeafFallAnim& leaf = Leaf();  // bounds radius 10
+    leaf.position._41 = 200;
+    leaf.position._42 = 100;
+    leaf.tumbleX.angle = c.tumbleX;
+    leaf.tumbleY.angle = 0;
+    leaf.tumbleZ.angle = c.tumbleZ;
+    leaf.swingY.angle = c.swingY;
+    leaf.swingX.angle = c.swingX;
+    StepTo(0);  // no time passes: nothing moves or turns further
+    const std::pair<D3DXVECTOR3, D3DXVECTOR2> points[] = {
+        {{0, 0, 0}, c.centre}, {{10, 0, 0}, c.alongX}, {{0, 10, 0}, c.alongY}, {{0, 0, 10}, c.alongZ}};
+    for (const auto& [model, want] : points) {
+      D3DXVECTOR3 placed;
+      D3DXVec3TransformCoord(&placed, &model, &frame_.current);
+      EXPECT_NEAR(placed.x, want.x, 1e-3f) << model.x << ", " << model.y << ", " << model.z;
+      EXPECT_NEAR(placed.y, want.y, 1e-3f) << model.x << ", " << model.y << ", " << model.z;
+    }
+  }
 }
 
 }  // namespace

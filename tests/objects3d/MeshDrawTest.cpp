@@ -1,17 +1,21 @@
 // Meshes on screen, rendered headless: an instance lands where its frame
 // puts it, a mirrored frame still shows its front faces, a two-sided item
-// shows both, count 0 draws nothing, the clock and the leaves draw their
-// embedded meshes, and damaged mesh data draws nothing.
+// shows both, count 0 draws nothing, the layer's mesh draws set the states
+// they need and leave culling and blending off, the clock and the leaves
+// draw their embedded meshes, and damaged mesh data draws nothing.
 
 #include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 
 #include "objects3d/Clock.h"
 #include "objects3d/LeafFall.h"
 #include "objects3d/MeshFill.h"
 #include "objects3d/Object3dArray.h"
+#include "platform/renderer/CurrentDevice.h"
 #include "tests/runtime/PlaybackFixture.h"
 
 namespace gd {
@@ -196,6 +200,158 @@ TEST_F(MeshDrawTest, CountZeroDrawsNothing) {
   Start();
   const auto pixels = Frame(0.5);
   EXPECT_TRUE(IsRgb(At(pixels, 16, 24), kBackground));
+}
+
+// What a mesh draw leaves set on the device.
+struct LeftStates {
+  DWORD cull = 0, alphaBlend = 0, colourOp = 0, alphaOp = 0;
+};
+
+// A scene object that draws one square, 16 pixels across at (8, 16),
+// through one of the layer's mesh services: first it sets the device's
+// states as an earlier draw might have left them, then it draws, then it
+// notes the states the draw left and puts stage 0 back as it was.
+class MeshProbe : public DS_ABObj_Constructor {
+ public:
+  static constexpr std::u16string_view kClassName = u"TestMeshProbe";
+  static constexpr uint32_t kVersion = 1;
+
+  template <class F>
+  void Fields(F& f) {
+    f.template Section<DS_ABObj_Constructor>(*this);
+  }
+  bool Write(DS_IOF_Virtual& ar) const override { return WriteItem(*this, ar); }
+  std::unique_ptr<DS_ABObj> CreateObject() override { return std::make_unique<Object>(*this); }
+
+  DS_MeshFile mesh;
+  DS_ImageFileLink picture;
+  bool twoSided = false;
+  bool fromBothSides = false;  // DrawMeshTwoSided rather than DrawMeshArray
+  std::function<void(IDirect3DDevice9&)> before;
+  LeftStates* left = nullptr;
+
+ private:
+  class Object : public DS_ABObj {
+   public:
+    explicit Object(const MeshProbe& probe) : probe_(probe) {
+      FillItem(item_, probe.mesh, probe.picture);
+      item_.twoSided = probe.twoSided;
+      D3DXMATRIX scale, move;
+      D3DXMatrixScaling(&scale, 16, 16, 1);
+      D3DXMatrixTranslation(&move, 8, 16, 0);
+      frame_.current = scale * move;
+      item_.instances = {&frame_};
+    }
+    void Draw(DS_2D_Light& layer) override {
+      IDirect3DDevice9& device = *CurrentDevice();
+      const D3DTEXTURESTAGESTATETYPE stage[] = {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2,
+                                                D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
+      DWORD saved[std::size(stage)] = {};
+      for (size_t i = 0; i < std::size(stage); ++i) device.GetTextureStageState(0, stage[i], &saved[i]);
+      probe_.before(device);
+      if (probe_.fromBothSides) {
+        layer.DrawMeshTwoSided(item_);
+      } else {
+        layer.DrawMeshArray(item_);
+      }
+      LeftStates& left = *probe_.left;
+      device.GetRenderState(D3DRS_CULLMODE, &left.cull);
+      device.GetRenderState(D3DRS_ALPHABLENDENABLE, &left.alphaBlend);
+      device.GetTextureStageState(0, D3DTSS_COLOROP, &left.colourOp);
+      device.GetTextureStageState(0, D3DTSS_ALPHAOP, &left.alphaOp);
+      for (size_t i = 0; i < std::size(stage); ++i) device.SetTextureStageState(0, stage[i], saved[i]);
+    }
+    void DrawOutline(DS_2D_Light&, bool) override {}
+    void Update(float) override {}
+    void SyncArea() override {}
+
+   private:
+    const MeshProbe& probe_;
+    MeshItem item_;
+    DS_Frame frame_;
+  };
+};
+
+// An 8 × 8 PNG of one colour, half transparent.
+std::vector<uint8_t> HalfTransparentPng(uint32_t rgb) {
+  std::vector<uint8_t> pixels;
+  for (int i = 0; i < 64; ++i) {
+    pixels.insert(pixels.end(),
+                  {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 128});
+  }
+  std::vector<uint8_t> out;
+  stbi_write_png_to_func(
+      [](void* context, void* data, int size) {
+        auto* bytes = static_cast<std::vector<uint8_t>*>(context);
+        const auto* p = static_cast<const uint8_t*>(data);
+        bytes->insert(bytes->end(), p, p + size);
+      },
+      &out, 8, 8, 4, pixels.data(), 8 * 4);
+  return out;
+}
+
+TEST_F(MeshDrawTest, MeshDrawsSetWhatTheyNeedAndLeaveCullingAndBlendingOff) {
+  // The square's texture is green at half alpha: blended over the grey
+  // picture it comes out half way between the two.
+  const uint32_t blended = 0x208020, opaque = kGreen;
+  // Stage 0 left combining with a blue texture factor at full alpha, as
+  // no draw of ours leaves it: what is drawn by its texture alone does not
+  // show it.
+  const auto tinted = [](IDirect3DDevice9& device) {
+    device.SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF0000FF);
+    device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    device.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    device.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+  };
+  struct Case {
+    const char* what;
+    bool fromBothSides;
+    bool twoSided;
+    DWORD cullBefore, blendBefore;
+    bool tintBefore;
+    uint32_t shown;  // at the square's centre; 0 when not checked
+  } cases[] = {
+      {"a one-sided array item", false, false, D3DCULL_CW, FALSE, false, opaque},
+      {"a one-sided array item after blending", false, false, D3DCULL_CCW, TRUE, false, 0},
+      {"a two-sided array item blends", false, true, D3DCULL_CCW, FALSE, false, blended},
+      {"a mesh drawn from both sides, by its texture alone", true, false, D3DCULL_CW, FALSE, true, blended},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc_ = EmptyDocument();
+    slide_ = Slide(doc_, kBackground, kWidth, kHeight, 0, 100, 1);
+    LeftStates left;
+    auto probe = std::make_unique<MeshProbe>();
+    probe->mesh.Store(AddMesh(kSquare));
+    const FileKey picture{u"half.png", nextKey_++};
+    EmbeddedFile file;
+    file.name = picture.path;
+    file.data = HalfTransparentPng(kGreen);
+    doc_.manager->Pictures()[picture] = {file};
+    probe->picture.Store(picture);
+    probe->twoSided = c.twoSided;
+    probe->fromBothSides = c.fromBothSides;
+    probe->before = [&c, &tinted](IDirect3DDevice9& device) {
+      device.SetRenderState(D3DRS_CULLMODE, c.cullBefore);
+      device.SetRenderState(D3DRS_ALPHABLENDENABLE, c.blendBefore);
+      if (c.tintBefore) tinted(device);
+    };
+    probe->left = &left;
+    slide_->Descriptions().push_back(std::move(probe));
+    Start();
+    const auto pixels = Frame(0.5);
+    if (c.shown != 0) {
+      EXPECT_TRUE(IsRgb(At(pixels, 16, 24), c.shown));
+    }
+    EXPECT_TRUE(IsRgb(At(pixels, 40, 24), kBackground));
+    EXPECT_EQ(left.cull, static_cast<DWORD>(D3DCULL_NONE));
+    EXPECT_EQ(left.alphaBlend, static_cast<DWORD>(FALSE));
+    if (c.fromBothSides) {
+      EXPECT_EQ(left.colourOp, static_cast<DWORD>(D3DTOP_SELECTARG1));
+      EXPECT_EQ(left.alphaOp, static_cast<DWORD>(D3DTOP_SELECTARG1));
+    }
+  }
 }
 
 TEST_F(MeshDrawTest, TheClockFaceStandsAtItsCentreAndSize) {

@@ -222,6 +222,28 @@ TEST_F(EffectTest, ATechniqueIsLinkedWhenFirstDrawnWith) {
   EXPECT_TRUE(ColourNear(Pixel(ReadBack(), 3, 3), 0xFF00FF00, 0));
 }
 
+TEST(EffectSourceTest, EachTechniqueSaysWhetherItKeepsTheBackgroundUnderADarkMask) {
+  const std::string shaders =
+      "shader V\nvoid main() { gl_Position = inPosition; }\nend shader\n"
+      "shader F\nvoid main() { fragColor = vec4(1.0); }\nend shader\n";
+  const std::string pass = " pass\n  vertex V\n  fragment F\n end\n";
+  std::string error;
+  const auto parsed = gd::ParseEffect("glimmerdeck-effect 1\ntechnique Keeps\n keeps-background-where-mask-dark\n" +
+                                          pass + "end\ntechnique Changes\n" + pass + "end\n" + shaders,
+                                      &error);
+  ASSERT_TRUE(parsed) << error;
+  ASSERT_EQ(parsed->techniques.size(), 2u);
+  EXPECT_TRUE(parsed->techniques[0].keepsBackgroundWhereMaskDark);
+  EXPECT_FALSE(parsed->techniques[1].keepsBackgroundWhereMaskDark);
+  // Only on a line of its own, in a technique and outside its passes.
+  for (const std::string& misplaced :
+       {"technique T\n keeps-background-where-mask-dark yes\n" + pass + "end\n",
+        std::string("technique T\n pass\n  vertex V\n  fragment F\n  keeps-background-where-mask-dark\n end\nend\n"),
+        "keeps-background-where-mask-dark\ntechnique T\n" + pass + "end\n"}) {
+    EXPECT_FALSE(gd::ParseEffect("glimmerdeck-effect 1\n" + misplaced + shaders, &error)) << misplaced;
+  }
+}
+
 TEST(EffectSourceTest, ManyParametersAndShadersParseInLinearTime) {
   // 90,000 parameters and 2,000 shaders, each looked up by name while parsing
   // (to refuse a second declaration) and the shaders again for every pass.
