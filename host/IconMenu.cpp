@@ -20,6 +20,12 @@ int IconCommandString(IconCommand command) {
       return kIconTrashString;
     case IconCommand::Properties:
       return kIconPropertiesString;
+    case IconCommand::EmptyTrash:
+      return kEmptyTrashString;
+    case IconCommand::Eject:
+      return kEjectString;
+    case IconCommand::Unmount:
+      return kUnmountString;
     case IconCommand::NewFolder:
       return kNewFolderString;
     case IconCommand::Paste:
@@ -45,6 +51,7 @@ std::unique_ptr<QMenu> BuildIconMenu(const std::vector<IconMenuEntry>& entries,
     QAction* action =
         menu->addAction(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     action->setData(static_cast<int>(entry.command));
+    action->setEnabled(entry.enabled);
     if (entry.command == IconCommand::ShowHiddenFiles) {
       action->setCheckable(true);
       action->setChecked(entry.checked);

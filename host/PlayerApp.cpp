@@ -182,6 +182,7 @@ bool PlayerApp::StartPlayer() {
   icons_ = std::make_unique<DS_Desktop>(UserDesktopFolder(), IconPlaces::UserFile());
   if (!icons_->Attach(&player_, window_->Width(), window_->Height())) icons_.reset();
   ApplyIconLayout();
+  ApplyOwnIcons();
   AcceptDrops();
   StartSound();
   // Shown once the scene is there: a start that fails leaves the desktop as it was.
@@ -197,6 +198,7 @@ bool PlayerApp::StartPlayer() {
     // (or a panel that restarts) takes the icon in then. Without a tray,
     // `glimmerdeck --settings` reaches the player.
     if (ui_ && !ui_->AddTrayIcon()) return false;
+    ApplyOwnIcons();  // their labels in the interface language
   }
   return true;
 }
@@ -555,6 +557,8 @@ void PlayerApp::ShowIconMenu() {
 
 void PlayerApp::HandDragOver() {
   IconView::DragOut drag = icons_->View().TakeDragOut();
+  // Only files go to other applications; a drag of the desktop's own icons stays ours.
+  if (drag.paths.empty()) return;
   // Our connection lets go of the pointer so that Qt's can take it; the drag
   // runs from Qt's own loop, once this event is served.
   ReleasePointer(display_.get());
@@ -637,6 +641,15 @@ void PlayerApp::ApplyIconLayout() {
 }
 
 void PlayerApp::ApplyIconSize(int32_t) { ApplyIconLayout(); }
+
+void PlayerApp::ApplyOwnIcons() {
+  if (!icons_) return;
+  IconView& view = icons_->View();
+  view.SetOwnIcons({settings_.Get(kDesktopHome) != 0, settings_.Get(kDesktopTrash) != 0,
+                    settings_.Get(kDesktopVolumes) != 0});
+  if (ui_) view.SetOwnIconLabels(ui_->DesktopIconLabels());
+  if (icons_->Sync()) DrawFrame();
+}
 
 bool PlayerApp::IconsVisible() const { return icons_ ? icons_->IconsVisible() : false; }
 

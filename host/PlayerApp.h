@@ -68,6 +68,7 @@ class PlayerApp final : public PlayerControls {
   void ApplyIconSize(int32_t size) override;
   void ApplyPicturePosition(PicturePosition mode) override;
   void ApplyPauseRules() override;
+  void ApplyOwnIcons() override;
   void ApplyRenderingScale(int32_t setting) override;
   void ApplyMonitorLayout() override;
   std::string SceneName() const override { return sceneName_; }

@@ -32,6 +32,9 @@ class PlayerControls {
   virtual void ApplyMonitorLayout() = 0;
   // Applies a picture position to every slide at once.
   virtual void ApplyPicturePosition(PicturePosition mode) = 0;
+  // The switches of the desktop's own icons (home, trash, volumes) or the
+  // interface language changed: the icons follow them now.
+  virtual void ApplyOwnIcons() {}
   // A pause rule setting changed: the player pauses or plays on as they say now.
   virtual void ApplyPauseRules() {}
   // The name of the scene the player plays (its first slide's, or its file's).

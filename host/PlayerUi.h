@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "desktop/icons/OwnIcons.h"
+
 namespace gd {
 
 class IconView;
@@ -39,6 +41,8 @@ class PlayerUi {
   virtual void ShowIconError(const std::string& error) = 0;
   // A new folder's name in the interface language.
   virtual std::string NewFolderName() const = 0;
+  // The labels of the home and trash icons in the interface language.
+  virtual OwnIconLabels DesktopIconLabels() const = 0;
 };
 
 }  // namespace gd

@@ -36,6 +36,10 @@ inline constexpr SettingValue kSoundVolume{"\"Sound Volume\"", 100};
 inline constexpr SettingValue kMute{"\"Mute\"", 1};
 inline constexpr SettingValue kShowDialog{"Show dialog", 1};
 inline constexpr SettingValue kIconSize{"Icon size", 1};  // the desktop icons: 0 small, 1 medium, 2 large
+// The desktop's own icons beside the folder's items: 1 shows them.
+inline constexpr SettingValue kDesktopHome{"Desktop home", 1};
+inline constexpr SettingValue kDesktopTrash{"Desktop trash", 1};
+inline constexpr SettingValue kDesktopVolumes{"Desktop volumes", 0};  // mounted removable volumes
 // The pause rules: 1 pauses the player while the condition holds.
 inline constexpr SettingValue kPauseFullscreen{"Pause fullscreen", 1};  // a fullscreen window covers the monitor
 inline constexpr SettingValue kPauseMaximized{"Pause maximized", 0};    // maximized windows cover it

@@ -62,8 +62,25 @@ const PauseBox kPauseBoxes[] = {
     {kPauseOnBatteryBox, kPauseOnBattery, kPauseOnBatteryString, 29},
 };
 
-// The dialog template: 250 × 173 units.
-constexpr int kDialogWidth = 250, kDialogHeight = 173;
+// The icons page's switches for the desktop's own icons, below the show and
+// smoothing boxes, nine units apart as those are; the icon size list follows.
+struct OwnIconBox {
+  int control;
+  const SettingValue& setting;
+  int text;
+  int y;  // dialog units from the page's top
+};
+const OwnIconBox kOwnIconBoxes[] = {
+    {kDesktopHomeBox, kDesktopHome, kShowHomeIconString, 20},
+    {kDesktopTrashBox, kDesktopTrash, kShowTrashIconString, 29},
+    {kDesktopVolumesBox, kDesktopVolumes, kShowVolumesString, 38},
+};
+
+// The dialog template: 250 × 197 units. The tab control is 24 units taller
+// than the two-row pages once needed, so the icons page holds its five
+// switches and the size list; the boxes and the line below it move down as much.
+constexpr int kDialogWidth = 250, kDialogHeight = 197;
+constexpr int kBelowTabs = 24;
 
 template <class Widget>
 Widget* AddControl(QWidget* parent, int id, const DialogUnits& du, int x, int y, int cx, int cy) {
@@ -121,7 +138,7 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
     label->setGeometry(0, 0, scaled.width(), scaled.height());
   }
 
-  tabs_ = AddControl<QTabWidget>(this, kTabControl, du, 7, 48, 131, 54);
+  tabs_ = AddControl<QTabWidget>(this, kTabControl, du, 7, 48, 131, 54 + kBelowTabs);
   animationPage_ = new QWidget;
   animationPage_->setProperty("dialogId", kAnimationPageId);
   iconsPage_ = new QWidget;
@@ -142,10 +159,11 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   AddControl<QComboBox>(animationPage_, kPriorityList, du, 68, 3, 56, 12);
   AddLabel(animationPage_, kPositionLabel, du, 4, 21, 59, 12);
   AddControl<QComboBox>(animationPage_, kPositionList, du, 68, 21, 56, 12);
-  AddControl<QCheckBox>(iconsPage_, kShowIconsBox, du, 7, 4, 113, 8);
-  AddControl<QCheckBox>(iconsPage_, kIconSmoothingBox, du, 7, 14, 113, 8);
-  AddLabel(iconsPage_, kIconSizeLabel, du, 7, 25, 58, 12);
-  AddControl<QComboBox>(iconsPage_, kIconSizeList, du, 68, 25, 56, 12);
+  AddControl<QCheckBox>(iconsPage_, kShowIconsBox, du, 7, 2, 118, 8);
+  AddControl<QCheckBox>(iconsPage_, kIconSmoothingBox, du, 7, 11, 118, 8);
+  for (const OwnIconBox& box : kOwnIconBoxes) AddControl<QCheckBox>(iconsPage_, box.control, du, 7, box.y, 118, 8);
+  AddLabel(iconsPage_, kIconSizeLabel, du, 7, 49, 58, 12);
+  AddControl<QComboBox>(iconsPage_, kIconSizeList, du, 68, 49, 56, 12);
   for (const PauseBox& box : kPauseBoxes) AddControl<QCheckBox>(pausePage_, box.control, du, 7, box.y, 118, 8);
   AddLabel(screenPage_, kRenderScaleLabel, du, 4, 3, 61, 12);
   AddControl<QComboBox>(screenPage_, kRenderScaleList, du, 68, 3, 56, 12);
@@ -160,9 +178,9 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   AddControl<QPushButton>(this, kMoreWallpapersButton, du, 145, 66, 96, 18);
   AddControl<QPushButton>(this, kFaqButton, du, 145, 90, 96, 18);
   AddControl<QPushButton>(this, kHideButton, du, 145, 114, 96, 18);
-  AddControl<QCheckBox>(this, kNoStartupDialogBox, du, 7, 108, 131, 8);
-  AddControl<QCheckBox>(this, kAutorunBox, du, 7, 120, 131, 11);
-  auto* line = AddControl<QFrame>(this, 0, du, 5, 138, 240, 1);
+  AddControl<QCheckBox>(this, kNoStartupDialogBox, du, 7, 108 + kBelowTabs, 131, 8);
+  AddControl<QCheckBox>(this, kAutorunBox, du, 7, 120 + kBelowTabs, 131, 11);
+  auto* line = AddControl<QFrame>(this, 0, du, 5, 138 + kBelowTabs, 240, 1);
   line->setObjectName(QStringLiteral("etchedLine"));
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
@@ -180,6 +198,7 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   SetChecked(kSpanMonitorsBox, settings.Get(kSpanMonitors) != 0);
   RefreshPauseBoxes();
   RefreshSceneName();
+  for (const OwnIconBox& box : kOwnIconBoxes) SetChecked(box.control, settings.Get(box.setting) != 0);
   ApplyLanguageTexts();
 
   // Every click and every chosen entry goes through the command table.
@@ -246,6 +265,7 @@ void SettingsDialog::OnCommand(int id, int notification) {
         settings.Set(kLanguage, SelectedEntry(kLanguageList));
         languages_.SelectLanguage(settings.Get(kLanguage));
         ApplyLanguageTexts();
+        controls_.ApplyOwnIcons();  // the home and trash labels
       }
       break;
     case kPositionList:
@@ -273,6 +293,11 @@ void SettingsDialog::OnCommand(int id, int notification) {
       controls_.ApplyMonitorLayout();
       break;
     default:
+      for (const OwnIconBox& box : kOwnIconBoxes) {
+        if (id != box.control) continue;
+        settings.Set(box.setting, IsChecked(id) ? 1 : 0);
+        controls_.ApplyOwnIcons();
+      }
       for (const PauseBox& box : kPauseBoxes) {
         if (id != box.control) continue;
         settings.Set(box.setting, IsChecked(id) ? 1 : 0);
@@ -305,6 +330,7 @@ void SettingsDialog::ApplyLanguageTexts() {
   FillList(kIconSizeList, {kIconSizeSmallString, kIconSizeMediumString, kIconSizeLargeString}, settings.Get(kIconSize));
   tabs_->setTabText(tabs_->indexOf(pausePage_), Text(kPauseTabString));
   for (const PauseBox& box : kPauseBoxes) SetControlText(box.control, box.text);
+  for (const OwnIconBox& box : kOwnIconBoxes) SetControlText(box.control, box.text);
   SetControlText(kRenderScaleLabel, kRenderScaleLabelString);
   FillList(kRenderScaleList,
            {kRenderScaleAutomaticString, kRenderScale100String, kRenderScale75String, kRenderScale50String},

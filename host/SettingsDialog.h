@@ -1,6 +1,7 @@
 #pragma once
 // The settings dialog: a banner on top, tab pages (animation: execution
-// priority and picture position; icons: show and smooth the desktop icons;
+// priority and picture position; icons: show and smooth the desktop icons,
+// show the home folder, the trash and removable volumes among them, and their size;
 // pause: the rules under which the player pauses by itself; scene: the
 // scene played, with "Choose…" and "Carried scene"),
 // the language list, the site buttons, "Hide this window", the autostart and

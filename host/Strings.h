@@ -82,6 +82,15 @@ enum StringId : int {
   kAllFilesFilterString = 477,
   kSceneErrorTitleString = 478,
   kUseAsWallpaperString = 479,
+  // The desktop's own icons: their menu entries, labels and switches.
+  kEmptyTrashString = 490,
+  kEjectString = 491,
+  kUnmountString = 492,
+  kHomeIconString = 493,
+  kTrashIconString = 494,
+  kShowHomeIconString = 495,
+  kShowTrashIconString = 496,
+  kShowVolumesString = 497,
 };
 
 // The tray menu's resource id.

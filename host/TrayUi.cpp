@@ -227,6 +227,11 @@ void TrayUi::ShowIconError(const std::string& error) {
 
 std::string TrayUi::NewFolderName() const { return std::string(languages_.LocalizedString(kNewFolderString)); }
 
+OwnIconLabels TrayUi::DesktopIconLabels() const {
+  return {std::string(languages_.LocalizedString(kHomeIconString)),
+          std::string(languages_.LocalizedString(kTrashIconString))};
+}
+
 std::unique_ptr<PlayerUi> MakePlayerUi(PlayerControls& controls) {
   return std::make_unique<TrayUi>(controls, RunningExecutable());
 }

@@ -41,6 +41,7 @@ class TrayUi final : public QObject, public PlayerUi {
   bool AskToTrustLauncher(const std::string& name) override;
   void ShowIconError(const std::string& error) override;
   std::string NewFolderName() const override;
+  OwnIconLabels DesktopIconLabels() const override;
 
   // A click on the tray icon: left, right and double clicks open the menu.
   void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);

@@ -8,15 +8,30 @@
 
 namespace gd {
 
-// One item of the desktop folder as its icon shows it.
+// What an icon stands for: an item of the desktop folder, or one of the
+// desktop's own icons (the home folder, the trash, a mounted removable volume).
+enum class DesktopItemKind { File, Home, Trash, Volume };
+
+// One item of the desktop folder, or one of the desktop's own icons, as its icon shows it.
 struct DesktopItem {
-  std::string fileName;  // name within the folder
+  std::string fileName;  // name within the folder; for the desktop's own icons their address (a URI)
   std::string label;     // the icon's text: the file name, or a launcher's Name
-  std::filesystem::path path;
+  std::filesystem::path path;  // the desktop's own icons: the local folder they open, if any
   bool directory = false;
   bool launcher = false;  // a `.desktop` entry
   std::string icon;       // a launcher's Icon: a theme icon name or a picture's path
+  DesktopItemKind kind = DesktopItemKind::File;
+  std::vector<std::string> themeIcons;  // the desktop's own icons: theme icon names, best first
 };
+
+// The desktop's own icons are not files of the folder: they are not renamed,
+// cut, copied, dragged out or moved to the trash.
+inline bool IsOwnIcon(const DesktopItem& item) { return item.kind != DesktopItemKind::File; }
+
+// The key of an item's place in icon-places.json: the label of a folder item,
+// the address of one of the desktop's own icons (so that neither a file called
+// "Home" nor another interface language moves it).
+inline const std::string& PlaceKey(const DesktopItem& item) { return IsOwnIcon(item) ? item.fileName : item.label; }
 
 // The running user's XDG desktop folder: XDG_DESKTOP_DIR from
 // user-dirs.dirs in $XDG_CONFIG_HOME (or ~/.config), given as $HOME/... or an

@@ -12,6 +12,9 @@ enum class IconCommand {
   Rename,
   MoveToTrash,
   Properties,  // the selection
+  EmptyTrash,  // the trash icon
+  Eject,       // a removable volume's icon
+  Unmount,
   NewFolder,
   Paste,
   SortByName,
@@ -23,6 +26,7 @@ struct IconMenuEntry {
   IconCommand command;
   bool checked = false;          // a check mark (ShowHiddenFiles)
   bool separatorBefore = false;  // a line above it
+  bool enabled = true;           // greyed out when false (Empty Trash of an empty trash)
 };
 
 }  // namespace gd

@@ -65,7 +65,12 @@ QImage IconImages::FromFile(const std::string& path) const {
 const QImage& IconImages::For(const DesktopItem& item) {
   std::vector<std::string> names;
   std::string key;
-  if (item.directory) {
+  if (IsOwnIcon(item)) {
+    // The desktop's own icons name their theme icons (a full or an empty trash, a volume's kind).
+    names = item.themeIcons;
+    key = "own:";
+    for (const std::string& name : names) key += name + ",";
+  } else if (item.directory) {
     names = {"folder", "inode-directory"};
     key = "folder";
   } else if (item.launcher) {

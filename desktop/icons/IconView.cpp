@@ -1,6 +1,8 @@
 #include "desktop/icons/IconView.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -16,6 +18,7 @@
 #include "desktop/icons/FileManager.h"
 #include "desktop/icons/FileOperations.h"
 #include "desktop/icons/LauncherTrust.h"
+#include "desktop/icons/Trash.h"
 
 namespace gd {
 namespace {
@@ -115,6 +118,8 @@ std::filesystem::path Absolute(const std::filesystem::path& folder) {
   return ec ? folder : absolute;
 }
 
+std::filesystem::path HomeFolder() { return QFile::encodeName(QDir::homePath()).toStdString(); }
+
 int SquaredDistance(QPoint a, QPoint b) {
   const QPoint d = a - b;
   return d.x() * d.x() + d.y() * d.y();
@@ -130,7 +135,8 @@ IconView::IconView(std::filesystem::path folder, std::filesystem::path placesFil
       places_(std::move(placesFile)),
       opener_(std::move(opener)),
       locale_(SessionLocale()),
-      watch_(folder_) {
+      watch_(folder_),
+      own_(HomeFolder()) {
   SetMetrics(IconMetrics{});
   places_.Load();
 }
@@ -171,8 +177,14 @@ void IconView::SetShowHidden(bool show) {
 }
 
 bool IconView::Refresh() {
-  const bool changed = watch_.TakeChanges();
-  if (read_ && !changed) return false;
+  const bool folderChanged = watch_.TakeChanges() || !read_;
+  const bool ownChanged = own_.TakeChanges();
+  if (!folderChanged) {
+    if (!ownChanged) return false;
+    ReadItems(names_);
+    Layout();
+    return true;
+  }
   ++listings_;
   std::vector<std::string> names = ListDesktopNames(folder_, showHidden_);
   // The same names may still hold changes: a launcher's new name or trust.
@@ -225,11 +237,14 @@ void IconView::ReadItems(const std::vector<std::string>& names) {
   items_.clear();
   focus_ = renaming_ = -1;
   mode_ = Mode::None;
+  // The desktop's own icons come first, then the folder's items.
+  std::vector<DesktopItem> entries = own_.Items();
   for (const std::string& name : names) {
-    auto entry = ReadDesktopItem(folder_, name, locale_);
-    if (!entry) continue;
+    if (auto entry = ReadDesktopItem(folder_, name, locale_)) entries.push_back(std::move(*entry));
+  }
+  for (DesktopItem& entry : entries) {
     Item item;
-    item.entry = std::move(*entry);
+    item.entry = std::move(entry);
     MakeLabel(item);
     item.selected =
         std::find(selected.begin(), selected.end(), item.entry.fileName) != selected.end();
@@ -312,7 +327,7 @@ void IconView::Layout() {
   std::vector<QRect> taken;
   std::vector<bool> placed(items_.size(), false);
   for (size_t i = 0; i < items_.size(); ++i) {
-    const IconPlace* place = places_.Find(items_[i].entry.label);
+    const IconPlace* place = places_.Find(PlaceKey(items_[i].entry));
     if (!place) continue;
     // On the grid of the current sizes (places from other sizes snap to it).
     if (!Fits(QPoint(place->x, place->y))) continue;
@@ -329,8 +344,8 @@ void IconView::Layout() {
     taken.push_back(CellRect(items_[i].position));
     // A place of its own for a new label; a label whose place is taken or out
     // of the window keeps that place for when it is free or fits again.
-    if (!places_.Find(items_[i].entry.label)) {
-      places_.Set(items_[i].entry.label, items_[i].position.x(), items_[i].position.y());
+    if (!places_.Find(PlaceKey(items_[i].entry))) {
+      places_.Set(PlaceKey(items_[i].entry), items_[i].position.x(), items_[i].position.y());
       added = true;
     }
   }
@@ -608,7 +623,9 @@ void IconView::MouseDoubleClick(int x, int y, MouseButton button, unsigned) {
 IconView::DragOut IconView::TakeDragOut() {
   DragOut out;
   if (mode_ != Mode::Dragging) return out;
+  // Only files leave the desktop; the desktop's own icons stay in the view's drag.
   out.paths = SelectedPaths();
+  if (out.paths.empty()) return out;
   if (pressItem_ >= 0 && pressItem_ < static_cast<int>(items_.size())) {
     if (!images_) images_ = std::make_unique<IconImages>(metrics_.iconSize);
     out.icon = images_->For(items_[static_cast<size_t>(pressItem_)].entry);
@@ -632,7 +649,7 @@ void IconView::Drop(QPoint delta) {
     if (cell.x() < 0) cell = item.position;  // every cell is taken: it stays
     item.position = cell;
     taken.push_back(CellRect(cell));
-    places_.Set(item.entry.label, cell.x(), cell.y());
+    places_.Set(PlaceKey(item.entry), cell.x(), cell.y());
   }
   places_.Save();
 }
@@ -640,14 +657,16 @@ void IconView::Drop(QPoint delta) {
 void IconView::SortByName() {
   std::vector<Item*> order;
   for (Item& item : items_) order.push_back(&item);
+  // The desktop's own icons stay first, in their order; the folder's items follow by name.
   std::stable_sort(order.begin(), order.end(), [](const Item* a, const Item* b) {
+    if (IsOwnIcon(a->entry) || IsOwnIcon(b->entry)) return IsOwnIcon(a->entry) && !IsOwnIcon(b->entry);
     return NameOrder(a->entry.label, b->entry.label);
   });
   std::vector<QRect> taken;
   for (Item* item : order) {
     item->position = FirstFreeCell(taken);
     taken.push_back(CellRect(item->position));
-    places_.Set(item->entry.label, item->position.x(), item->position.y());
+    places_.Set(PlaceKey(item->entry), item->position.x(), item->position.y());
   }
   places_.Save();
   changed_ = true;
@@ -782,6 +801,23 @@ std::vector<IconMenuEntry> IconView::ContextMenu() const {
             {IconCommand::Settings}};
   }
   std::vector<IconMenuEntry> entries{{IconCommand::Open}};
+  // The desktop's own icons offer what fits them, and only when one is chosen alone.
+  const bool own =
+      std::any_of(items_.begin(), items_.end(), [](const Item& item) { return item.selected && IsOwnIcon(item.entry); });
+  if (own) {
+    const Item* single = SingleSelected();
+    if (!single) return entries;
+    if (single->entry.kind == DesktopItemKind::Trash) {
+      entries.push_back({IconCommand::EmptyTrash, false, true, own_.TrashItems() > 0});
+    } else if (single->entry.kind == DesktopItemKind::Volume) {
+      const RemovableMount* mount = own_.Mount(single->entry.fileName);
+      if (mount && mount->canEject) entries.push_back({IconCommand::Eject, false, true});
+      else if (mount && mount->canUnmount) entries.push_back({IconCommand::Unmount, false, true});
+    } else if (single->entry.kind == DesktopItemKind::Home) {
+      entries.push_back({IconCommand::Properties, false, true});
+    }
+    return entries;
+  }
   const bool untrusted = std::any_of(items_.begin(), items_.end(), [](const Item& item) {
     return item.selected && item.entry.launcher && !IsTrustedLauncher(item.entry.path);
   });
@@ -830,6 +866,12 @@ bool IconView::Trigger(IconCommand command) {
       return MoveSelectionToTrash();
     case IconCommand::Properties:
       return ShowProperties();
+    case IconCommand::EmptyTrash:
+      return EmptyTheTrash();
+    case IconCommand::Eject:
+      return ReleaseVolume(true);
+    case IconCommand::Unmount:
+      return ReleaseVolume(false);
     case IconCommand::NewFolder:
       return NewFolder();
     case IconCommand::SortByName:
@@ -849,9 +891,39 @@ bool IconView::Trigger(IconCommand command) {
 std::vector<std::filesystem::path> IconView::SelectedPaths() const {
   std::vector<std::filesystem::path> paths;
   for (const Item& item : items_) {
-    if (item.selected) paths.push_back(item.entry.path);
+    if (item.selected && !IsOwnIcon(item.entry)) paths.push_back(item.entry.path);
   }
   return paths;
+}
+
+const IconView::Item* IconView::SingleSelected() const {
+  const Item* single = nullptr;
+  for (const Item& item : items_) {
+    if (!item.selected) continue;
+    if (single) return nullptr;
+    single = &item;
+  }
+  return single;
+}
+
+bool IconView::EmptyTheTrash() {
+  const std::string error = EmptyTrash();
+  // The icon shows the emptied trash at once, before the trash's watch reports it.
+  own_.RecountTrash();
+  Refresh();
+  Fail(error);
+  return error.empty();
+}
+
+bool IconView::ReleaseVolume(bool eject) {
+  const Item* single = SingleSelected();
+  if (!single || single->entry.kind != DesktopItemKind::Volume) return true;
+  // The icon goes when the volume monitor reports the mount gone.
+  std::weak_ptr<std::string> late = lateErrors_;
+  own_.Release(single->entry.fileName, eject, [late](std::string error) {
+    if (auto errors = late.lock(); errors && !error.empty()) *errors += (errors->empty() ? "" : "\n") + error;
+  });
+  return true;
 }
 
 void IconView::Fail(const std::string& error) {
@@ -946,7 +1018,10 @@ bool IconView::NewFolder() {
 }
 
 bool IconView::ShowProperties() {
-  const auto paths = SelectedPaths();
+  auto paths = SelectedPaths();
+  if (const Item* single = SingleSelected(); single && single->entry.kind == DesktopItemKind::Home) {
+    paths = {single->entry.path};
+  }
   if (paths.empty()) return true;
   std::weak_ptr<std::string> late = lateErrors_;
   ShowItemProperties(paths, [late](std::string error) {
@@ -963,7 +1038,8 @@ void IconView::StartRename() {
   for (size_t i = 0; chosen < 0 && i < items_.size(); ++i) {
     if (items_[i].selected) chosen = static_cast<int>(i);
   }
-  if (chosen < 0) return;
+  // The desktop's own icons keep their names.
+  if (chosen < 0 || IsOwnIcon(items_[static_cast<size_t>(chosen)].entry)) return;
   SelectOnly(chosen);
   renaming_ = chosen;
   editor_ = LabelEditor(QString::fromStdString(items_[static_cast<size_t>(chosen)].entry.fileName));
@@ -1000,6 +1076,11 @@ bool IconView::TrustAndOpen(const std::filesystem::path& launcher) {
 }
 
 bool IconView::Open(const Item& item) {
+  // The desktop's own icons open their folder, or the trash's address, with the default application.
+  if (IsOwnIcon(item.entry)) {
+    const std::string target = item.entry.path.empty() ? item.entry.fileName : item.entry.path.string();
+    return Start(Launch{opener_.openCommand, {target}, {}});
+  }
   // An untrusted launcher is not an error: the user is asked whether to trust it.
   if (item.entry.launcher && !IsTrustedLauncher(item.entry.path)) {
     trustRequest_ = item.entry.path;

@@ -34,6 +34,7 @@
 #include "desktop/icons/IconPlaces.h"
 #include "desktop/icons/LabelEditor.h"
 #include "desktop/icons/Launcher.h"
+#include "desktop/icons/OwnIcons.h"
 #include "runtime/WallpaperPlayer.h"
 
 namespace gd {
@@ -87,6 +88,8 @@ class IconView {
   // When the folder changed since the last call, reads its names; when they
   // differ from the items shown (an item added, removed or renamed), rebuilds
   // the items and places them. True then. A renamed item keeps its place.
+  // The same when the desktop's own icons changed (the trash filled or
+  // emptied, a volume came or went), without listing the folder.
   bool Refresh();
   // How many times the folder was listed.
   int Listings() const { return listings_; }
@@ -95,6 +98,11 @@ class IconView {
   bool ShowHidden() const { return showHidden_; }
   // The name a new folder gets, in the interface language.
   void SetNewFolderName(std::string name) { newFolderName_ = std::move(name); }
+  // The desktop's own icons (home, trash, volumes) shown before the folder's
+  // items, and their labels; none by default. They show from the next Refresh.
+  void SetOwnIcons(OwnIconChoice choice) { own_.Choose(choice); }
+  void SetOwnIconLabels(OwnIconLabels labels) { own_.SetLabels(std::move(labels)); }
+  const OwnIcons& Own() const { return own_; }
 
   // Hidden views ignore input.
   void SetVisible(bool visible);
@@ -125,7 +133,8 @@ class IconView {
   // item under the pointer), or over empty space those of the desktop.
   std::vector<IconMenuEntry> ContextMenu() const;
   // Runs a command on the selection (or the desktop); false when something
-  // failed (TakeError says why). Settings is the application's to run.
+  // failed (TakeError says why). Settings is the application's to run. The
+  // file commands leave the desktop's own icons alone.
   bool Trigger(IconCommand command);
 
   // Files dropped at (x, y) by another application: copied, or with `move`
@@ -190,6 +199,9 @@ class IconView {
   bool MoveSelectionToTrash();
   bool NewFolder();
   bool ShowProperties();
+  bool EmptyTheTrash();
+  bool ReleaseVolume(bool eject);
+  const Item* SingleSelected() const;
   void StartRename();
   bool FinishRename(bool keep);
   bool EditKey(ViewKey key, unsigned modifiers);
@@ -209,6 +221,7 @@ class IconView {
   Opener opener_;
   std::string locale_;
   FolderWatch watch_;
+  OwnIcons own_;
   IconMetrics metrics_;
   mutable std::unique_ptr<IconImages> images_;  // pictures load on first use, while painting
   QFont font_;

@@ -334,7 +334,8 @@ TEST_F(DialogTest, ChoosingALanguageRetextsTheOpenDialogAtOnce) {
       SaveScreenshot(dialog.grab().toImage(), std::string("settings-") + c.name);
     }
   }
-  EXPECT_TRUE(player_->calls.empty());
+  // Nothing else changes with the language than the labels of the home and trash icons.
+  EXPECT_EQ(player_->calls, std::vector<std::string>(3, "ApplyOwnIcons"));
 }
 
 TEST_F(DialogTest, AStringMissingFromTheLanguageComesInEnglish) {

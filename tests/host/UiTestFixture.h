@@ -55,6 +55,7 @@ class RecordingPlayer final : public PlayerControls {
     calls.push_back("UseAsWallpaper");
     return useAsWallpaperError;
   }
+  void ApplyOwnIcons() override { calls.push_back("ApplyOwnIcons"); }
   void Close() override { calls.push_back("Close"); }
 
   Settings settings;
