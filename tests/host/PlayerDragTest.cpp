@@ -48,6 +48,8 @@ class PlayerDragTest : public PlayerFixture {
     for (const auto& folder : {desktop_, elsewhere_}) std::filesystem::create_directories(folder);
     std::ofstream(desktop_ / "notes.txt") << "notes";
     std::ofstream(elsewhere_ / "report.txt") << "report";
+    // The folder's items alone: notes.txt takes the first cell.
+    WriteSettings(R"({"Desktop home": 0, "Desktop trash": 0})");
   }
 
   // Starts the player and waits until it takes drops with its icons shown;

@@ -86,9 +86,14 @@ class PlayerEndToEndTest : public PlayerFixture {
     return window;
   }
 
+  // The desktop's own icons (home and trash, shown by default) switched off.
+  void WithoutOwnIcons() { WriteSettings(R"({"Desktop home": 0, "Desktop trash": 0})"); }
+
   // A desktop folder holding notes.txt, and a stand-in for the user's opener
-  // that notes what it was asked to open in the file answered.
-  std::filesystem::path DesktopNotesAndOpener() {
+  // that notes what it was asked to open in the file answered. The desktop's
+  // own icons stay off unless `ownIcons`, so that notes.txt takes the first cell.
+  std::filesystem::path DesktopNotesAndOpener(bool ownIcons = false) {
+    if (!ownIcons) WithoutOwnIcons();
     const auto desktop = environment_.home / "Desktop";
     std::filesystem::create_directories(desktop);
     std::ofstream(desktop / "notes.txt") << "hello";
@@ -471,6 +476,34 @@ TEST_F(PlayerEndToEndTest, TheDesktopFoldersIconsShowOverTheSceneAndOpenOnDouble
   QuitAndCheckClean(player);
 }
 
+TEST_F(PlayerEndToEndTest, HomeAndTrashComeFirstByDefaultAndOpenWithTheUsersOpener) {
+  const auto opened = DesktopNotesAndOpener(true);
+  PlayerProcess& player = Start();
+  const XId window = WaitForPlayerWindow(player);
+  ASSERT_NE(window, 0u) << player.Output();
+  ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
+  ASSERT_TRUE(WaitForScene(200, 150, 200, 150)) << player.Output();
+  Screenshot("player-with-home-and-trash.png");
+  // Down the first column: home, the trash, then the folder's notes.txt.
+  const auto openedBy = [&](int y, int time) {
+    std::filesystem::remove(opened);
+    Click(display_, window, 56, y, time);
+    Click(display_, window, 56, y, time + 150);
+    std::string line;
+    WaitUntil(
+        [&] {
+          std::ifstream in(opened);
+          return std::getline(in, line) && !line.empty();
+        },
+        kWaitTime);
+    return line;
+  };
+  EXPECT_EQ(openedBy(32, 100000), environment_.home.string()) << player.Output();
+  EXPECT_EQ(openedBy(132, 200000), "trash:///") << player.Output();
+  EXPECT_EQ(openedBy(232, 300000), (environment_.home / "Desktop" / "notes.txt").string()) << player.Output();
+  QuitAndCheckClean(player);
+}
+
 TEST_F(PlayerEndToEndTest, InAnOrdinaryWindowItPlaysAsAResizableTopLevelWindow) {
   PlayerProcess& player = Start({"--window"});
   const XId window = WaitForPlayerWindow(player, kPreviewClass);
@@ -656,6 +689,7 @@ TEST_F(PlayerEndToEndTest, CarriedSoundTracksAreWrittenAsideAndRemovedAtTheEnd) 
 
 // What the commands say when there is nothing to talk to.
 TEST_F(PlayerEndToEndTest, EachMonitorShowsTheWholeSceneAndTheLayoutIsFollowedWhilePlaying) {
+  WithoutOwnIcons();  // icons show on the primary monitor only
   PlayerProcess& player = Start();
   ASSERT_NE(WaitForPlayerWindow(player), 0u) << player.Output();
   ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
