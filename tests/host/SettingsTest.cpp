@@ -78,6 +78,31 @@ TEST_F(SettingsTest, SetWritesAtOnceUnderTheQuotedNames) {
   EXPECT_EQ(again.Get(kShowDialog), 0);
 }
 
+TEST_F(SettingsTest, TheDesktopsOwnIconsAreSwitchedUnderTheirNamesAndReadBack) {
+  struct Case {
+    SettingValue value;
+    const char* name;
+    int32_t fallback, stored;
+  };
+  const Case cases[] = {{kDesktopHome, "Desktop home", 1, 0},
+                        {kDesktopTrash, "Desktop trash", 1, 0},
+                        {kDesktopVolumes, "Desktop volumes", 0, 1}};
+  {
+    Settings settings(home_);
+    for (const Case& c : cases) {
+      EXPECT_STREQ(c.value.name, c.name);
+      EXPECT_EQ(settings.Get(c.value), c.fallback) << c.name;
+      ASSERT_TRUE(settings.Set(c.value, c.stored));
+    }
+  }
+  const std::string text = Text(home_ / "Quillmere" / "Glimmerdeck Maker" / "settings.json");
+  Settings again(home_);
+  for (const Case& c : cases) {
+    EXPECT_NE(text.find("\"" + std::string(c.name) + "\": " + std::to_string(c.stored)), std::string::npos) << text;
+    EXPECT_EQ(again.Get(c.value), c.stored) << c.name;
+  }
+}
+
 TEST_F(SettingsTest, NamesWithoutTheirQuotesAreOtherValues) {
   Settings settings(home_);
   WriteText(settings.File(), R"({"PicPos": 0, "\"Mute\"": 0})");

@@ -2,6 +2,7 @@
 // interface languages.
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 
@@ -74,6 +75,29 @@ TEST_F(IconMenuTest, TheMenusComeInEachLanguageWithTheSameCommands) {
   }
 }
 
+TEST_F(IconMenuTest, TheOwnIconsCommandsComeInEachLanguageAndAnEmptyTrashsEntryIsGreyed) {
+  const std::vector<IconMenuEntry> entries{
+      {C::Open}, {C::EmptyTrash, false, true, false}, {C::Eject}, {C::Unmount}};
+  const QStringList texts[] = {{"Open", "--", "Empty Trash", "Eject", "Unmount"},
+                               {"Öffnen", "--", "Papierkorb leeren", "Auswerfen", "Aushängen"},
+                               {"Ouvrir", "--", "Vider la corbeille", "Éjecter", "Démonter"}};
+  for (int32_t language = 0; language < 3; ++language) {
+    Languages languages;
+    languages.SelectLanguage(language);
+    const auto menu = BuildIconMenu(entries, languages);
+    EXPECT_EQ(Texts(*menu), texts[language]) << language;
+    for (const QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      EXPECT_EQ(action->isEnabled(), static_cast<C>(action->data().toInt()) != C::EmptyTrash) << language;
+    }
+  }
+  // The labels of the home and trash icons follow the interface language.
+  StoreSettings({{kLanguage, 2}});
+  const OwnIconLabels labels = Ui().DesktopIconLabels();
+  EXPECT_EQ(labels.home, "Dossier personnel");
+  EXPECT_EQ(labels.trash, "Corbeille");
+}
+
 TEST_F(IconMenuTest, NewFoldersAreNamedInTheInterfaceLanguage) {
   StoreSettings({{kLanguage, 1}});
   EXPECT_EQ(Ui().NewFolderName(), "Neuer Ordner");
@@ -96,8 +120,56 @@ TEST_F(IconMenuTest, TheIconsTabChoosesTheIconSizeInEachLanguage) {
   EXPECT_EQ(Stored(kIconSize), 2);
   EXPECT_EQ(player_->calls.back(), "ApplyIconSize 2");
   // The page's controls stay inside the page.
-  for (int id : {kShowIconsBox, kIconSmoothingBox, kIconSizeLabel, kIconSizeList}) {
+  for (int id : {kShowIconsBox, kIconSmoothingBox, kDesktopHomeBox, kDesktopTrashBox, kDesktopVolumesBox,
+                 kIconSizeLabel, kIconSizeList}) {
     EXPECT_TRUE(dialog.Page(kIconsPageId)->rect().contains(dialog.Control(id)->geometry())) << id;
+  }
+}
+
+TEST_F(IconMenuTest, TheIconsTabSwitchesTheDesktopsOwnIconsInEachLanguage) {
+  struct Box {
+    int control;
+    SettingValue setting;
+    bool onByDefault;
+    const char* texts[3];  // English, German, French
+  };
+  const Box boxes[] = {
+      {kDesktopHomeBox, kDesktopHome, true,
+       {"Show the home folder", "Persönlichen Ordner anzeigen", "Afficher le dossier personnel"}},
+      {kDesktopTrashBox, kDesktopTrash, true, {"Show the trash", "Papierkorb anzeigen", "Afficher la corbeille"}},
+      {kDesktopVolumesBox, kDesktopVolumes, false,
+       {"Show removable volumes", "Wechseldatenträger anzeigen", "Afficher les volumes amovibles"}},
+  };
+  Ui().CreateSettingsDialog(false);
+  SettingsDialog& dialog = *Ui().Dialog();
+  auto* languages = qobject_cast<QComboBox*>(dialog.Control(kLanguageList));
+  for (int language = 0; language < 3; ++language) {
+    languages->setCurrentIndex(language);
+    emit languages->activated(language);
+    for (const Box& box : boxes) {
+      auto* check = qobject_cast<QCheckBox*>(dialog.Control(box.control));
+      ASSERT_NE(check, nullptr) << box.control;
+      EXPECT_EQ(check->parentWidget(), dialog.Page(kIconsPageId));
+      EXPECT_EQ(check->text(), QString::fromUtf8(box.texts[language])) << language;
+      if (language == 0) {
+        EXPECT_EQ(check->isChecked(), box.onByDefault) << box.texts[0];
+      }
+    }
+  }
+  // Each click stores the switch and the icons follow it at once.
+  for (const Box& box : boxes) {
+    player_->calls.clear();
+    auto* check = qobject_cast<QCheckBox*>(dialog.Control(box.control));
+    check->click();
+    EXPECT_EQ(Stored(box.setting), box.onByDefault ? 0 : 1) << box.texts[0];
+    EXPECT_EQ(player_->calls, std::vector<std::string>{"ApplyOwnIcons"}) << box.texts[0];
+  }
+  // A dialog made anew shows what is stored.
+  ui_.reset();
+  Ui().CreateSettingsDialog(false);
+  for (const Box& box : boxes) {
+    EXPECT_EQ(qobject_cast<QCheckBox*>(Ui().Dialog()->Control(box.control))->isChecked(), !box.onByDefault)
+        << box.texts[0];
   }
 }
 
