@@ -645,8 +645,8 @@ void PlayerApp::ApplyIconSize(int32_t) { ApplyIconLayout(); }
 void PlayerApp::ApplyOwnIcons() {
   if (!icons_) return;
   IconView& view = icons_->View();
-  view.SetOwnIcons({settings_.Get(kDesktopHome) != 0, settings_.Get(kDesktopTrash) != 0,
-                    settings_.Get(kDesktopVolumes) != 0});
+  view.SetOwnIcons(
+      {settings_.Get(kDesktopHome) != 0, settings_.Get(kDesktopTrash) != 0, settings_.Get(kDesktopVolumes) != 0});
   if (ui_) view.SetOwnIconLabels(ui_->DesktopIconLabels());
   if (icons_->Sync()) DrawFrame();
 }

@@ -26,12 +26,16 @@ struct DesktopItem {
 
 // The desktop's own icons are not files of the folder: they are not renamed,
 // cut, copied, dragged out or moved to the trash.
-inline bool IsOwnIcon(const DesktopItem& item) { return item.kind != DesktopItemKind::File; }
+inline bool IsOwnIcon(const DesktopItem& item) {
+  return item.kind != DesktopItemKind::File;
+}
 
 // The key of an item's place in icon-places.json: the label of a folder item,
 // the address of one of the desktop's own icons (so that neither a file called
 // "Home" nor another interface language moves it).
-inline const std::string& PlaceKey(const DesktopItem& item) { return IsOwnIcon(item) ? item.fileName : item.label; }
+inline const std::string& PlaceKey(const DesktopItem& item) {
+  return IsOwnIcon(item) ? item.fileName : item.label;
+}
 
 // The running user's XDG desktop folder: XDG_DESKTOP_DIR from
 // user-dirs.dirs in $XDG_CONFIG_HOME (or ~/.config), given as $HOME/... or an

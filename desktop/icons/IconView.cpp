@@ -118,7 +118,9 @@ std::filesystem::path Absolute(const std::filesystem::path& folder) {
   return ec ? folder : absolute;
 }
 
-std::filesystem::path HomeFolder() { return QFile::encodeName(QDir::homePath()).toStdString(); }
+std::filesystem::path HomeFolder() {
+  return QFile::encodeName(QDir::homePath()).toStdString();
+}
 
 int SquaredDistance(QPoint a, QPoint b) {
   const QPoint d = a - b;
@@ -802,8 +804,8 @@ std::vector<IconMenuEntry> IconView::ContextMenu() const {
   }
   std::vector<IconMenuEntry> entries{{IconCommand::Open}};
   // The desktop's own icons offer what fits them, and only when one is chosen alone.
-  const bool own =
-      std::any_of(items_.begin(), items_.end(), [](const Item& item) { return item.selected && IsOwnIcon(item.entry); });
+  const bool own = std::any_of(items_.begin(), items_.end(),
+                               [](const Item& item) { return item.selected && IsOwnIcon(item.entry); });
   if (own) {
     const Item* single = SingleSelected();
     if (!single) return entries;
@@ -811,8 +813,10 @@ std::vector<IconMenuEntry> IconView::ContextMenu() const {
       entries.push_back({IconCommand::EmptyTrash, false, true, own_.TrashItems() > 0});
     } else if (single->entry.kind == DesktopItemKind::Volume) {
       const RemovableMount* mount = own_.Mount(single->entry.fileName);
-      if (mount && mount->canEject) entries.push_back({IconCommand::Eject, false, true});
-      else if (mount && mount->canUnmount) entries.push_back({IconCommand::Unmount, false, true});
+      if (mount && mount->canEject)
+        entries.push_back({IconCommand::Eject, false, true});
+      else if (mount && mount->canUnmount)
+        entries.push_back({IconCommand::Unmount, false, true});
     } else if (single->entry.kind == DesktopItemKind::Home) {
       entries.push_back({IconCommand::Properties, false, true});
     }

@@ -16,10 +16,14 @@ void OwnIcons::Choose(OwnIconChoice choice) {
   if (choice == choice_) return;
   choice_ = choice;
   // A watch runs only while its icons show; a new one reports its first state.
-  if (!choice_.trash) trash_.reset();
-  else if (!trash_) trash_ = std::make_unique<TrashWatch>();
-  if (!choice_.volumes) volumes_.reset(), mounts_.clear();
-  else if (!volumes_) volumes_ = std::make_unique<VolumeWatch>();
+  if (!choice_.trash)
+    trash_.reset();
+  else if (!trash_)
+    trash_ = std::make_unique<TrashWatch>();
+  if (!choice_.volumes)
+    volumes_.reset(), mounts_.clear();
+  else if (!volumes_)
+    volumes_ = std::make_unique<VolumeWatch>();
   changed_ = true;
 }
 

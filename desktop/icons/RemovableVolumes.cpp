@@ -45,9 +45,8 @@ struct Release {
 void Released(GObject*, GAsyncResult* result, gpointer data) {
   const std::unique_ptr<Release> release(static_cast<Release*>(data));
   GErrorSlot error;
-  const bool ok = release->eject
-                      ? g_mount_eject_with_operation_finish(release->mount.get(), result, error.Out())
-                      : g_mount_unmount_with_operation_finish(release->mount.get(), result, error.Out());
+  const bool ok = release->eject ? g_mount_eject_with_operation_finish(release->mount.get(), result, error.Out())
+                                 : g_mount_unmount_with_operation_finish(release->mount.get(), result, error.Out());
   const GCharPtr name(g_mount_get_name(release->mount.get()));
   if (release->done) {
     release->done(ok ? std::string()
@@ -116,10 +115,16 @@ VolumeWatch::VolumeWatch() : signals_(std::make_unique<Signals>()) {
   }
 }
 
-VolumeWatch::~VolumeWatch() { g_signal_handlers_disconnect_by_data(signals_->monitor.get(), signals_.get()); }
+VolumeWatch::~VolumeWatch() {
+  g_signal_handlers_disconnect_by_data(signals_->monitor.get(), signals_.get());
+}
 
-GVolumeMonitor* VolumeWatch::Monitor() const { return signals_->monitor.get(); }
+GVolumeMonitor* VolumeWatch::Monitor() const {
+  return signals_->monitor.get();
+}
 
-bool VolumeWatch::TakeChanges() { return std::exchange(signals_->changed, false); }
+bool VolumeWatch::TakeChanges() {
+  return std::exchange(signals_->changed, false);
+}
 
 }  // namespace gd

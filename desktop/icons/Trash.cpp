@@ -9,7 +9,9 @@
 namespace gd {
 namespace {
 
-GObjectPtr<GFile> TrashFolder() { return GObjectPtr<GFile>(g_file_new_for_uri(kTrashUri)); }
+GObjectPtr<GFile> TrashFolder() {
+  return GObjectPtr<GFile>(g_file_new_for_uri(kTrashUri));
+}
 
 }  // namespace
 
@@ -60,7 +62,8 @@ TrashWatch::TrashWatch() : monitor_(std::make_unique<Monitor>()) {
   const auto trash = TrashFolder();
   GErrorSlot error;
   monitor_->monitor.reset(g_file_monitor_directory(trash.get(), G_FILE_MONITOR_NONE, nullptr, error.Out()));
-  if (monitor_->monitor) g_signal_connect(monitor_->monitor.get(), "changed", G_CALLBACK(Monitor::OnChanged), monitor_.get());
+  if (monitor_->monitor)
+    g_signal_connect(monitor_->monitor.get(), "changed", G_CALLBACK(Monitor::OnChanged), monitor_.get());
 }
 
 TrashWatch::~TrashWatch() {
@@ -69,6 +72,8 @@ TrashWatch::~TrashWatch() {
   g_file_monitor_cancel(monitor_->monitor.get());
 }
 
-bool TrashWatch::TakeChanges() { return std::exchange(monitor_->changed, false); }
+bool TrashWatch::TakeChanges() {
+  return std::exchange(monitor_->changed, false);
+}
 
 }  // namespace gd

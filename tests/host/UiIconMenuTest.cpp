@@ -76,8 +76,7 @@ TEST_F(IconMenuTest, TheMenusComeInEachLanguageWithTheSameCommands) {
 }
 
 TEST_F(IconMenuTest, TheOwnIconsCommandsComeInEachLanguageAndAnEmptyTrashsEntryIsGreyed) {
-  const std::vector<IconMenuEntry> entries{
-      {C::Open}, {C::EmptyTrash, false, true, false}, {C::Eject}, {C::Unmount}};
+  const std::vector<IconMenuEntry> entries{{C::Open}, {C::EmptyTrash, false, true, false}, {C::Eject}, {C::Unmount}};
   const QStringList texts[] = {{"Open", "--", "Empty Trash", "Eject", "Unmount"},
                                {"Öffnen", "--", "Papierkorb leeren", "Auswerfen", "Aushängen"},
                                {"Ouvrir", "--", "Vider la corbeille", "Éjecter", "Démonter"}};
@@ -134,10 +133,14 @@ TEST_F(IconMenuTest, TheIconsTabSwitchesTheDesktopsOwnIconsInEachLanguage) {
     const char* texts[3];  // English, German, French
   };
   const Box boxes[] = {
-      {kDesktopHomeBox, kDesktopHome, true,
+      {kDesktopHomeBox,
+       kDesktopHome,
+       true,
        {"Show the home folder", "Persönlichen Ordner anzeigen", "Afficher le dossier personnel"}},
       {kDesktopTrashBox, kDesktopTrash, true, {"Show the trash", "Papierkorb anzeigen", "Afficher la corbeille"}},
-      {kDesktopVolumesBox, kDesktopVolumes, false,
+      {kDesktopVolumesBox,
+       kDesktopVolumes,
+       false,
        {"Show removable volumes", "Wechseldatenträger anzeigen", "Afficher les volumes amovibles"}},
   };
   Ui().CreateSettingsDialog(false);
