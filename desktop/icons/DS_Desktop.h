@@ -14,6 +14,9 @@
 //   - device reset:     the player calls Invalidate() itself, so the new icon
 //                       texture is filled again
 //   - tray command:     ToggleIcons(); the check mark shows IconsVisible()
+//   - own icons:        View().SetOwnIcons(home, trash, volumes) and
+//                       View().SetOwnIconLabels() from the settings and the
+//                       interface language; the next Sync shows them
 // Icon smoothing is the player's alone: WallpaperPlayer::SetIconFilter(2)
 // when the setting is on, (1) when it is off.
 
