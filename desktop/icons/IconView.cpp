@@ -602,7 +602,14 @@ void IconView::MouseMove(int x, int y, unsigned) {
 
 void IconView::MouseRelease(int x, int y, MouseButton button, unsigned) {
   if (!visible_ || button != MouseButton::Left) return;
-  if (mode_ == Mode::Dragging) {
+  const int target = ItemAt(x, y);
+  if (mode_ == Mode::Dragging && target >= 0 && !items_[static_cast<size_t>(target)].selected &&
+      items_[static_cast<size_t>(target)].entry.kind == DesktopItemKind::Trash) {
+    // Files dropped onto the trash icon go to the trash; the desktop's own icons stay where they were.
+    mode_ = Mode::None;
+    MoveSelectionToTrash();
+    Refresh();
+  } else if (mode_ == Mode::Dragging) {
     Drop(QPoint(x, y) - press_);
   } else if (mode_ == Mode::PressOnItem && selectOnRelease_) {
     SelectOnly(pressItem_);

@@ -3,7 +3,8 @@
 // grid of cells inside each monitor's part of the work area, painted into the
 // icon image the player draws over the animation. It answers the mouse and
 // keyboard in window coordinates: click, Ctrl+click and rubber-band
-// selection, dragging icons to other cells, double click or Enter to open,
+// selection, dragging icons to other cells (or files onto the trash icon),
+// double click or Enter to open,
 // arrows to move the selection, F2 to rename in place, Delete to move to the
 // trash, Ctrl+X, Ctrl+C and Ctrl+V through the clipboard, and context menus
 // for the selection and for the empty desktop.

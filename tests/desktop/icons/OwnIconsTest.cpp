@@ -257,6 +257,27 @@ TEST_F(OwnIconsTest, TheOwnIconsAreNeitherRenamedNorTrashedNorCutAndTheirMenusOf
   EXPECT_TRUE(std::filesystem::is_directory(home));
   EXPECT_FALSE(std::filesystem::exists(folder_.Desktop() / "a.txt"));
 
+  // A file dragged onto the trash icon goes to the trash; home dragged with it stays.
+  folder_.Write("b.txt", "beta");
+  desktop->Sync();
+  const QPoint bAt = view.IconRect(view.Find("b.txt")->position).center();
+  const QPoint trashAt = Centre(*desktop, Own(*desktop, DesktopItemKind::Trash));
+  view.MousePress(homeAt.x(), homeAt.y(), MouseButton::Left, 0);
+  view.MouseRelease(homeAt.x(), homeAt.y(), MouseButton::Left, 0);
+  view.MousePress(bAt.x(), bAt.y(), MouseButton::Left, kControl);
+  for (int step = 1; step <= 4; ++step) {
+    view.MouseMove(bAt.x() + (trashAt.x() - bAt.x()) * step / 4, bAt.y() + (trashAt.y() - bAt.y()) * step / 4, kControl);
+  }
+  view.MouseRelease(trashAt.x(), trashAt.y(), MouseButton::Left, kControl);
+  EXPECT_FALSE(std::filesystem::exists(folder_.Desktop() / "b.txt"));
+  EXPECT_TRUE(std::filesystem::exists(Trash() / "files" / "b.txt"));
+  EXPECT_TRUE(std::filesystem::is_directory(home));
+  EXPECT_EQ(Own(*desktop, DesktopItemKind::Home)->position, Cell(0, 0));
+  EXPECT_TRUE(WaitFor([&] {
+    desktop->Sync();
+    return Own(*desktop, DesktopItemKind::Trash)->entry.themeIcons.front() == "user-trash-full";
+  }));
+
   // Sorting keeps the desktop's own icons first.
   folder_.Write("0-first.txt", "x");
   desktop->Sync();
