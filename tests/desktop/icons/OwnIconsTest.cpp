@@ -266,7 +266,8 @@ TEST_F(OwnIconsTest, TheOwnIconsAreNeitherRenamedNorTrashedNorCutAndTheirMenusOf
   view.MouseRelease(homeAt.x(), homeAt.y(), MouseButton::Left, 0);
   view.MousePress(bAt.x(), bAt.y(), MouseButton::Left, kControl);
   for (int step = 1; step <= 4; ++step) {
-    view.MouseMove(bAt.x() + (trashAt.x() - bAt.x()) * step / 4, bAt.y() + (trashAt.y() - bAt.y()) * step / 4, kControl);
+    view.MouseMove(bAt.x() + (trashAt.x() - bAt.x()) * step / 4, bAt.y() + (trashAt.y() - bAt.y()) * step / 4,
+                   kControl);
   }
   view.MouseRelease(trashAt.x(), trashAt.y(), MouseButton::Left, kControl);
   EXPECT_FALSE(std::filesystem::exists(folder_.Desktop() / "b.txt"));
