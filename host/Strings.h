@@ -91,6 +91,7 @@ enum StringId : int {
   kShowHomeIconString = 495,
   kShowTrashIconString = 496,
   kShowVolumesString = 497,
+  kEmptyTrashQuestionString = 498,
 };
 
 // The tray menu's resource id.

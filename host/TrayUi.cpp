@@ -187,6 +187,8 @@ void TrayUi::OnWindowMenuChoice(int action, IconView* view) {
     return;
   }
   const auto command = static_cast<IconCommand>(action);
+  // Emptying the trash cannot be undone: it waits for the user's yes.
+  if (command == IconCommand::EmptyTrash && !AskToEmptyTrash()) return;
   if (command == IconCommand::Settings) {
     OnMenuCommand(kSettingsCommand);
   } else if (view) {
@@ -214,6 +216,17 @@ bool TrayUi::AskToTrustLauncher(const std::string& name) {
   box.setDefaultButton(QMessageBox::Cancel);
   box.exec();
   return box.clickedButton() == trust;
+}
+
+bool TrayUi::AskToEmptyTrash() {
+  const QString title = Utf8(languages_.LocalizedString(kEmptyTrashString));
+  QMessageBox box(QMessageBox::Warning, title, Utf8(languages_.LocalizedString(kEmptyTrashQuestionString)));
+  box.setObjectName(QStringLiteral("emptyTrashQuestion"));
+  QPushButton* empty = box.addButton(title, QMessageBox::DestructiveRole);
+  box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(QMessageBox::Cancel);
+  box.exec();
+  return box.clickedButton() == empty;
 }
 
 void TrayUi::ShowIconError(const std::string& error) {

@@ -42,6 +42,8 @@ class TrayUi final : public QObject, public PlayerUi {
   void ShowIconError(const std::string& error) override;
   std::string NewFolderName() const override;
   OwnIconLabels DesktopIconLabels() const override;
+  // Asks before the trash is emptied for good; true when the user agrees.
+  bool AskToEmptyTrash();
 
   // A click on the tray icon: left, right and double clicks open the menu.
   void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);

@@ -1,10 +1,14 @@
 // The desktop icons' context menus and the icon size choice in the three
 // interface languages.
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 
 #include "host/IconMenu.h"
 #include "host/MenuCommands.h"
@@ -95,6 +99,35 @@ TEST_F(IconMenuTest, TheOwnIconsCommandsComeInEachLanguageAndAnEmptyTrashsEntryI
   const OwnIconLabels labels = Ui().DesktopIconLabels();
   EXPECT_EQ(labels.home, "Dossier personnel");
   EXPECT_EQ(labels.trash, "Corbeille");
+}
+
+TEST_F(IconMenuTest, EmptyingTheTrashAsksFirstInTheInterfaceLanguage) {
+  StoreSettings({{kLanguage, 1}});
+  struct Answer {
+    const char* button;
+    bool agreed;
+  };
+  for (const Answer& answer : {Answer{"Papierkorb leeren", true}, Answer{"Abbrechen", false}}) {
+    QString question, title;
+    // The question is modal: it is answered from the event loop it runs.
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      question = box->text();
+      title = box->windowTitle();
+      for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == QString::fromUtf8(answer.button) ||
+            (!answer.agreed && box->buttonRole(button) == QMessageBox::RejectRole)) {
+          button->click();
+          return;
+        }
+      }
+      box->reject();
+    });
+    EXPECT_EQ(Ui().AskToEmptyTrash(), answer.agreed) << answer.button;
+    EXPECT_EQ(title, "Papierkorb leeren");
+    EXPECT_EQ(question, "Alle Objekte im Papierkorb endgültig löschen? Dies kann nicht rückgängig gemacht werden.");
+  }
 }
 
 TEST_F(IconMenuTest, NewFoldersAreNamedInTheInterfaceLanguage) {
