@@ -297,7 +297,7 @@ class RemovableVolumeTest : public OwnIconsTest {
     if (HasFatalFailure()) return;
     const char* mounts = std::getenv("GD_PRIVATE_MOUNTS");
     if (!mounts || std::string(mounts) != "1")
-      GTEST_SKIP() << "mounting needs a mount namespace of the test's own (root)";
+      GTEST_SKIP() << "mounting needs a mount namespace of the test's own (root, or user namespaces)";
     // /media itself gets a tmpfs of this namespace, so nothing is made on the machine's disk.
     ASSERT_EQ(mount("gd-media", "/media", "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
     mediaMounted_ = true;
