@@ -819,11 +819,10 @@ std::vector<IconMenuEntry> IconView::ContextMenu() const {
     if (single->entry.kind == DesktopItemKind::Trash) {
       entries.push_back({IconCommand::EmptyTrash, false, true, own_.TrashItems() > 0});
     } else if (single->entry.kind == DesktopItemKind::Volume) {
+      // Unmount leaves the drive there; eject also lets go of it (a stick, a disc).
       const RemovableMount* mount = own_.Mount(single->entry.fileName);
-      if (mount && mount->canEject)
-        entries.push_back({IconCommand::Eject, false, true});
-      else if (mount && mount->canUnmount)
-        entries.push_back({IconCommand::Unmount, false, true});
+      if (mount && mount->canUnmount) entries.push_back({IconCommand::Unmount, false, true});
+      if (mount && mount->canEject) entries.push_back({IconCommand::Eject, false, !mount->canUnmount});
     } else if (single->entry.kind == DesktopItemKind::Home) {
       entries.push_back({IconCommand::Properties, false, true});
     }
