@@ -66,6 +66,9 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   IDirect3DTexture9* MaskTexture() const { return maskTexture_.Get(); }
   // Advances the effect clock to play time t (at most 0.2 s of play time per call).
   virtual void Advance(float time);
+  // The play time passed from now on is `shift` seconds less for the same
+  // moment; the effect clock stays where it is.
+  void RebaseTime(float shift) { speed_.RebaseTime(shift); }
   // Sets the variant's effect values and draws the picture rectangle.
   virtual void Render(DS_2D_Light& layer) = 0;
   // Takes `texture` as the mask and finds the area where it lets the effect show.
@@ -129,6 +132,7 @@ class DS_BrushObj : public DS_ABObj {
   void Draw(DS_2D_Light& layer) override { description_->Render(layer); }
   void DrawOutline(DS_2D_Light&, bool) override {}
   void Update(float time) override { description_->Advance(time); }
+  void RebaseTime(float shift) override { description_->RebaseTime(shift); }
   void SyncArea() override {}
   int NeedsOwnTarget() const override { return description_->OwnPass().Value(); }
 

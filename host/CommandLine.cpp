@@ -112,6 +112,7 @@ int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
   renderCommand->add_option("--size", size, "Frame size, WIDTHxHEIGHT")->default_val("1280x720");
   renderCommand->add_option("--seconds", render.seconds, "Seconds of playback")->default_val(5.0);
   renderCommand->add_option("--fps", render.fps, "Frames per second")->default_val(10.0);
+  renderCommand->add_option("--start", render.start, "Scene clock at the first frame, in seconds")->default_val(0.0);
   renderCommand->add_option("--out", render.outputDirectory, "Directory for the frames")->default_val("frames");
   renderCommand->add_option("--position", render.picturePosition, "Picture position: 0 stretch, 1 fit, 2 fill")
       ->check(CLI::Range(0, 2))

@@ -427,7 +427,7 @@ void PlayerApp::ArmFrameTimer(int pace) {
   }
   // A still picture is not drawn again: the next look is when the slideshow
   // will change it, and at least once a second for the desktop folder.
-  const double wait = player_.SecondsUntilChange(static_cast<float>(DXUTGetTime())) * 1000.0;
+  const double wait = player_.SecondsUntilChange(DXUTGetTime()) * 1000.0;
   if (wait <= pace) return;
   frameTimer_->start(static_cast<int>(std::min(wait, 1000.0)));
 }

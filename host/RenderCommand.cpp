@@ -15,6 +15,9 @@ namespace {
 // Seconds between two scene steps: the player's pace at its default setting
 // (a frame every 30 ms).
 constexpr double kSceneStep = 0.030;
+// A hundred years of uptime: beyond it a double no longer counts the scene
+// steps exactly.
+constexpr double kLatestStart = 100.0 * 365 * 24 * 3600;
 
 }  // namespace
 
@@ -25,6 +28,10 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     err << "glimmerdeck render: the size, frame rate and duration must be positive\n";
     return 1;
   }
+  if (!(options.start >= 0 && options.start <= kLatestStart)) {
+    err << "glimmerdeck render: --start must be between 0 and " << kLatestStart << " seconds\n";
+    return 1;
+  }
   std::error_code ec;
   std::filesystem::create_directories(options.outputDirectory, ec);
   if (ec) {
@@ -32,8 +39,8 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     return 1;
   }
 
-  // Frames see exactly frame / fps seconds, however long each takes to draw.
-  double now = 0;
+  // Frames see exactly start + frame / fps seconds, however long each takes to draw.
+  double now = options.start;
   DXUTSetTimeSource([&now] { return now; });
   WallpaperPlayer player;
   player.SetIconMode(false);
@@ -60,10 +67,11 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     // sprite clock step is capped, and some layers move on with every frame
     // they draw.
     for (long step = 1; shown + static_cast<double>(step) * kSceneStep < frameTime - kSceneStep / 2; ++step) {
-      now = shown + static_cast<double>(step) * kSceneStep;
+      now = options.start + shown + static_cast<double>(step) * kSceneStep;
       DXUTRender3DEnvironment();
     }
-    now = shown = frameTime;
+    shown = frameTime;
+    now = options.start + frameTime;
     DXUTRender3DEnvironment();
     const IconBitmap frame = player.LastFrame();
     char name[32];
@@ -74,7 +82,7 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
       err << "\nglimmerdeck render: cannot write " << path << '\n';
       return 1;
     }
-    out << "\rRendering frame " << (i + 1) << " of " << frames << " (" << now << " s)" << std::flush;
+    out << "\rRendering frame " << (i + 1) << " of " << frames << " (" << shown << " s)" << std::flush;
   }
   out << "\nWrote " << frames << " frames of " << options.width << " x " << options.height << " to "
       << options.outputDirectory.string() << '\n';

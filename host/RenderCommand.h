@@ -13,6 +13,9 @@ struct RenderOptions {
   std::optional<std::filesystem::path> document;  // none: the scene the player carries
   unsigned width = 1280, height = 720;
   double seconds = 5.0;
+  // The scene clock at the first frame, in seconds: a scene as it plays
+  // after that long an uptime.
+  double start = 0.0;
   double fps = 10.0;
   std::filesystem::path outputDirectory = "frames";
   int picturePosition = 2;  // Fill, the player's default

@@ -73,6 +73,10 @@ class FakeLake2D : public Stored<FakeLake2D, DS_2D_Light> {
   void ResetDeviceObjects() override;
   void DrawBackground() override;
   void Update(float time) override;
+  void RebaseTime(float shift) override {
+    DS_2D_Light::RebaseTime(shift);
+    speed_.RebaseTime(shift);
+  }
   void ReloadPicture() override;
   // The reflection ripples on a clock of its own, below the picture.
   bool MayChange() const override { return true; }

@@ -76,6 +76,11 @@ class DS_FlameLight : public Stored<DS_FlameLight, DS_2D_Light> {
   // The picture, then the fire band.
   void DrawBackground() override;
   void Update(float time) override;
+  void RebaseTime(float shift) override {
+    DS_2D_Light::RebaseTime(shift);
+    fire_.RebaseTime(shift);
+    distortion_.speed.RebaseTime(shift);
+  }
   // Any non-zero distortion switch counts as on, here and in FinishFrame.
   bool HasOwnPass() const override { return distortionEnabled_.Value() != 0; }
   // The fire and the haze run on clocks of their own; the fire band lies over the picture.

@@ -153,7 +153,9 @@ DS_GlassBallLight::DS_GlassBallLight()
   D3DXMatrixIdentity(&texture_);
 }
 
-DS_GlassBallLight::~DS_GlassBallLight() = default;
+DS_GlassBallLight::~DS_GlassBallLight() {
+  if (BallSpin().keeper == this) BallSpin().keeper = nullptr;
+}
 
 void DS_GlassBallLight::GenerateTextures() {
   bumpMap_ = TextureOf(kBallBumpSide, D3DFMT_V16U16, BallBumpTexels());
@@ -287,7 +289,9 @@ void DS_GlassBallLight::Update(float time) {
   }
   SpinClock& spin = BallSpin();
   if (!spin.started) spin.last = time, spin.started = true;
+  spin.keeper = this;
   spin.phase += (time - spin.last) * spinSpeed_.Converted() * 0.0625f;
+  spin.phase -= kSpinPeriod * std::floor(spin.phase / kSpinPeriod);
   if (mode == 1 || mode == 2) {
     sway_ = 0;
     const D3DSURFACE_DESC desc = GetBackBufferDesc();
@@ -299,6 +303,15 @@ void DS_GlassBallLight::Update(float time) {
     sway_ = SwayOf(spin.phase);
   }
   spin.last = time;
+}
+
+void DS_GlassBallLight::RebaseTime(float shift) {
+  DS_2D_Light::RebaseTime(shift);
+  // The spin's last time is the process's: it moves once, with the ball that
+  // updated it last (or, when that one is gone, with the first ball here).
+  SpinClock& spin = BallSpin();
+  if (!spin.keeper) spin.keeper = this;
+  if (spin.keeper == this) spin.last -= shift;
 }
 
 void DS_GlassBallLight::BallTransforms(bool lens) {

@@ -36,10 +36,16 @@ float SwayOf(float phase);
 // The fraction of the screen width the slide image is moved right by, 0..1
 // (mode 1 scrolls left, mode 2 right).
 float ScrollFraction(float phase, int32_t mode);
+// Both repeat every kSpinPeriod of phase, so the phase is kept below it: it
+// stays as exact after weeks as in the first minute.
+inline constexpr float kSpinPeriod = 2;
 struct SpinClock {
-  float phase = 0;
-  float last = 0;
+  float phase = 0;  // 0 ≤ phase < kSpinPeriod
+  float last = 0;   // the play time of the last update
   bool started = false;
+  // The ball that moves `last` when the play time is rebased: one ball
+  // does, however many slides have one.
+  const void* keeper = nullptr;
 };
 SpinClock& BallSpin();
 
@@ -76,6 +82,7 @@ class DS_GlassBallLight : public Stored<DS_GlassBallLight, DS_2D_Light> {
   void LoseDeviceObjects() override;
   void FinishFrame() override;
   void Update(float time) override;
+  void RebaseTime(float shift) override;
   void SetScreenSize(int32_t width, int32_t height) override;
   void SetPicturePosition(PicturePosition mode) override;
   bool HasOwnPass() const override { return true; }

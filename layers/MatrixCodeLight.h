@@ -49,6 +49,10 @@ class DS_MatrixCodeLight : public Stored<DS_MatrixCodeLight, DS_2D_Light> {
   void ResetDeviceObjects() override;
   void DrawBackground() override;
   void Update(float time) override { clock_ = time; }
+  void RebaseTime(float shift) override {
+    DS_2D_Light::RebaseTime(shift);
+    clock_ -= shift;
+  }
   void SetPicturePosition(PicturePosition mode) override;
   void DrawTexturedQuad(const ScreenQuad& quad) override;
   void ReloadPicture() override;

@@ -41,6 +41,10 @@ class FakeUndervater : public Stored<FakeUndervater, DS_2D_Light> {
   // Without the effect the finished slide is shown as it is.
   void FinishFrame() override;
   void Update(float time) override;
+  void RebaseTime(float shift) override {
+    DS_2D_Light::RebaseTime(shift);
+    effect_.RebaseTime(shift);
+  }
   bool HasOwnPass() const override { return true; }
   // The wobble runs on a clock of its own and redraws the finished slide.
   bool MayChange() const override { return true; }

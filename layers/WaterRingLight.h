@@ -56,6 +56,10 @@ class DS_WaterRingLight : public Stored<DS_WaterRingLight, DS_2D_Light> {
   void FinishFrame() override;
   void DrawBackground() override;
   void Update(float time) override;
+  void RebaseTime(float shift) override {
+    DS_2D_Light::RebaseTime(shift);
+    lastDrop_ -= shift;
+  }
   void SetScreenSize(int32_t width, int32_t height) override;
   void SetPicturePosition(PicturePosition mode) override;
   void DrawColourQuad(const ScreenQuad& quad) override;

@@ -91,6 +91,10 @@ void DS_3D_in_2D_array::Update(float time) {
   UpdateFrame(leaves_);
 }
 
+void DS_3D_in_2D_array::RebaseTime(float shift) {
+  for (auto& leaf : leaves_.children) leaf->animation->RebaseTime(shift);
+}
+
 void DS_3D_in_2D_array::Draw(DS_2D_Light& layer) {
   layer.DrawMeshTwoSided(item_);
 }

@@ -102,6 +102,11 @@ class DS_SreamAnim : public DS_AnimationBase {
 
   // One drift step; the frame's matrix is left to derived animations.
   void Animate(DS_Frame& frame) override;
+  void RebaseTime(float shift) override {
+    DS_AnimationBase::RebaseTime(shift);
+    lastChange -= shift;
+    lastTime -= shift;
+  }
 
   D3DXMATRIX position;    // translation to the model's place in picture pixels
   float random = 0;       // −1…1: how far the model wanders across the drift
@@ -146,6 +151,7 @@ class DS_3D_in_2D_array : public DS_ABObj {
   void DrawOutline(DS_2D_Light&, bool) override {}
   // Moves every leaf to play time `time`.
   void Update(float time) override;
+  void RebaseTime(float shift) override;
   void SyncArea() override {}
 
   DS_3D_in_2D_array_Constructor& Description() { return *description_; }

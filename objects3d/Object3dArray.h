@@ -34,6 +34,7 @@ class DS_3DObjArray : public DS_ABObj {
   // Advances the description's clock, then every element's frames.
   void Update(float time) override;
   void SyncArea() override {}
+  void RebaseTime(float shift) override { description_->RebaseTime(shift); }
   bool HitTest(float x, float y) const override { return description_->HitTest(x, y); }
 
   // Makes the element list `count` long (at most kMaxElements) and rebinds

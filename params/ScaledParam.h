@@ -115,6 +115,9 @@ class MediaSpeedParam : public UINTSclaleTo<float> {
   float Step() const { return step_; }
   float Position() const { return position_; }
   float LastTime() const { return lastTime_; }
+  // The play time passed from now on is `shift` seconds less for the same
+  // moment: the last one moves back with it, the position stays.
+  void RebaseTime(float shift) { lastTime_ -= shift; }
 
  private:
   static constexpr float kMaxElapsed = 0.2f;

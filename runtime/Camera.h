@@ -32,6 +32,8 @@ class DSM_Camera : public Stored<DSM_Camera, DS_IOF_Item> {
   void ResetMotion();
   // Advances the camera clock to play time t and sets the context's camera view.
   void Update(float t);
+  // The play time passed from now on is `shift` seconds less for the same moment.
+  void RebaseTime(float shift) { speed_.RebaseTime(shift); }
   bool IsPanning() const { return motion_.Value() == 1; }
   bool IsEnabled() const { return enabled_.Value() != 0; }
 

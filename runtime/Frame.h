@@ -22,6 +22,9 @@ class DS_AnimationBase {
   // Computes the frame's current matrix.
   virtual void Animate(DS_Frame& frame) = 0;
   virtual void SetTime(float time) { time_ = time; }
+  // The play time passed from now on is `shift` seconds less for the same
+  // moment: every play time the animation keeps moves back with it.
+  virtual void RebaseTime(float shift) { time_ -= shift; }
 
  protected:
   float time_ = 0;

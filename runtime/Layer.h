@@ -135,6 +135,9 @@ class DS_2D_Light : public Stored<DS_2D_Light, DS_IOF_Item> {
   virtual void FinishFrame();
   virtual void DrawBackground();
   virtual void Update(float time);
+  // The play time passed to Update from now on is `shift` seconds less for
+  // the same moment: every play time the layer keeps moves back with it.
+  virtual void RebaseTime(float shift) { camera_.RebaseTime(shift); }
   virtual void SetScreenSize(int32_t width, int32_t height);
   virtual void SetPicturePosition(PicturePosition mode);
   virtual bool IsPanning() const { return camera_.IsPanning(); }

@@ -21,6 +21,11 @@ class DS_ABObj {
   // a clock, it moves, it animates). Only an object that is sure to stay as
   // it is answers false; the player then stops redrawing a still slide.
   virtual bool MayChange() const { return true; }
+  // The play time passed to Update from now on is `shift` seconds less for
+  // the same moment (the player keeps it small, so it stays exact): every
+  // play time the object keeps moves back with it, while its own clocks
+  // stay where they are. Objects that keep no play time leave it alone.
+  virtual void RebaseTime(float /*shift*/) {}
 };
 
 }  // namespace gd

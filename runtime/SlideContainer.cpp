@@ -63,6 +63,11 @@ void DS_SlideContainer::Update(float time) {
   for (auto& object : objects_) object->Update(time);
 }
 
+void DS_SlideContainer::RebaseTime(float shift) {
+  if (layer_) layer_->RebaseTime(shift);
+  for (auto& object : objects_) object->RebaseTime(shift);
+}
+
 void DS_SlideContainer::LoseDevice() {
   if (layer_) layer_->LoseDeviceObjects();
 }

@@ -49,6 +49,9 @@ class DS_SlideContainer : public Stored<DS_SlideContainer, DS_IOF_Item> {
   // from rest, targets.
   void Activate();
   void Update(float time);
+  // The play time passed from now on is `shift` seconds less for the same
+  // moment: the layer and every runtime object move their play times back.
+  void RebaseTime(float shift);
   void LoseDevice();
   // Screen effects that need the image drawn before them, plus the layer's own pass.
   int TargetsNeeded() const;

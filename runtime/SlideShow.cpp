@@ -83,6 +83,12 @@ bool DS_SlideShow_Light::FadedOut() const {
   return (endRequested_ || ending_) && (!current_ || (ending_ && fadeAlpha_ == 255));
 }
 
+void DS_SlideShow_Light::RebaseTime(float shift) {
+  start_ -= shift;
+  endStart_ -= shift;
+  for (auto& slide : slides_) slide->RebaseTime(shift);
+}
+
 void DS_SlideShow_Light::ReleaseIdleSlides() {
   for (auto& slide : slides_) {
     if (slide != current_) slide->Release();

@@ -42,6 +42,10 @@ class DS_SlideShow_Light : public Stored<DS_SlideShow_Light, DS_IOF_Item> {
   // Slide timing and fade, then the current slide's update. `time` is the
   // frame time in seconds.
   void Update(float time);
+  // The frame time passed from now on is `shift` seconds less for the same
+  // moment: the slide's start, the end's fade and every slide's play times
+  // move back with it.
+  void RebaseTime(float shift);
   // Gives every built slide's layer the picture position, the current one
   // last, so that the placement left in the render context is the one drawn.
   void ApplyPicturePosition(PicturePosition mode);

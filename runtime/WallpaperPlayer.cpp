@@ -66,7 +66,10 @@ bool WallpaperPlayer::CreateDevice(const DeviceTarget& target, std::string* erro
       [this] { OnReset(); },
       [this] { OnLost(); },
       [this](double time) {
-        if (auto* slideshow = Slideshow()) slideshow->Update(static_cast<float>(time));
+        auto* slideshow = Slideshow();
+        if (!slideshow) return;
+        if (const float shift = clock_.Rebase(time); shift != 0) slideshow->RebaseTime(shift);
+        slideshow->Update(clock_.PlayTime(time));
       },
       [this] { RenderFrame(); },
       [this] { return FrameChanged(); },
@@ -184,12 +187,12 @@ bool WallpaperPlayer::FrameChanged() const {
          (current && current->MayChange());
 }
 
-float WallpaperPlayer::SecondsUntilChange(float time) const {
+float WallpaperPlayer::SecondsUntilChange(double frameTime) const {
   const auto* slideshow = Slideshow();
   if (!slideshow) return std::numeric_limits<float>::infinity();
   const DS_SlideContainer* current = slideshow->Current().get();
   if (stale_ || (current && current->MayChange())) return 0;
-  return slideshow->SecondsUntilChange(time);
+  return slideshow->SecondsUntilChange(clock_.PlayTime(frameTime));
 }
 
 void WallpaperPlayer::BuildScene() {

@@ -13,6 +13,7 @@
 
 #include "runtime/Framework.h"
 #include "runtime/RenderContext.h"
+#include "runtime/SceneClock.h"
 #include "runtime/SceneDocument.h"
 #include "runtime/ScreenLayout.h"
 
@@ -97,10 +98,10 @@ class WallpaperPlayer {
   // After the frame move: whether the next frame differs from the one on
   // screen. A slide with nothing that moves is drawn once and then left alone.
   bool FrameChanged() const;
-  // Seconds of frame time from `time` until the picture can change by itself
-  // (the slideshow's next fade); 0 while something moves; infinity for a
-  // still slide that stays.
-  float SecondsUntilChange(float time) const;
+  // Seconds of frame time from `frameTime` (the framework's clock) until the
+  // picture can change by itself (the slideshow's next fade); 0 while
+  // something moves; infinity for a still slide that stays.
+  float SecondsUntilChange(double frameTime) const;
 
   // The last frame, read back from the back buffer: rows top to bottom, 4
   // bytes a pixel (blue, green, red, alpha). With a window the icons are not
@@ -135,6 +136,7 @@ class WallpaperPlayer {
   void CopyIntoIconTexture(const IconBitmap& bitmap, const IconArea& visible);
 
   SceneDocument document_;
+  SceneClock clock_;  // the frame time as the scene's play time
   ScreenLayout layout_;
   ScreenQuad iconQuad_;
   PicturePosition picturePosition_ = Fit;

@@ -99,6 +99,10 @@ class DS_BaseSpriteProp : public Stored<DS_BaseSpriteProp, DS_ViewObjCtrl> {
   virtual void InitSprite(Sprite& sprite);
   // One update of a sprite. Does nothing here.
   virtual void MoveSprite(Sprite& sprite);
+  // The play time is rebased by `shift` seconds (DS_ABObj::RebaseTime): a
+  // variant that times its sprites on play time rather than on the clock
+  // moves those times back. Does nothing here.
+  virtual void RebaseSprite(Sprite& /*sprite*/, float /*shift*/) {}
   // The sheet frame after `index`: (index + 1) mod sheet frames.
   virtual int32_t NextFrame(int32_t index);
   // A copy of the concrete class.

@@ -33,6 +33,8 @@ class DS_FishConstructor : public StoredWithClone<DS_FishConstructor, DS_BaseSpr
 
   void InitSprite(Sprite& sprite) override;
   void MoveSprite(Sprite& sprite) override;
+  // Speed changes are timed on play time.
+  void RebaseSprite(Sprite& sprite, float shift) override { sprite.lastEvent -= shift; }
 
   float& SpeedX() { return speedX_; }
   float SpeedX() const { return speedX_; }

@@ -80,6 +80,11 @@ bool DS_SpriteArrayObj::AdvancePicture(float clock) {
   return true;
 }
 
+void DS_SpriteArrayObj::RebaseTime(float shift) {
+  description_->RebaseTime(shift);
+  for (Sprite& sprite : sprites_) description_->RebaseSprite(sprite, shift);
+}
+
 void DS_SpriteArrayObj::Update(float time) {
   wroteQuads_ = false;
   DS_BaseSpriteProp& description = *description_;

@@ -41,6 +41,7 @@ class DS_SpriteArrayObj : public DS_ABObj {
   void DrawOutline(DS_2D_Light& layer, bool selected) override;
   void Update(float time) override;
   void SyncArea() override { description_->SyncArea(); }
+  void RebaseTime(float shift) override;
   bool HitTest(float x, float y) const override { return description_->HitTest(x, y); }
 
   // Makes room for `count` quads and appends new, initialised sprites until

@@ -85,6 +85,9 @@ class DS_ViewObjCtrl : public DS_ABObj_Constructor {
   float Step() const { return step_; }
   float Clock() const { return clock_; }
   float LastTime() const { return lastTime_; }
+  // The play time passed from now on is `shift` seconds less for the same
+  // moment: the last one moves back with it, the clock stays.
+  void RebaseTime(float shift) { lastTime_ -= shift; }
 
  private:
   void OnLeft(int32_t value);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "effects/Light.h"
 #include "layers/BallTextures.h"
 #include "layers/GlassBallLight.h"
 #include "platform/renderer/CurrentDevice.h"
@@ -242,6 +243,51 @@ TEST_F(GlassBallDrawTest, ATallPictureNeitherDividesByZeroNorLosesTheBall) {
   Frame(0.0);
   const auto pixels = Frame(0.05);
   EXPECT_TRUE(testing_layers::IsRgb(At(pixels, 32, 24), kRed, 24));
+}
+
+TEST_F(GlassBallDrawTest, SpinAndEffectClockAdvanceAlikeAfterAnyUptime) {
+  // A swaying ball and a light effect played at the player's pace around
+  // three moments: the first seconds, the first 2048 s (where the scene's
+  // play time is first rebased) and 100 days of uptime (across a rebase
+  // too). Each frame moves the spin's phase and the effect's clock as far as
+  // 30 ms of play time does.
+  struct Case {
+    const char* name;
+    double from;  // frame time of the first frame
+  } cases[] = {{"the first seconds", 0}, {"the first rebase", 2044}, {"100 days", 8439 * 1024.0 - 4}};
+  constexpr double kFrame = 0.030;
+  constexpr auto kSpinStep = static_cast<float>(kFrame * 0.0625);  // speed 1.0
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CreatePlayer(kWidth, kHeight, false);
+    doc_ = EmptyDocument();
+    auto ball = Ball();
+    ball->SpinMode().Set(3);
+    auto slide = std::make_shared<DS_SlideContainer>();
+    slide->FadeIn().Set(0);
+    slide->Show().Set(1000);
+    slide->Layer() = ball;
+    slide->Descriptions().push_back(std::make_unique<DS_LightFX>());
+    doc_.root->Slides().push_back(slide);
+    Play(std::move(doc_));
+    const float effectStep = static_cast<float>(kFrame) * DS_LightFX().Speed().Converted();
+
+    float phase = 0, clock = 0;
+    for (int frame = 0; frame <= 8 / kFrame; ++frame) {
+      Frame(c.from + frame * kFrame);
+      const auto& objects = player_->Slideshow()->Current()->Objects();
+      ASSERT_EQ(objects.size(), 1u);
+      const float newClock = dynamic_cast<DS_BrushObj&>(*objects[0]).Description().Time();
+      const float newPhase = BallSpin().phase;
+      ASSERT_TRUE(newPhase >= 0 && newPhase < kSpinPeriod) << newPhase;
+      if (frame > 0) {
+        const float spinStep = std::fmod(newPhase - phase + kSpinPeriod, kSpinPeriod);
+        EXPECT_NEAR(spinStep, kSpinStep, kSpinStep * 0.01f) << "frame " << frame;
+        EXPECT_NEAR(newClock - clock, effectStep, effectStep * 0.01f) << "frame " << frame;
+      }
+      phase = newPhase, clock = newClock;
+    }
+  }
 }
 
 }  // namespace
