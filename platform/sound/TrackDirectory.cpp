@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,14 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
     bytes = bytes.subspan(static_cast<size_t>(n));
   }
   return true;
+}
+
+// The directories there now, for the clean-up at exit. Directories are made
+// and dropped on the thread that plays the scene, which is also the one that
+// calls exit().
+std::vector<TrackDirectory*>& LiveDirectories() {
+  static std::vector<TrackDirectory*> live;
+  return live;
 }
 
 }  // namespace
@@ -69,14 +78,33 @@ std::unique_ptr<TrackDirectory> TrackDirectory::Create(const std::string& base, 
     ::rmdir(path.c_str());
     return nullptr;
   }
-  return std::unique_ptr<TrackDirectory>(new TrackDirectory(std::move(path), fd));
+  auto directory = std::unique_ptr<TrackDirectory>(new TrackDirectory(std::move(path), fd));
+  // The list is made before the clean-up is registered, so it is still
+  // there when the clean-up runs.
+  LiveDirectories().push_back(directory.get());
+  static const bool registered = std::atexit(&TrackDirectory::RemoveAllLeft) == 0;
+  (void)registered;
+  return directory;
 }
 
 TrackDirectory::~TrackDirectory() {
+  auto& live = LiveDirectories();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  Remove();
+}
+
+void TrackDirectory::Remove() {
+  if (fd_ < 0) return;
   for (const std::string& name : names_) ::unlinkat(fd_, name.c_str(), 0);
+  names_.clear();
   ::close(fd_);
+  fd_ = -1;
   // Left in place when something else was put in it.
   ::rmdir(path_.c_str());
+}
+
+void TrackDirectory::RemoveAllLeft() {
+  for (TrackDirectory* directory : LiveDirectories()) directory->Remove();
 }
 
 int TrackDirectory::CreateFile(const std::string& name) const {

@@ -4,7 +4,9 @@
 // sound system can play them as files. Files are created only directly
 // inside it, under sanitised names, never over an existing entry and never
 // through a link; the files it wrote and the directory itself are removed
-// when it goes.
+// when it goes, and also when the process ends through exit() while it is
+// still there (a library ending the process when the X connection breaks
+// unwinds nothing).
 
 #include <cstdint>
 #include <memory>
@@ -45,6 +47,10 @@ class TrackDirectory {
   TrackDirectory(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
   // Creates `name` inside the directory; -1 with errno set when it cannot.
   int CreateFile(const std::string& name) const;
+  // Removes the files written and the directory (once).
+  void Remove();
+  // At exit: removes every directory still there.
+  static void RemoveAllLeft();
 
   std::string path_;
   int fd_;                          // the directory, opened once: files are made relative to it

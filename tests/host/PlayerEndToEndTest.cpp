@@ -53,6 +53,21 @@ std::vector<std::string> DesktopEntryArguments(const std::filesystem::path& file
   return {};
 }
 
+// A short tone as a WAV file: 8 kHz, 16-bit mono.
+void WriteTone(const std::filesystem::path& path) {
+  const uint32_t samples = 4000, bytes = samples * 2;
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out << "RIFF";
+  u32(36 + bytes);
+  out << "WAVEfmt ";
+  u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16);
+  out << "data";
+  u32(bytes);
+  for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>(i % 16 < 8 ? 8000 : -8000));
+}
+
 class PlayerEndToEndTest : public PlayerFixture {
  protected:
   PlayerEndToEndTest() : PlayerFixture("player") {}
@@ -187,8 +202,12 @@ class PlayerEndToEndTest : public PlayerFixture {
     ASSERT_EQ(Command({"--quit"}), 0);
     EXPECT_EQ(player.Wait(30s), 0) << player.Output();
     EXPECT_TRUE(Players().empty());
-    // The player's own entries; the sound system may keep its runtime
-    // directory ("pulse") there, as it does in every session.
+    EXPECT_TRUE(LeftInTemporary().empty())
+        << "left in the temporary directory: " << testing::PrintToString(LeftInTemporary());
+  }
+  // The player's own entries in the temporary directory; the sound system
+  // may keep its runtime directory ("pulse") there, as it does in every session.
+  std::vector<std::string> LeftInTemporary() const {
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(environment_.temporary)) {
       const std::string name = entry.path().filename().string();
@@ -196,7 +215,26 @@ class PlayerEndToEndTest : public PlayerFixture {
         left.push_back(name);
       }
     }
-    EXPECT_TRUE(left.empty()) << "left in the temporary directory: " << testing::PrintToString(left);
+    return left;
+  }
+  // Composes root/scene.kvr: one slide and a tone it carries, whose stored
+  // path leads nowhere, so the carried bytes are written aside to play.
+  bool ComposeToneScene() {
+    WriteTone(root_ / "tone.wav");
+    std::ofstream(root_ / "scene.json")
+        << R"({"slides": [{"name": "Lake", "layer": {"picture": {"library": "brindle.dll", "id": 5}}}],
+               "tracks": [{"name": "Tone", "file": "tone.wav"}]})";
+    const bool composed =
+        Command({"compose", (root_ / "scene.json").string(), "-o", (root_ / "scene.kvr").string()}) == 0;
+    std::filesystem::remove(root_ / "tone.wav");
+    return composed;
+  }
+  // Whether a carried track has been written aside.
+  bool TrackWritten() const {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(environment_.temporary)) {
+      if (entry.path().filename() == "tone.wav") return true;
+    }
+    return false;
   }
 
   // Starts the player on a damaged document, named by the arguments
@@ -649,42 +687,60 @@ TEST_F(PlayerEndToEndTest, WithoutATrayTheSettingsCommandOpensTheDialog) {
   QuitAndCheckClean(player);
 }
 
-// A short tone as a WAV file: 8 kHz, 16-bit mono.
-void WriteTone(const std::filesystem::path& path) {
-  const uint32_t samples = 4000, bytes = samples * 2;
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  out << "RIFF";
-  u32(36 + bytes);
-  out << "WAVEfmt ";
-  u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16);
-  out << "data";
-  u32(bytes);
-  for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>(i % 16 < 8 ? 8000 : -8000));
-}
-
 TEST_F(PlayerEndToEndTest, CarriedSoundTracksAreWrittenAsideAndRemovedAtTheEnd) {
-  WriteTone(root_ / "tone.wav");
-  std::ofstream(root_ / "scene.json") << R"({"slides": [{"name": "Lake", "layer": {"picture": {"library": "brindle.dll", "id": 5}}}],
-                                            "tracks": [{"name": "Tone", "file": "tone.wav"}]})";
-  ASSERT_EQ(Command({"compose", (root_ / "scene.json").string(), "-o", (root_ / "scene.kvr").string()}), 0);
-  std::filesystem::remove(root_ / "tone.wav");  // the stored path leads nowhere: the carried bytes play
+  ASSERT_TRUE(ComposeToneScene());
 
   PlayerProcess& player = Start({"--document", (root_ / "scene.kvr").string()});
   ASSERT_NE(WaitForPlayerWindow(player), 0u) << player.Output();
   ASSERT_TRUE(CloseSettingsDialog(player)) << player.Output();
   // The track was written into a private directory of its own.
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(environment_.temporary)) {
-          if (entry.path().filename() == "tone.wav") return true;
-        }
-        return false;
-      },
-      kWaitTime));
+  EXPECT_TRUE(WaitUntil([&] { return TrackWritten(); }, kWaitTime));
   ASSERT_TRUE(WaitForScene(0, 0, kScreenWidth, kScreenHeight)) << player.Output();
   QuitAndCheckClean(player);
+}
+
+TEST_F(PlayerEndToEndTest, EveryWayThePlayerEndsRemovesTheTracksItWroteAside) {
+  ASSERT_TRUE(ComposeToneScene());
+
+  // The status of each end, as the README lists them.
+  struct Case {
+    const char* name;
+    int signal;  // 0: --quit, -1: its X server ends
+    int status;
+  } cases[] = {
+      {"--quit", 0, 0},
+      {"SIGTERM", SIGTERM, 0},
+      {"SIGINT (Ctrl+C)", SIGINT, 0},
+      {"SIGHUP (logout)", SIGHUP, 0},
+      {"the X server ends", -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The server that ends is one of its own, which this test never talks to.
+    std::unique_ptr<XvfbServer> ending;
+    const std::string display = environment_.display;
+    if (c.signal < 0) {
+      ending = std::make_unique<XvfbServer>(kScreenWidth, kScreenHeight);
+      ASSERT_TRUE(ending->Running());
+      environment_.display = ending->Display();
+    }
+    PlayerProcess& player = Start({"--document", (root_ / "scene.kvr").string()});
+    environment_.display = display;
+    ASSERT_TRUE(WaitUntil([&] { return TrackWritten() || !player.Running(); }, kStartTime) && player.Running())
+        << player.Output();
+    if (c.signal == 0) {
+      // --quit reaches the player through its window.
+      ASSERT_NE(WaitForPlayerWindow(player), 0u) << player.Output();
+      ASSERT_EQ(Command({"--quit"}), 0);
+    } else if (c.signal > 0) {
+      player.Signal(c.signal);
+    } else {
+      ending.reset();
+    }
+    EXPECT_EQ(player.Wait(30s), c.status) << player.Output();
+    EXPECT_TRUE(LeftInTemporary().empty())
+        << "left in the temporary directory: " << testing::PrintToString(LeftInTemporary());
+  }
 }
 
 // What the commands say when there is nothing to talk to.

@@ -131,6 +131,22 @@ TEST(SoundTrackFilesTest, EverythingWrittenGoesWithTheDirectory) {
   EXPECT_TRUE(fs::is_empty(base.Path()));
 }
 
+TEST(SoundTrackFilesTest, ADirectoryStillThereGoesWhenTheProcessCallsExit) {
+  // As when a library ends the process because the X connection broke: no
+  // destructor of the running player runs.
+  ScratchFolder base;
+  EXPECT_EXIT(
+      {
+        auto directory = TrackDirectory::Create(base.Path().string(), nullptr);
+        if (!directory || directory->Write("rain.wav", {1, 2, 3}).empty()) std::_Exit(2);
+        static TrackDirectory* const kept = directory.release();  // never destroyed
+        (void)kept;
+        std::exit(1);
+      },
+      testing::ExitedWithCode(1), "");
+  EXPECT_TRUE(fs::is_empty(base.Path()));
+}
+
 TEST(SoundTrackFilesTest, ABaseThatDoesNotExistIsReported) {
   std::string error;
   EXPECT_EQ(TrackDirectory::Create("/nonexistent/glimmerdeck/base", &error), nullptr);
