@@ -11,6 +11,7 @@ PauseRuleSettings PauseRuleSettings::From(Settings& settings) {
 
 PauseReason ReasonToPause(const PauseFacts& facts, const PauseRuleSettings& rules) {
   if (rules.locked && (facts.sessionLocked || facts.screenSaverActive)) return PauseReason::Locked;
+  if (rules.locked && facts.monitorOff) return PauseReason::MonitorOff;
   const bool covered =
       !facts.monitors.empty() &&
       std::all_of(facts.monitors.begin(), facts.monitors.end(), [&](const MonitorCover& m) {
@@ -25,6 +26,8 @@ const char* DescribePauseReason(PauseReason reason) {
   switch (reason) {
     case PauseReason::Locked:
       return "the screen is locked";
+    case PauseReason::MonitorOff:
+      return "the monitor is switched off";
     case PauseReason::Covered:
       return "windows cover the screen";
     case PauseReason::Battery:

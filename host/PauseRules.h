@@ -16,6 +16,7 @@ struct PauseFacts {
   bool screenSaverActive = false;      // org.freedesktop.ScreenSaver's GetActive
   bool sessionLocked = false;          // logind's LockedHint of our session
   bool onBattery = false;              // UPower's OnBattery
+  bool monitorOff = false;             // the X server's DPMS: standby, suspend or off
 };
 
 // The rules in force, from the settings of the same names.
@@ -29,9 +30,10 @@ struct PauseRuleSettings {
 };
 
 // Why the player is paused by a rule; None: it plays.
-enum class PauseReason { None, Locked, Covered, Battery };
+enum class PauseReason { None, Locked, MonitorOff, Covered, Battery };
 
-// A locked screen or an active screensaver first, then covered monitors
+// A locked screen or an active screensaver first, then a monitor switched
+// off (under the same rule: nobody sees the screen), then covered monitors
 // (every monitor hidden, each by a fullscreen window or by maximized windows
 // as the rules allow), then battery power.
 PauseReason ReasonToPause(const PauseFacts& facts, const PauseRuleSettings& rules);

@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 
 #include "desktop/CoverWatcher.h"
+#include "host/MonitorPower.h"
 #include "host/SessionWatchers.h"
 
 namespace gd {
@@ -24,6 +25,7 @@ PauseWatch::PauseWatch(std::function<void()> changed)
       system, [this](bool locked) { SetFact(&PauseFacts::sessionLocked, locked); });
   battery_ = WatchBatteryPower(
       system, [this](bool onBattery) { SetFact(&PauseFacts::onBattery, onBattery); });
+  monitorPower_ = std::make_unique<MonitorPowerWatcher>([this](bool off) { SetFact(&PauseFacts::monitorOff, off); });
 }
 
 PauseWatch::~PauseWatch() = default;

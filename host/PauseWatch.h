@@ -1,8 +1,10 @@
 #pragma once
 // Everything the pause rules look at, watched from Qt's event loop: the
 // windows covering the monitors (on an X connection of its own), the
-// screensaver on the session bus, and the session's lock and battery power
-// on the system bus. Each change of a fact is passed on; nothing is polled.
+// screensaver on the session bus, the session's lock and battery power on
+// the system bus, and the monitor's power (DPMS). Each change of a fact is
+// passed on; only the monitor's power, of which the server sends no news, is
+// polled (every two seconds, on servers that have DPMS).
 
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@ class CoverWatcher;
 class ScreenSaverWatcher;
 class SessionLockWatcher;
 class BusPropertyWatcher;
+class MonitorPowerWatcher;
 
 class PauseWatch {
  public:
@@ -42,6 +45,7 @@ class PauseWatch {
   std::unique_ptr<ScreenSaverWatcher> screenSaver_;
   std::unique_ptr<SessionLockWatcher> lock_;
   std::unique_ptr<BusPropertyWatcher> battery_;
+  std::unique_ptr<MonitorPowerWatcher> monitorPower_;
 };
 
 }  // namespace gd

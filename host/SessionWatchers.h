@@ -5,6 +5,7 @@
 // (UPower's OnBattery), both on the system bus. A bus that is not connected,
 // or a service that is not there, leaves the fact false; a service that
 // starts later is asked then, and one that ends takes its fact with it.
+// The monitor's power, from the X server, is watched in MonitorPower.h.
 
 #include <QDBusConnection>
 #include <QDBusMessage>
