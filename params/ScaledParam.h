@@ -118,6 +118,9 @@ class MediaSpeedParam : public UINTSclaleTo<float> {
   // The play time passed from now on is `shift` seconds less for the same
   // moment: the last one moves back with it, the position stays.
   void RebaseTime(float shift) { lastTime_ -= shift; }
+  // Moves the position back by `shift`, for an owner that reads it only
+  // against times of its own it moves as much.
+  void RebasePosition(float shift) { position_ -= shift; }
 
  private:
   static constexpr float kMaxElapsed = 0.2f;

@@ -23,6 +23,12 @@ void DSM_Camera::ResetMotion() {
 
 void DSM_Camera::Update(float t) {
   speed_.Advance(t);
+  if (speed_.Position() >= kClockStep) {
+    const float shift = kClockStep * std::floor(speed_.Position() / kClockStep);
+    speed_.RebasePosition(shift);
+    move_.t0 -= shift;
+    move_.t1 -= shift;
+  }
   const float clock = speed_.Position();
   if (enabled_.Value() == 0 || motion_.Value() != 1) {
     Context().SetCameraView(1, 0, 0);

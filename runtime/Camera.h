@@ -2,7 +2,10 @@
 // DSM_Camera: the layer's slow pan and zoom. Stored as three values, whatever
 // the stored camera version: enabled, zoom (hundredths) and speed (fiftieths).
 // While a slide is shown the camera moves from one random pan position to the
-// next over 5 to 7 units of its own clock, easing in and out, or pauses.
+// next over 5 to 7 units of its own clock, easing in and out, or pauses. The
+// clock is read only against the times of the move, so both go back by
+// kClockStep whenever the clock passes it: a slide shown for weeks pans as
+// smoothly as in its first minute.
 
 #include <cstdint>
 
@@ -30,6 +33,7 @@ class DSM_Camera : public Stored<DSM_Camera, DS_IOF_Item> {
 
   // Starts panning afresh (a slide became current).
   void ResetMotion();
+  static constexpr float kClockStep = 1024;
   // Advances the camera clock to play time t and sets the context's camera view.
   void Update(float t);
   // The play time passed from now on is `shift` seconds less for the same moment.

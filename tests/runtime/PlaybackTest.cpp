@@ -153,6 +153,32 @@ TEST_F(PlaybackTest, CameraAtRestOrWithoutZoomIsTheIdentity) {
   }
 }
 
+TEST_F(PlaybackTest, ACameraPanningForWeeksMovesEveryFrameAsInItsFirstMinute) {
+  SceneDocument doc = EmptyDocument();
+  auto slide = Slide(doc, 0xFFFFFF, 8, 6, 1, 10, 1);
+  slide->Layer()->Camera().Enabled().Set(1);
+  doc.root->Slides().push_back(slide);
+  Play(std::move(doc));
+  DSM_Camera& camera = player_->Slideshow()->Slides()[0]->Layer()->Camera();
+  Frame(0);
+  // The clock of a slide shown alone for twelve days: as a float it would
+  // move in steps of 1/16 s, and a frame's 0.03 s would not move it at all.
+  camera.Speed().RebasePosition(-12 * 86400.0f);
+  constexpr double kFrame = 0.03;
+  float last = camera.Speed().Position();
+  for (int frame = 1; frame <= 400; ++frame) {
+    Frame(frame * kFrame);
+    const float clock = camera.Speed().Position();
+    ASSERT_LT(clock, DSM_Camera::kClockStep);
+    if (frame > 1) {
+      EXPECT_NEAR(clock - last, kFrame, kFrame * 0.01) << "frame " << frame;
+    }
+    const auto& move = camera.CurrentMove();
+    EXPECT_TRUE(move.t0 <= clock && clock <= move.t1 + kFrame) << move.t0 << " " << clock << " " << move.t1;
+    last = clock;
+  }
+}
+
 TEST_F(PlaybackTest, PanningCameraEasesAlongACosine) {
   SceneDocument doc = EmptyDocument();
   auto slide = Slide(doc, 0xFFFFFF, 8, 6, 1, 10, 1);
