@@ -113,7 +113,7 @@ class MediaSpeedParam : public UINTSclaleTo<float> {
   void Advance(float time);
 
   float Step() const { return step_; }
-  float Position() const { return position_; }
+  float Position() const { return static_cast<float>(position_); }
   float LastTime() const { return lastTime_; }
   // The play time passed from now on is `shift` seconds less for the same
   // moment: the last one moves back with it, the position stays.
@@ -126,7 +126,9 @@ class MediaSpeedParam : public UINTSclaleTo<float> {
   static constexpr float kMaxElapsed = 0.2f;
 
   float step_ = 0.0f;
-  float position_ = 0.0f;
+  // Summed in double: a float would stop taking a frame's step once the
+  // clock had run for about a week.
+  double position_ = 0.0;
   float lastTime_ = 0.0f;
 };
 

@@ -72,7 +72,7 @@ void DS_ViewObjCtrl::Advance(float t) {
   if (step > 0.2f) step = 0.2f;
   step = step * (static_cast<float>(speed_.Value()) * 0.02f);
   step_ = step;
-  clock_ = clock_ + step;
+  clock_ += step;
   lastTime_ = t;
 }
 

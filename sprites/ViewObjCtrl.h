@@ -83,7 +83,7 @@ class DS_ViewObjCtrl : public DS_ABObj_Constructor {
   bool AreaFlag() const { return areaFlag_; }
   void SetAreaFlag(bool flag) { areaFlag_ = flag; }
   float Step() const { return step_; }
-  float Clock() const { return clock_; }
+  float Clock() const { return static_cast<float>(clock_); }
   float LastTime() const { return lastTime_; }
   // The play time passed from now on is `shift` seconds less for the same
   // moment: the last one moves back with it, the clock stays.
@@ -100,7 +100,10 @@ class DS_ViewObjCtrl : public DS_ABObj_Constructor {
   MediaParamT<uint32_t> speed_{50};
   bool areaFlag_ = false;
   AreaRect fraction_{0, 0, 1, 1};  // left, top, right, bottom
-  float step_ = 0, clock_ = 0, lastTime_ = 0;
+  float step_ = 0, lastTime_ = 0;
+  // Summed in double: a float would stop taking a frame's step once the
+  // clock had run for about a week.
+  double clock_ = 0;
   ControlSet<DS_ViewObjCtrl> edges_{this};
 };
 

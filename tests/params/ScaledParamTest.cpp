@@ -251,5 +251,16 @@ TEST(MediaSpeedParamTest, CopiesContinueTheSourcesIntegral) {
   }
 }
 
+TEST(MediaSpeedParamTest, AClockThatRanForWeeksStillTakesEveryFramesStep) {
+  // Eight days at speed 1.0: a float clock would no longer take a step of
+  // 0.03 s (less than half of its 1/16 s resolution there).
+  MediaSpeedParam speed = SpeedOf(100);
+  speed.Advance(0.0f);
+  speed.RebasePosition(-8 * 86400.0f);
+  const float start = speed.Position();
+  for (int frame = 1; frame <= 100; ++frame) speed.Advance(static_cast<float>(frame) * 0.03f);
+  EXPECT_NEAR(speed.Position() - start, 3.0f, 0.07f) << "the clock stood still";
+}
+
 }  // namespace
 }  // namespace gd
