@@ -250,25 +250,32 @@ TEST_F(GlassBallDrawTest, SpinAndEffectClockAdvanceAlikeAfterAnyUptime) {
   // three moments: the first seconds, the first 2048 s (where the scene's
   // play time is first rebased) and 100 days of uptime (across a rebase
   // too). Each frame moves the spin's phase and the effect's clock as far as
-  // 30 ms of play time does.
+  // 30 ms of play time does. The spin is the process's: the ball of a second
+  // slide, waiting its turn, is rebased too, and the spin moves once.
   struct Case {
     const char* name;
     double from;  // frame time of the first frame
   } cases[] = {{"the first seconds", 0}, {"the first rebase", 2044}, {"100 days", 8439 * 1024.0 - 4}};
   constexpr double kFrame = 0.030;
-  constexpr auto kSpinStep = static_cast<float>(kFrame * 0.0625);  // speed 1.0
+  // Spin speed 1.02: a rebase counted twice would show (at 1.0 it would
+  // move the phase by whole periods).
+  constexpr auto kSpinStep = static_cast<float>(kFrame * 1.02 * 0.0625);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CreatePlayer(kWidth, kHeight, false);
     doc_ = EmptyDocument();
     auto ball = Ball();
     ball->SpinMode().Set(3);
+    ball->SpinSpeed().Set(1);
     auto slide = std::make_shared<DS_SlideContainer>();
     slide->FadeIn().Set(0);
     slide->Show().Set(1000);
     slide->Layer() = ball;
     slide->Descriptions().push_back(std::make_unique<DS_LightFX>());
     doc_.root->Slides().push_back(slide);
+    auto waiting = std::make_shared<DS_SlideContainer>();
+    waiting->Layer() = Ball();
+    doc_.root->Slides().push_back(waiting);
     Play(std::move(doc_));
     const float effectStep = static_cast<float>(kFrame) * DS_LightFX().Speed().Converted();
 
