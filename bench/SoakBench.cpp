@@ -35,7 +35,9 @@ long ResidentKiB() {
   return 0;
 }
 
-double MiB(long kib) { return static_cast<double>(kib) / 1024.0; }
+double MiB(long kib) {
+  return static_cast<double>(kib) / 1024.0;
+}
 
 }  // namespace
 
@@ -93,8 +95,8 @@ int main(int argc, char** argv) {
     previous = resident;
     if (minute % 60 == 0 || minute == cycleMinute) {
       const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-      std::printf("%6.2f h  VmRSS %8.2f MiB  (%.0f s of wall time)\n", static_cast<double>(minute) / 60,
-                  MiB(resident), wall);
+      std::printf("%6.2f h  VmRSS %8.2f MiB  (%.0f s of wall time)\n", static_cast<double>(minute) / 60, MiB(resident),
+                  wall);
       std::fflush(stdout);
     }
   }
@@ -102,8 +104,8 @@ int main(int argc, char** argv) {
   std::printf("after the first cycle (minute %ld)  %8.2f MiB\n", cycleMinute, MiB(afterCycle));
   std::printf("after 1 hour                       %8.2f MiB\n", MiB(afterHour));
   std::printf("after %.1f hours                    %8.2f MiB\n", hours, MiB(end));
-  std::printf("growth after the first cycle       %+8.2f MiB (lowest %.2f, highest %.2f)\n",
-              MiB(end - afterCycle), MiB(lowest), MiB(highest));
+  std::printf("growth after the first cycle       %+8.2f MiB (lowest %.2f, highest %.2f)\n", MiB(end - afterCycle),
+              MiB(lowest), MiB(highest));
   std::printf("largest rise in a minute           %8.2f MiB (at minute %ld)\n", MiB(largestStep), largestStepAt);
   DXUTSetTimeSource(nullptr);
   return 0;
