@@ -31,14 +31,14 @@ _glimmerdeck() {
             COMPREPLY=($(compgen -W '0 1 2' -- "$cur"))
             return
             ;;
-        --size | --seconds | --fps)
+        --size | --seconds | --start | --fps)
             return
             ;;
     esac
 
     case $command in
         render)
-            COMPREPLY=($(compgen -W '--document --size --seconds --fps --out --position --help' -- "$cur"))
+            COMPREPLY=($(compgen -W '--document --size --seconds --start --fps --out --position --help' -- "$cur"))
             ;;
         compose)
             if [[ $cur == -* ]]; then

@@ -25,6 +25,7 @@ complete -c glimmerdeck -n "__fish_seen_subcommand_from $commands" -s h -l help 
 complete -c glimmerdeck -n "__fish_seen_subcommand_from render" -l document -r -F -d 'Scene document to play'
 complete -c glimmerdeck -n "__fish_seen_subcommand_from render" -l size -x -d 'Frame size, WIDTHxHEIGHT'
 complete -c glimmerdeck -n "__fish_seen_subcommand_from render" -l seconds -x -d 'Seconds of playback'
+complete -c glimmerdeck -n "__fish_seen_subcommand_from render" -l start -x -d 'Scene time of the first frame, in seconds'
 complete -c glimmerdeck -n "__fish_seen_subcommand_from render" -l fps -x -d 'Frames per second'
 complete -c glimmerdeck -n "__fish_seen_subcommand_from render" -l out -x -a "(__fish_complete_directories)" -d 'Directory for the frames'
 complete -c glimmerdeck -n "__fish_seen_subcommand_from render" -l position -x -a "0\t'stretch' 1\t'fit' 2\t'fill'" -d 'Picture position'
