@@ -1,6 +1,7 @@
 #include "host/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "host/RenderCommand.h"
 #include "host/SceneChoice.h"
 #include "host/SceneClasses.h"
+#include "host/SceneLibrary.h"
 #include "host/Settings.h"
 #include "host/Version.h"
 #include "platform/files/UserDirectories.h"
@@ -65,6 +67,100 @@ int RunSet(const std::string& file, std::ostream& out, std::ostream& err) {
     case Delivery::NoPlayer:
       out << "No player is running on display " << DisplayName() << "; it plays the scene when it starts.\n";
       break;
+  }
+  return 0;
+}
+
+// Keeps a copy of each file among the user's scenes; a file that cannot be
+// used is explained and the others are added all the same.
+int RunAdd(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+  int code = 0;
+  for (const std::string& file : files) {
+    std::string error;
+    const auto kept = KeepSceneCopy(file, UserScenesDirectory(), &error);
+    if (!kept) {
+      err << "glimmerdeck add: " << error << '\n';
+      code = 1;
+      continue;
+    }
+    out << (kept->alreadyKept ? "Already in the library: \"" : "Added \"") << kept->name << "\" as "
+        << kept->copy.filename().string() << '\n';
+  }
+  return code;
+}
+
+// "12.3 KiB": a size for people.
+std::string SizeText(uintmax_t bytes) {
+  const char* units[] = {"bytes", "KiB", "MiB", "GiB"};
+  double size = static_cast<double>(bytes);
+  size_t unit = 0;
+  while (size >= 1024 && unit + 1 < std::size(units)) {
+    size /= 1024;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", size, units[unit]);
+  return text;
+}
+
+// Characters, not bytes, so that names with accents line up.
+size_t TextWidth(const std::string& text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xc0) != 0x80; }));
+}
+
+// The library: the carried scene first; "*" marks the scene the player plays.
+int RunList(std::ostream& out) {
+  const std::vector<LibraryScene> library = ListLibrary(UserScenesDirectory());
+  const std::string chosen = Settings(UserConfigHome()).Get(kScene);
+  size_t nameWidth = 0;
+  for (const LibraryScene& scene : library) nameWidth = std::max(nameWidth, TextWidth(scene.name));
+  const bool chosenListed = std::any_of(library.begin(), library.end(), [&](const LibraryScene& scene) {
+    std::error_code ec;
+    return !scene.Carried() && std::filesystem::equivalent(scene.file, chosen, ec);
+  });
+  for (const LibraryScene& scene : library) {
+    std::error_code ec;
+    const bool playing = scene.Carried() ? !chosenListed : std::filesystem::equivalent(scene.file, chosen, ec);
+    out << (playing ? "* " : "  ") << scene.name << std::string(nameWidth - TextWidth(scene.name) + 2, ' ');
+    if (scene.problem.empty()) {
+      char slides[32];
+      std::snprintf(slides, sizeof slides, "%3zu slide%s", scene.slides, scene.slides == 1 ? " " : "s");
+      out << slides << "  " << std::string(10 - std::min<size_t>(10, SizeText(scene.bytes).size()), ' ')
+          << SizeText(scene.bytes);
+    } else {
+      out << "damaged (" << scene.problem << ")";
+    }
+    out << "  " << (scene.Carried() ? std::string("(carried by the player)") : scene.file.filename().string())
+        << '\n';
+  }
+  return 0;
+}
+
+// Takes a scene out of the library; when the player played it, it plays the
+// carried scene now.
+int RunRemove(const std::string& name, std::ostream& out, std::ostream& err) {
+  const std::filesystem::path file = FindLibraryScene(name, UserScenesDirectory());
+  if (file.empty()) {
+    const bool carried = name == "carried" || name == ListLibrary({}).front().name;
+    err << "glimmerdeck remove: "
+        << (carried ? std::string("the carried scene cannot be removed")
+                    : "no scene named " + name + " in the library (glimmerdeck list names them)")
+        << '\n';
+    return 1;
+  }
+  Settings settings(UserConfigHome());
+  bool fellBack = false;
+  std::string error;
+  if (!RemoveLibraryScene(file, settings, &fellBack, &error)) {
+    err << "glimmerdeck remove: " << error << '\n';
+    return 1;
+  }
+  out << "Removed " << file.filename().string() << '\n';
+  if (fellBack) {
+    out << "The wallpaper is the carried scene again.\n";
+    if (DeliverToRunningPlayer(RemoteCommand::ReloadScene) == Delivery::Sent) {
+      out << "The player on display " << DisplayName() << " plays it now.\n";
+    }
   }
   return 0;
 }
@@ -132,6 +228,16 @@ int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
   auto* set = app.add_subcommand("set", "Make a scene document or wallpaper executable the desktop's wallpaper");
   set->add_option("FILE", setFile, "Scene document (.kvr) or wallpaper executable carrying one")->required();
 
+  std::vector<std::string> addFiles;
+  auto* add = app.add_subcommand("add", "Add scene documents or wallpaper executables to your scene library");
+  add->add_option("FILE", addFiles, "Scene documents (.kvr) or wallpaper executables carrying one")->required();
+
+  auto* list = app.add_subcommand("list", "List your scene library: name, slides and size of each scene");
+
+  std::string removeName;
+  auto* remove = app.add_subcommand("remove", "Remove a scene from your scene library");
+  remove->add_option("NAME", removeName, "The scene's file name as list shows it")->required();
+
   CLI11_PARSE(app, argc, argv);
 
   if (*inspect) return InspectDocument(inspectFile, std::cout, std::cerr);
@@ -146,6 +252,9 @@ int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
   if (*compose) return RunCompose(composeJson, composeOutput, std::cout, std::cerr);
   if (*pack) return RunPack(packScene, packOutput, std::cout, std::cerr);
   if (*set) return RunSet(setFile, std::cout, std::cerr);
+  if (*add) return RunAdd(addFiles, std::cout, std::cerr);
+  if (*list) return RunList(std::cout);
+  if (*remove) return RunRemove(removeName, std::cout, std::cerr);
 
   if (pause) return SendToRunningPlayer(RemoteCommand::Pause, std::cout, std::cerr);
   if (resume) return SendToRunningPlayer(RemoteCommand::Resume, std::cout, std::cerr);

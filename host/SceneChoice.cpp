@@ -41,8 +41,8 @@ bool IsUtf8(const std::string& text) {
 
 std::filesystem::path UserScenesDirectory() { return UserDataHome() / "glimmerdeck" / "scenes"; }
 
-std::optional<ChosenScene> ChooseScene(const std::filesystem::path& file, Settings& settings,
-                                       const std::filesystem::path& scenes, std::string* error) {
+std::optional<ChosenScene> KeepSceneCopy(const std::filesystem::path& file, const std::filesystem::path& scenes,
+                                         std::string* error) {
   auto fail = [error](const std::string& why) {
     if (error) *error = why;
     return std::nullopt;
@@ -67,6 +67,13 @@ std::optional<ChosenScene> ChooseScene(const std::filesystem::path& file, Settin
   if (stem.empty() || !IsUtf8(stem)) stem = "scene";
   std::filesystem::path copy;
   bool written = false;
+  // The same scene under another name is kept once.
+  for (const auto& entry : std::filesystem::directory_iterator(scenes, ec)) {
+    if (entry.path().extension() == ".kvr" && HoldsBytes(entry.path(), bytes)) {
+      copy = entry.path();
+      break;
+    }
+  }
   for (int n = 1; n <= kMaxCopiesOfOneName && copy.empty(); ++n) {
     const std::filesystem::path candidate = scenes / (n == 1 ? stem + ".kvr" : stem + "-" + std::to_string(n) + ".kvr");
     if (HoldsBytes(candidate, bytes)) {
@@ -84,12 +91,20 @@ std::optional<ChosenScene> ChooseScene(const std::filesystem::path& file, Settin
   }
   if (copy.empty()) return fail("cannot keep a copy of the scene: " + scenes.string() + " holds too many of that name");
   copy = std::filesystem::absolute(copy, ec);
+  return ChosenScene{copy, SceneName(document, file), !written};
+}
 
-  if (!settings.Set(kScene, copy.string())) {
-    if (written) std::filesystem::remove(copy, ec);  // nothing changed, nothing left
-    return fail("cannot write the settings file " + settings.File().string());
+std::optional<ChosenScene> ChooseScene(const std::filesystem::path& file, Settings& settings,
+                                       const std::filesystem::path& scenes, std::string* error) {
+  auto kept = KeepSceneCopy(file, scenes, error);
+  if (!kept) return std::nullopt;
+  if (!settings.Set(kScene, kept->copy.string())) {
+    std::error_code ec;
+    if (!kept->alreadyKept) std::filesystem::remove(kept->copy, ec);  // nothing changed, nothing left
+    if (error) *error = "cannot write the settings file " + settings.File().string();
+    return std::nullopt;
   }
-  return ChosenScene{copy, SceneName(document, file)};
+  return kept;
 }
 
 PlayedScene LoadChosenScene(const std::string& setting) {

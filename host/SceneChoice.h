@@ -23,14 +23,20 @@ std::filesystem::path UserScenesDirectory();
 struct ChosenScene {
   std::filesystem::path copy;  // what "Scene" now names
   std::string name;            // as the settings dialog shows it
+  bool alreadyKept = false;    // `scenes` held a copy with the same bytes already
 };
 
-// Checks that `file` holds a whole scene document, copies the document into
-// `scenes` (a copy with the same bytes there is used as it is; a different
-// scene of the same name keeps its file and the new copy gets a name of its
-// own) and sets "Scene" to the copy. None, with the reason in `error`, when
-// the file is missing or damaged or the copy or the setting cannot be
-// written: then nothing has changed.
+// Checks that `file` holds a whole scene document and keeps a copy of the
+// document in `scenes` (a copy with the same bytes there, whatever its name,
+// is used as it is; a different scene of the same name keeps its file and the new copy gets a
+// name of its own). None, with the reason in `error`, when the file is
+// missing or damaged or the copy cannot be written: then nothing has changed.
+std::optional<ChosenScene> KeepSceneCopy(const std::filesystem::path& file, const std::filesystem::path& scenes,
+                                         std::string* error);
+
+// Keeps a copy as KeepSceneCopy does and sets "Scene" to it. None, with the
+// reason in `error`, when that fails or the setting cannot be written: then
+// nothing has changed.
 std::optional<ChosenScene> ChooseScene(const std::filesystem::path& file, Settings& settings,
                                        const std::filesystem::path& scenes, std::string* error);
 

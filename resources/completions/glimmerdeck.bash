@@ -7,7 +7,7 @@ _glimmerdeck() {
     local command="" word
     for word in "${words[@]:1:cword-1}"; do
         case $word in
-            render | compose | pack | inspect | set)
+            render | compose | pack | inspect | set | add | list | remove)
                 command=$word
                 break
                 ;;
@@ -54,11 +54,25 @@ _glimmerdeck() {
                 _filedir kvr
             fi
             ;;
-        inspect | set)
+        inspect | set | add)
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '--help' -- "$cur"))
             else
                 _filedir
+            fi
+            ;;
+        list)
+            COMPREPLY=($(compgen -W '--help' -- "$cur"))
+            ;;
+        remove)
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--help' -- "$cur"))
+            else
+                local scenes=${XDG_DATA_HOME:-$HOME/.local/share}/glimmerdeck/scenes file names=()
+                for file in "$scenes"/*.kvr; do
+                    [[ -f $file ]] && names+=("$(basename "$file" .kvr)")
+                done
+                COMPREPLY=($(compgen -W '${names[@]}' -- "$cur"))
             fi
             ;;
         *)
@@ -66,7 +80,7 @@ _glimmerdeck() {
                 COMPREPLY=($(compgen -W '--window --document --stats --pause --resume --quit --settings
                     --version -V --help -h' -- "$cur"))
             else
-                COMPREPLY=($(compgen -W 'render compose pack inspect set' -- "$cur"))
+                COMPREPLY=($(compgen -W 'render compose pack inspect set add list remove' -- "$cur"))
                 _filedir kvr
             fi
             ;;

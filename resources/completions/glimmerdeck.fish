@@ -1,6 +1,6 @@
 # fish completion for glimmerdeck
 
-set -l commands render compose pack inspect set
+set -l commands render compose pack inspect set add list remove
 
 complete -c glimmerdeck -f
 complete -c glimmerdeck -n "not __fish_seen_subcommand_from $commands" -s h -l help -d 'Print a summary of the options and commands'
@@ -19,6 +19,9 @@ complete -c glimmerdeck -n "not __fish_seen_subcommand_from $commands" -a compos
 complete -c glimmerdeck -n "not __fish_seen_subcommand_from $commands" -a pack -d 'Write a copy of this player that carries another scene'
 complete -c glimmerdeck -n "not __fish_seen_subcommand_from $commands" -a inspect -d 'Print the tree of a scene document'
 complete -c glimmerdeck -n "not __fish_seen_subcommand_from $commands" -a set -d "Make a scene document or wallpaper executable the desktop's wallpaper"
+complete -c glimmerdeck -n "not __fish_seen_subcommand_from $commands" -a add -d 'Add scene documents or wallpaper executables to your scene library'
+complete -c glimmerdeck -n "not __fish_seen_subcommand_from $commands" -a list -d 'List your scene library'
+complete -c glimmerdeck -n "not __fish_seen_subcommand_from $commands" -a remove -d 'Remove a scene from your scene library'
 
 complete -c glimmerdeck -n "__fish_seen_subcommand_from $commands" -s h -l help -d 'Print a summary of the command'
 
@@ -36,3 +39,5 @@ complete -c glimmerdeck -n "__fish_seen_subcommand_from pack" -s o -l output -r 
 complete -c glimmerdeck -n "__fish_seen_subcommand_from pack" -a "(__fish_complete_suffix .kvr)" -d 'Scene document to carry'
 complete -c glimmerdeck -n "__fish_seen_subcommand_from inspect" -F -d 'Scene document to read'
 complete -c glimmerdeck -n "__fish_seen_subcommand_from set" -F -d 'Scene document or wallpaper executable'
+complete -c glimmerdeck -n "__fish_seen_subcommand_from add" -F -d 'Scene document or wallpaper executable'
+complete -c glimmerdeck -n "__fish_seen_subcommand_from remove" -a "(path basename -E (set -q XDG_DATA_HOME; and echo \$XDG_DATA_HOME; or echo ~/.local/share)/glimmerdeck/scenes/*.kvr 2>/dev/null)" -d 'Scene in your library'
