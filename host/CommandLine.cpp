@@ -19,6 +19,7 @@
 #include "host/SceneClasses.h"
 #include "host/SceneLibrary.h"
 #include "host/Settings.h"
+#include "host/Thumbnail.h"
 #include "host/Version.h"
 #include "platform/files/UserDirectories.h"
 #include "runtime/FreedMemory.h"
@@ -238,6 +239,13 @@ int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
   auto* remove = app.add_subcommand("remove", "Remove a scene from your scene library");
   remove->add_option("NAME", removeName, "The scene's file name as list shows it")->required();
 
+  // What the settings dialog runs in a child process to make a scene's
+  // preview; no command for people, so not in the help.
+  std::string thumbnailScene, thumbnailOutput;
+  auto* thumbnail = app.add_subcommand("thumbnail", "Write the preview picture of a scene")->group("");
+  thumbnail->add_option("SCENE", thumbnailScene, "Scene document (default: the one carried)");
+  thumbnail->add_option("-o,--output", thumbnailOutput, "PNG file to write")->required();
+
   CLI11_PARSE(app, argc, argv);
 
   if (*inspect) return InspectDocument(inspectFile, std::cout, std::cerr);
@@ -252,6 +260,12 @@ int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
   if (*compose) return RunCompose(composeJson, composeOutput, std::cout, std::cerr);
   if (*pack) return RunPack(packScene, packOutput, std::cout, std::cerr);
   if (*set) return RunSet(setFile, std::cout, std::cerr);
+  if (*thumbnail) {
+    std::string error;
+    if (WriteThumbnail(thumbnailScene, thumbnailOutput, &error)) return 0;
+    std::cerr << "glimmerdeck thumbnail: " << error << '\n';
+    return 1;
+  }
   if (*add) return RunAdd(addFiles, std::cout, std::cerr);
   if (*list) return RunList(std::cout);
   if (*remove) return RunRemove(removeName, std::cout, std::cerr);

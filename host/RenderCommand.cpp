@@ -7,7 +7,6 @@
 #include "host/DocumentSource.h"
 #include "host/SceneClasses.h"
 #include "platform/renderer/ImageCodec.h"
-#include "runtime/WallpaperPlayer.h"
 
 namespace gd {
 namespace {
@@ -20,6 +19,41 @@ constexpr double kSceneStep = 0.030;
 constexpr double kLatestStart = 100.0 * 365 * 24 * 3600;
 
 }  // namespace
+
+bool PlayHeadless(SceneDocument document, const HeadlessPlay& play,
+                  const std::function<bool(long index, double seconds, const IconBitmap& frame)>& onFrame,
+                  std::string* error) {
+  // Frames see exactly start + frame / fps seconds, however long each takes to draw.
+  double now = play.start;
+  DXUTSetTimeSource([&now] { return now; });
+  struct RestoreClock {
+    ~RestoreClock() { DXUTSetTimeSource(nullptr); }
+  } restoreClock;
+  WallpaperPlayer player;
+  player.SetIconMode(false);
+  if (!player.CreateDevice(DeviceTarget{nullptr, 0, play.width, play.height}, error)) return false;
+  player.SetDocument(std::move(document));
+  player.BuildScene();
+  player.ApplyPicturePosition(static_cast<PicturePosition>(play.picturePosition));
+
+  double shown = 0;  // the time of the frame handed over last, from the start
+  for (long i = 0; i < play.frames; ++i) {
+    const double frameTime = static_cast<double>(i) / play.fps;
+    // Between handed frames the scene plays frame by frame at the player's
+    // pace, so it runs at its own speed whatever the frame rate asked for: a
+    // sprite clock step is capped, and some layers move on with every frame
+    // they draw.
+    for (long step = 1; shown + static_cast<double>(step) * kSceneStep < frameTime - kSceneStep / 2; ++step) {
+      now = play.start + shown + static_cast<double>(step) * kSceneStep;
+      DXUTRender3DEnvironment();
+    }
+    shown = frameTime;
+    now = play.start + frameTime;
+    DXUTRender3DEnvironment();
+    if (!onFrame(i, shown, player.LastFrame())) break;
+  }
+  return true;
+}
 
 int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err) {
   RegisterSceneClasses();
@@ -38,55 +72,45 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     err << "glimmerdeck render: cannot create " << options.outputDirectory << ": " << ec.message() << '\n';
     return 1;
   }
-
-  // Frames see exactly start + frame / fps seconds, however long each takes to draw.
-  double now = options.start;
-  DXUTSetTimeSource([&now] { return now; });
-  WallpaperPlayer player;
-  player.SetIconMode(false);
-  std::string error;
-  if (!player.CreateDevice(DeviceTarget{nullptr, 0, options.width, options.height}, &error)) {
-    err << "glimmerdeck render: no graphics device: " << error << '\n';
-    return 1;
-  }
+  SceneDocument document;
   try {
-    player.SetDocument(LoadPlayerDocument(options.document));
+    document = LoadPlayerDocument(options.document);
   } catch (const DocumentFormatError& e) {
     err << kWrongFormatMessage << '\n' << e.what() << '\n';
     return 1;
   }
-  player.BuildScene();
-  player.ApplyPicturePosition(static_cast<PicturePosition>(options.picturePosition));
 
-  const auto frames = static_cast<long>(std::floor(options.seconds * options.fps)) + 1;
-  double shown = 0;  // the time of the frame written last
-  for (long i = 0; i < frames; ++i) {
-    const double frameTime = static_cast<double>(i) / options.fps;
-    // Between written frames the scene plays frame by frame at the player's
-    // pace, so it runs at its own speed whatever the frame rate asked for: a
-    // sprite clock step is capped, and some layers move on with every frame
-    // they draw.
-    for (long step = 1; shown + static_cast<double>(step) * kSceneStep < frameTime - kSceneStep / 2; ++step) {
-      now = options.start + shown + static_cast<double>(step) * kSceneStep;
-      DXUTRender3DEnvironment();
-    }
-    shown = frameTime;
-    now = options.start + frameTime;
-    DXUTRender3DEnvironment();
-    const IconBitmap frame = player.LastFrame();
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%05ld.png", i);
-    const auto path = options.outputDirectory / name;
-    if (!WritePng(path, static_cast<UINT>(frame.width), static_cast<UINT>(frame.height), frame.pixels.data(),
-                  static_cast<size_t>(frame.width) * 4)) {
-      err << "\nglimmerdeck render: cannot write " << path << '\n';
-      return 1;
-    }
-    out << "\rRendering frame " << (i + 1) << " of " << frames << " (" << shown << " s)" << std::flush;
+  HeadlessPlay play;
+  play.width = options.width;
+  play.height = options.height;
+  play.frames = static_cast<long>(std::floor(options.seconds * options.fps)) + 1;
+  play.fps = options.fps;
+  play.picturePosition = options.picturePosition;
+  play.start = options.start;
+  bool written = true;
+  std::string error;
+  const bool played = PlayHeadless(
+      std::move(document), play,
+      [&](long i, double seconds, const IconBitmap& frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%05ld.png", i);
+        const auto path = options.outputDirectory / name;
+        if (!WritePng(path, static_cast<UINT>(frame.width), static_cast<UINT>(frame.height), frame.pixels.data(),
+                      static_cast<size_t>(frame.width) * 4)) {
+          err << "\nglimmerdeck render: cannot write " << path << '\n';
+          return written = false;
+        }
+        out << "\rRendering frame " << (i + 1) << " of " << play.frames << " (" << seconds << " s)" << std::flush;
+        return true;
+      },
+      &error);
+  if (!played) {
+    err << "glimmerdeck render: no graphics device: " << error << '\n';
+    return 1;
   }
-  out << "\nWrote " << frames << " frames of " << options.width << " x " << options.height << " to "
+  if (!written) return 1;
+  out << "\nWrote " << play.frames << " frames of " << options.width << " x " << options.height << " to "
       << options.outputDirectory.string() << '\n';
-  DXUTSetTimeSource(nullptr);
   return 0;
 }
 

@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QFile>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <fstream>
 
 #include "host/Languages.h"
 #include "host/SitePage.h"
+#include "host/Thumbnail.h"
 #include "host/UiPictures.h"
 #include "tests/host/UiTestFixture.h"
 
@@ -186,6 +188,14 @@ TEST(UiPicturesTest, TheBannerAndTheTrayIconAreCarriedAndDecode) {
 }  // namespace gd
 
 int main(int argc, char** argv) {
+  // The settings dialog makes its previews with `thumbnail [SCENE] -o FILE`
+  // in a child process of the program it runs in: here, this one.
+  if (argc >= 4 && std::string_view(argv[1]) == "thumbnail" && std::string_view(argv[argc - 2]) == "-o") {
+    std::string error;
+    if (gd::WriteThumbnail(argc == 5 ? argv[2] : "", argv[argc - 1], &error)) return 0;
+    std::fprintf(stderr, "thumbnail: %s\n", error.c_str());
+    return 1;
+  }
   // The tests never need a display: Qt draws into memory. What the offscreen
   // platform cannot do (raise a window, grab the keyboard) does not matter here.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -10,7 +10,10 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -126,6 +129,16 @@ class UiTest : public testing::Test {
   std::filesystem::path Executable() const { return home_ / "bin" / "glimmerdeck"; }
 
   static void ProcessEvents() { QCoreApplication::processEvents(); }
+  // Handles events until `condition` holds; false after a minute without.
+  static bool WaitUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
 
   std::filesystem::path home_;
   std::unique_ptr<RecordingPlayer> player_;
