@@ -52,8 +52,9 @@ enum DialogControl : int {
   kPauseOnBatteryBox = 1063,
   kSceneLabel = 1070,
   kSceneNameLabel = 1071,
-  kChooseSceneButton = 1072,
-  kCarriedSceneButton = 1073,
+  kAddSceneButton = 1072,
+  kRemoveSceneButton = 1073,
+  kSceneGrid = 1074,
 };
 
 inline constexpr int kSettingsDialogId = 108;

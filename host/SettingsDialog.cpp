@@ -3,12 +3,15 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
@@ -18,9 +21,13 @@
 #include "host/MenuCommands.h"
 #include "host/PlayerControls.h"
 #include "host/SceneChoice.h"
+#include "host/SceneGrid.h"
+#include "host/SceneLibrary.h"
 #include "host/Settings.h"
 #include "host/SitePage.h"
 #include "host/Strings.h"
+#include "host/Thumbnail.h"
+#include "host/ThumbnailQueue.h"
 #include "host/UiPictures.h"
 
 namespace gd {
@@ -76,11 +83,23 @@ const OwnIconBox kOwnIconBoxes[] = {
     {kDesktopVolumesBox, kDesktopVolumes, kShowVolumesString, 38},
 };
 
-// The dialog template: 250 × 197 units. The tab control is 24 units taller
-// than the two-row pages once needed, so the icons page holds its five
-// switches and the size list; the boxes and the line below it move down as much.
-constexpr int kDialogWidth = 250, kDialogHeight = 197;
-constexpr int kBelowTabs = 24;
+// The dialog: 250 × 246 units. The tab control spans the dialog's width, so
+// that the five captions fit side by side in every language, and is tall
+// enough for the scenes' grid; the language, the site buttons and the two
+// boxes sit below it.
+constexpr int kDialogWidth = 250, kDialogHeight = 246;
+
+// What the grid shows while a scene's preview is being made.
+QIcon WaitingIcon() {
+  QPixmap picture(SceneGrid::kPreviewSize);
+  picture.fill(QColor(0x60, 0x60, 0x68));
+  return QIcon(picture);
+}
+
+QIcon PreviewIcon(const QImage& picture) {
+  return QIcon(
+      QPixmap::fromImage(picture.scaled(SceneGrid::kPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
 
 template <class Widget>
 Widget* AddControl(QWidget* parent, int id, const DialogUnits& du, int x, int y, int cx, int cy) {
@@ -138,7 +157,9 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
     label->setGeometry(0, 0, scaled.width(), scaled.height());
   }
 
-  tabs_ = AddControl<QTabWidget>(this, kTabControl, du, 7, 48, 131, 54 + kBelowTabs);
+  tabs_ = AddControl<QTabWidget>(this, kTabControl, du, 7, 48, 236, 130);
+  tabs_->setUsesScrollButtons(false);
+  tabs_->setElideMode(Qt::ElideNone);
   animationPage_ = new QWidget;
   animationPage_->setProperty("dialogId", kAnimationPageId);
   iconsPage_ = new QWidget;
@@ -169,18 +190,19 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   AddControl<QComboBox>(screenPage_, kRenderScaleList, du, 68, 3, 56, 12);
   AddControl<QCheckBox>(screenPage_, kSpanMonitorsBox, du, 7, 21, 113, 8);
   AddLabel(scenePage_, kSceneLabel, du, 4, 3, 30, 12);
-  AddLabel(scenePage_, kSceneNameLabel, du, 36, 3, 88, 12);
-  AddControl<QPushButton>(scenePage_, kChooseSceneButton, du, 4, 19, 56, 14);
-  AddControl<QPushButton>(scenePage_, kCarriedSceneButton, du, 64, 19, 60, 14);
+  AddLabel(scenePage_, kSceneNameLabel, du, 36, 3, 190, 12);
+  sceneGrid_ = AddControl<SceneGrid>(scenePage_, kSceneGrid, du, 4, 17, 222, 76);
+  AddControl<QPushButton>(scenePage_, kAddSceneButton, du, 4, 97, 60, 14);
+  AddControl<QPushButton>(scenePage_, kRemoveSceneButton, du, 68, 97, 60, 14);
 
-  AddLabel(this, kLanguageLabel, du, 145, 49, 35, 11);
-  auto* languageList = AddControl<QComboBox>(this, kLanguageList, du, 186, 48, 54, 12);
-  AddControl<QPushButton>(this, kMoreWallpapersButton, du, 145, 66, 96, 18);
-  AddControl<QPushButton>(this, kFaqButton, du, 145, 90, 96, 18);
-  AddControl<QPushButton>(this, kHideButton, du, 145, 114, 96, 18);
-  AddControl<QCheckBox>(this, kNoStartupDialogBox, du, 7, 108 + kBelowTabs, 131, 8);
-  AddControl<QCheckBox>(this, kAutorunBox, du, 7, 120 + kBelowTabs, 131, 11);
-  auto* line = AddControl<QFrame>(this, 0, du, 5, 138 + kBelowTabs, 240, 1);
+  AddLabel(this, kLanguageLabel, du, 7, 185, 35, 11);
+  auto* languageList = AddControl<QComboBox>(this, kLanguageList, du, 48, 184, 80, 12);
+  AddControl<QPushButton>(this, kMoreWallpapersButton, du, 145, 183, 98, 16);
+  AddControl<QPushButton>(this, kFaqButton, du, 145, 202, 98, 16);
+  AddControl<QPushButton>(this, kHideButton, du, 145, 221, 98, 16);
+  AddControl<QCheckBox>(this, kNoStartupDialogBox, du, 7, 206, 131, 8);
+  AddControl<QCheckBox>(this, kAutorunBox, du, 7, 218, 131, 11);
+  auto* line = AddControl<QFrame>(this, 0, du, 5, 241, 240, 1);
   line->setObjectName(QStringLiteral("etchedLine"));
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
@@ -197,9 +219,27 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   SetChecked(kAutorunBox, settings.IsAutostartSelf(executable_));
   SetChecked(kSpanMonitorsBox, settings.Get(kSpanMonitors) != 0);
   RefreshPauseBoxes();
-  RefreshSceneName();
   for (const OwnIconBox& box : kOwnIconBoxes) SetChecked(box.control, settings.Get(box.setting) != 0);
+
+  // The previews are made by this program in a child process.
+  thumbnails_ = std::make_unique<ThumbnailQueue>(
+      ThumbnailDirectory(),
+      [this](const std::filesystem::path& scene, const QImage& picture) {
+        if (QListWidgetItem* item = sceneGrid_->ItemOf(scene)) item->setIcon(PreviewIcon(picture));
+      },
+      QCoreApplication::applicationFilePath());
+  sceneGrid_->OnDrop([this](const std::vector<std::filesystem::path>& files) { AddSceneFiles(files); });
+  connect(sceneGrid_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    const std::filesystem::path file = SceneGrid::FileOf(item), chosen = controls_.PlayerSettings().Get(kScene);
+    std::error_code ec;
+    const bool playing = file.empty() ? chosen.empty() : std::filesystem::equivalent(file, chosen, ec);
+    if (!playing) UseSceneFile(file);
+  });
+  connect(sceneGrid_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+    Control(kRemoveSceneButton)->setEnabled(item && !SceneGrid::FileOf(item).empty());
+  });
   ApplyLanguageTexts();
+  RefreshSceneName();
 
   // Every click and every chosen entry goes through the command table.
   for (QWidget* page : std::array<QWidget*, 6>{this, animationPage_, iconsPage_, screenPage_, pausePage_, scenePage_}) {
@@ -280,13 +320,11 @@ void SettingsDialog::OnCommand(int id, int notification) {
         controls_.ApplyIconSize(SelectedEntry(kIconSizeList));
       }
       break;
-    case kChooseSceneButton:
+    case kAddSceneButton:
       OpenSceneFileDialog();
       break;
-    case kCarriedSceneButton:
-      settings.Set(kScene, std::string());
-      controls_.SceneChosen();
-      RefreshSceneName();
+    case kRemoveSceneButton:
+      RemoveSelectedScene();
       break;
     case kSpanMonitorsBox:
       settings.Set(kSpanMonitors, IsChecked(kSpanMonitorsBox) ? 1 : 0);
@@ -337,8 +375,9 @@ void SettingsDialog::ApplyLanguageTexts() {
            RenderingScaleEntry(settings.Get(kRenderingScale)));
   tabs_->setTabText(tabs_->indexOf(scenePage_), Text(kSceneTabString));
   SetControlText(kSceneLabel, kSceneLabelString);
-  SetControlText(kChooseSceneButton, kChooseSceneString);
-  SetControlText(kCarriedSceneButton, kCarriedSceneString);
+  SetControlText(kAddSceneButton, kAddSceneString);
+  SetControlText(kRemoveSceneButton, kRemoveSceneString);
+  RefreshSceneGrid();
 }
 
 void SettingsDialog::RefreshIconSmoothingBox() {
@@ -363,35 +402,97 @@ void SettingsDialog::RefreshSceneName() {
   if (auto* name = qobject_cast<QLabel*>(Control(kSceneNameLabel))) {
     name->setText(QString::fromStdString(controls_.SceneName()));
   }
+  SelectPlayedScene();
+}
+
+void SettingsDialog::RefreshSceneGrid() {
+  sceneGrid_->clear();
+  for (const LibraryScene& scene : ListLibrary(UserScenesDirectory())) {
+    QString text = QString::fromStdString(scene.name);
+    if (scene.Carried()) text += QStringLiteral("\n") + Text(kCarriedSceneString);
+    auto* item = new QListWidgetItem(text, sceneGrid_);
+    item->setData(SceneGrid::kFileRole, QFile::decodeName(scene.file.c_str()));
+    item->setToolTip(scene.problem.empty() ? QFile::decodeName(scene.file.filename().c_str())
+                                           : QString::fromStdString(scene.problem));
+    const QImage preview = thumbnails_->Request(scene.file);
+    item->setIcon(preview.isNull() ? WaitingIcon() : PreviewIcon(preview));
+  }
+  SelectPlayedScene();
+}
+
+// The item of the scene the "Scene" setting names, else the carried scene's.
+void SettingsDialog::SelectPlayedScene() {
+  if (!sceneGrid_ || sceneGrid_->count() == 0) return;
+  const std::filesystem::path chosen = controls_.PlayerSettings().Get(kScene);
+  QListWidgetItem* played = sceneGrid_->item(0);
+  for (int i = 1; i < sceneGrid_->count(); ++i) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(SceneGrid::FileOf(sceneGrid_->item(i)), chosen, ec)) played = sceneGrid_->item(i);
+  }
+  sceneGrid_->setCurrentItem(played);
 }
 
 void SettingsDialog::OpenSceneFileDialog() {
-  auto* files = new QFileDialog(this, Text(kChooseSceneTitleString));
+  auto* files = new QFileDialog(this, Text(kAddScenesTitleString));
   files->setObjectName(QStringLiteral("sceneFileDialog"));
   files->setAttribute(Qt::WA_DeleteOnClose);
-  files->setFileMode(QFileDialog::ExistingFile);
+  files->setFileMode(QFileDialog::ExistingFiles);
   files->setNameFilters({Text(kSceneDocumentsFilterString) + QStringLiteral(", ") +
                              Text(kWallpaperExecutablesFilterString) + QStringLiteral(" (*.kvr *.exe)"),
                          Text(kSceneDocumentsFilterString) + QStringLiteral(" (*.kvr)"),
                          Text(kWallpaperExecutablesFilterString) + QStringLiteral(" (*.exe)"),
                          Text(kAllFilesFilterString) + QStringLiteral(" (*)")});
-  connect(files, &QFileDialog::fileSelected, this,
-          [this](const QString& file) { UseSceneFile(QFile::encodeName(file).toStdString()); });
+  connect(files, &QFileDialog::filesSelected, this, [this](const QStringList& names) {
+    std::vector<std::filesystem::path> chosen;
+    for (const QString& name : names) chosen.emplace_back(QFile::encodeName(name).toStdString());
+    AddSceneFiles(chosen);
+  });
   files->open();
+}
+
+void SettingsDialog::AddSceneFiles(const std::vector<std::filesystem::path>& files) {
+  QStringList errors;
+  for (const auto& file : files) {
+    std::string error;
+    if (!KeepSceneCopy(file, UserScenesDirectory(), &error)) errors << QString::fromStdString(error);
+  }
+  RefreshSceneGrid();
+  if (!errors.isEmpty()) ShowSceneError(errors.join(QStringLiteral("\n\n")));
 }
 
 void SettingsDialog::UseSceneFile(const std::filesystem::path& file) {
   std::string error;
-  if (!ChooseScene(file, controls_.PlayerSettings(), UserScenesDirectory(), &error)) {
-    auto* box = new QMessageBox(QMessageBox::Warning, Text(kSceneErrorTitleString), QString::fromStdString(error),
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName(QStringLiteral("sceneError"));
-    box->show();
+  if (file.empty() ? !controls_.PlayerSettings().Set(kScene, std::string())
+                   : !ChooseScene(file, controls_.PlayerSettings(), UserScenesDirectory(), &error)) {
+    ShowSceneError(QString::fromStdString(
+        error.empty() ? "cannot write the settings file " + controls_.PlayerSettings().File().string() : error));
+    SelectPlayedScene();
     return;
   }
   controls_.SceneChosen();
   RefreshSceneName();
+}
+
+void SettingsDialog::RemoveSelectedScene() {
+  const std::filesystem::path file = SceneGrid::FileOf(sceneGrid_->currentItem());
+  bool fellBack = false;
+  std::string error;
+  if (!RemoveLibraryScene(file, controls_.PlayerSettings(), &fellBack, &error)) {
+    ShowSceneError(QString::fromStdString(error));
+    return;
+  }
+  RefreshSceneGrid();
+  if (fellBack) {
+    controls_.SceneChosen();
+    RefreshSceneName();
+  }
+}
+
+void SettingsDialog::ShowSceneError(const QString& text) {
+  auto* box = new QMessageBox(QMessageBox::Warning, Text(kSceneErrorTitleString), text, QMessageBox::Ok, this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setObjectName(QStringLiteral("sceneError"));
+  box->show();
 }
 
 void SettingsDialog::closeEvent(QCloseEvent* event) {
@@ -399,7 +500,14 @@ void SettingsDialog::closeEvent(QCloseEvent* event) {
   hide();
 }
 
+void SettingsDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  RefreshSceneGrid();  // `glimmerdeck add` and `remove` may have changed the library
+}
+
 void SettingsDialog::reject() { hide(); }
+
+SettingsDialog::~SettingsDialog() = default;
 
 QString SettingsDialog::Text(int stringId) const {
   const std::string_view text = languages_.LocalizedString(stringId);

@@ -2,11 +2,13 @@
 // The settings dialog: a banner on top, tab pages (animation: execution
 // priority and picture position; icons: show and smooth the desktop icons,
 // show the home folder, the trash and removable volumes among them, and their size;
-// pause: the rules under which the player pauses by itself; scene: the
-// scene played, with "Choose…" and "Carried scene"),
+// pause: the rules under which the player pauses by itself; scenes: the
+// name of the scene played over the library's grid of previews, with
+// "Add…" and "Remove"),
 // the language list, the site buttons, "Hide this window", the autostart and
 // show-at-startup boxes. Laid out in dialog units scaled by the dialog's
-// font. It is created once and never destroyed while the player runs: hiding
+// font, wide enough for every tab's caption in every language. It is
+// created once and never destroyed while the player runs: hiding
 // it (its button, the close box, Escape) keeps it for the tray to show again.
 //
 // Every control carries its id in the "controlId" property, and every user
@@ -16,20 +18,27 @@
 #include <QString>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 class QCloseEvent;
+class QListWidgetItem;
+class QShowEvent;
 class QTabWidget;
 
 namespace gd {
 
 class Languages;
 class PlayerControls;
+class SceneGrid;
 class SiteOpener;
+class ThumbnailQueue;
 
 class SettingsDialog final : public QDialog {
  public:
   SettingsDialog(PlayerControls& controls, Languages& languages, const SiteOpener& site,
                  std::filesystem::path executable, QWidget* parent = nullptr);
+  ~SettingsDialog() override;
 
   // The control with `id`: in the dialog first, then its pages.
   QWidget* Control(int id) const;
@@ -49,12 +58,19 @@ class SettingsDialog final : public QDialog {
   void RefreshPicturePositionList();
   void RefreshPauseBoxes();
   void RefreshSceneName();
+  // Fills the grid from the library again, the scene played selected.
+  void RefreshSceneGrid();
+  SceneGrid* Scenes() const { return sceneGrid_; }
 
-  // "Choose…": a file dialog (a child of this one) for scene documents and
-  // wallpaper executables; the chosen file becomes the wallpaper.
+  // "Add…": a file dialog (a child of this one) for scene documents and
+  // wallpaper executables; the chosen files join the library.
   void OpenSceneFileDialog();
-  // Makes `file` the wallpaper as `glimmerdeck set` does; a file that cannot
-  // be used is explained in a message and changes nothing.
+  // Adds the files to the library as `glimmerdeck add` does; those that
+  // cannot be used are explained in one message, the others are added.
+  void AddSceneFiles(const std::vector<std::filesystem::path>& files);
+  // Makes `file` the wallpaper for all monitors as `glimmerdeck set` does
+  // (empty: the carried scene); a file that cannot be used is explained in
+  // a message and changes nothing.
   void UseSceneFile(const std::filesystem::path& file);
 
   // Escape and "Hide this window": the dialog is hidden, not closed.
@@ -65,6 +81,7 @@ class SettingsDialog final : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   QString Text(int stringId) const;
@@ -73,6 +90,9 @@ class SettingsDialog final : public QDialog {
   bool IsChecked(int id) const;
   int SelectedEntry(int id) const;
   void FillList(int id, std::initializer_list<int> stringIds, int32_t selected);
+  void ShowSceneError(const QString& text);
+  void RemoveSelectedScene();
+  void SelectPlayedScene();
 
   PlayerControls& controls_;
   Languages& languages_;
@@ -84,6 +104,8 @@ class SettingsDialog final : public QDialog {
   QWidget* pausePage_ = nullptr;
   QWidget* screenPage_ = nullptr;
   QWidget* scenePage_ = nullptr;
+  SceneGrid* sceneGrid_ = nullptr;
+  std::unique_ptr<ThumbnailQueue> thumbnails_;
 };
 
 }  // namespace gd

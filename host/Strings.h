@@ -71,12 +71,12 @@ enum StringId : int {
   kRenderScale100String = 453,
   kRenderScale75String = 454,
   kRenderScale50String = 455,
-  // The chosen scene: the "Scene" tab, its file dialog, and the preview's command.
+  // The scene library: the "Scenes" tab, its file dialog, and the preview's command.
   kSceneTabString = 470,
   kSceneLabelString = 471,
-  kChooseSceneString = 472,
-  kCarriedSceneString = 473,
-  kChooseSceneTitleString = 474,
+  kAddSceneString = 472,
+  kCarriedSceneString = 473,  // under the carried scene's name in the grid
+  kAddScenesTitleString = 474,
   kSceneDocumentsFilterString = 475,
   kWallpaperExecutablesFilterString = 476,
   kAllFilesFilterString = 477,
@@ -92,6 +92,7 @@ enum StringId : int {
   kShowTrashIconString = 496,
   kShowVolumesString = 497,
   kEmptyTrashQuestionString = 498,
+  kRemoveSceneString = 480,
 };
 
 // The tray menu's resource id.

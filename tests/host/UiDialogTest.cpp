@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "host/MenuCommands.h"
@@ -140,6 +141,28 @@ TEST_F(DialogTest, EveryControlCarriesItsIdOnItsPage) {
   EXPECT_EQ(banner->width(), dialog.width());
   EXPECT_LE(banner->geometry().bottom(), dialog.Tabs()->geometry().top());
   EXPECT_NE(dialog.findChild<QFrame*>("etchedLine"), nullptr);
+}
+
+// Every tab's caption is shown whole in every language: no tab lies past
+// the bar's end behind scroll arrows, none is cut or shortened.
+TEST_F(DialogTest, EveryTabIsVisibleAtOnceInEveryLanguage) {
+  for (int32_t language : {0, 1, 2}) {
+    SCOPED_TRACE(language);
+    ui_.reset();
+    StoreSettings({{kLanguage, language}});
+    SettingsDialog& dialog = Dialog(true);
+    EXPECT_TRUE(dialog.Tabs()->tabBar()->isVisible());
+    QTabBar* bar = dialog.Tabs()->tabBar();
+    ASSERT_EQ(bar->count(), 5);
+    EXPECT_TRUE(dialog.rect().contains(dialog.Tabs()->geometry()));
+    for (int i = 0; i < bar->count(); ++i) {
+      SCOPED_TRACE(bar->tabText(i).toStdString());
+      const QRect tab = bar->tabRect(i);
+      EXPECT_TRUE(bar->rect().contains(tab)) << tab.x() << "+" << tab.width() << " in " << bar->width();
+      EXPECT_TRUE(dialog.Tabs()->rect().contains(bar->geometry()));
+      EXPECT_GT(tab.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)));
+    }
+  }
 }
 
 TEST_F(DialogTest, TheDialogStartsFromTheSettings) {
@@ -314,9 +337,10 @@ TEST_F(DialogTest, ChoosingALanguageRetextsTheOpenDialogAtOnce) {
     const std::map<int, std::string>& texts;
     std::vector<std::string> priorities, positions;
   };
-  for (const Case& c : {Case{1, "german", kGermanTexts, {"Hoch", "Normal", "Niedrig"}, {"Strecken", "Einpassen", "Füllen"}},
-                        Case{2, "french", kFrenchTexts, {"Haute", "Normale", "Basse"}, {"Étirer", "Ajuster", "Remplir"}},
-                        Case{0, "english", kEnglishTexts, {"High", "Normal", "Low"}, {"Stretch", "Fit", "Fill"}}}) {
+  for (const Case& c :
+       {Case{1, "german", kGermanTexts, {"Hoch", "Normal", "Niedrig"}, {"Strecken", "Einpassen", "Füllen"}},
+        Case{2, "french", kFrenchTexts, {"Haute", "Normale", "Basse"}, {"Étirer", "Ajuster", "Remplir"}},
+        Case{0, "english", kEnglishTexts, {"High", "Normal", "Low"}, {"Stretch", "Fit", "Fill"}}}) {
     SCOPED_TRACE(c.name);
     Choose(kLanguageList, c.language);
     EXPECT_EQ(Texts(), c.texts);
@@ -340,9 +364,8 @@ TEST_F(DialogTest, ChoosingALanguageRetextsTheOpenDialogAtOnce) {
 
 TEST_F(DialogTest, AStringMissingFromTheLanguageComesInEnglish) {
   std::vector<LanguageTable> tables(BuiltInLanguageTables().begin(), BuiltInLanguageTables().end());
-  std::erase_if(tables[1].strings, [](const StringEntry& e) {
-    return e.id == kIconsTabString || e.id == kHideWindowString;
-  });
+  std::erase_if(tables[1].strings,
+                [](const StringEntry& e) { return e.id == kIconsTabString || e.id == kHideWindowString; });
   StoreSettings({{kLanguage, 1}});
   Ui(tables);
   std::map<int, std::string> expected = kGermanTexts;

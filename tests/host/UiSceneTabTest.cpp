@@ -1,19 +1,26 @@
-// The "Scene" tab: the name of the scene played, "Choose…" with its file
-// dialog and "Carried scene", in the three languages; and a preview's
-// "Use as wallpaper" at the top of its window menu.
+// The "Scenes" tab: the name of the scene played over the library's grid of
+// previews, "Add…" with its file dialog, files dropped onto the grid and
+// "Remove", in the three languages; and a preview's "Use as wallpaper" at
+// the top of its window menu.
 
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QUrl>
 #include <cstdlib>
 
+#include "host/DocumentSource.h"
 #include "host/MenuCommands.h"
 #include "host/SceneClasses.h"
+#include "host/SceneGrid.h"
 #include "host/SettingsDialog.h"
 #include "runtime/SceneDocument.h"
 #include "tests/host/UiTestFixture.h"
@@ -27,19 +34,6 @@ class SceneTabTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     RegisterSceneClasses();
-    // The chosen scenes' copies go into the test's own data folder.
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data) oldData_ = data;
-    hadData_ = data != nullptr;
-    setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
-  }
-  void TearDown() override {
-    if (hadData_) {
-      setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
-    } else {
-      unsetenv("XDG_DATA_HOME");
-    }
-    UiTest::TearDown();
   }
 
   SettingsDialog& Dialog() {
@@ -48,7 +42,16 @@ class SceneTabTest : public UiTest {
   }
   QString LabelText(int id) { return qobject_cast<QLabel*>(Dialog().Control(id))->text(); }
   QPushButton* Button(int id) { return qobject_cast<QPushButton*>(Dialog().Control(id)); }
+  SceneGrid& Grid() { return *Dialog().Scenes(); }
   std::string StoredScene() { return Settings(home_).Get(kScene); }
+  std::filesystem::path Kept(const std::string& name) { return home_ / "data" / "glimmerdeck" / "scenes" / name; }
+
+  // The grid's captions, first to last.
+  std::vector<std::string> Captions() {
+    std::vector<std::string> captions;
+    for (int i = 0; i < Grid().count(); ++i) captions.push_back(Grid().item(i)->text().toStdString());
+    return captions;
+  }
 
   // Writes a scene document (the sample, whose first slide is "Meadow").
   std::filesystem::path WriteScene(const std::string& name, std::vector<uint8_t> bytes = {}) {
@@ -60,24 +63,30 @@ class SceneTabTest : public UiTest {
     return path;
   }
 
-  // Clicks "Choose…" and picks `file` in the file dialog it opens.
+  // Clicks "Add…" and returns the file dialog it opens.
   QFileDialog* OpenFileDialog() {
-    Button(kChooseSceneButton)->click();
+    Button(kAddSceneButton)->click();
     return Dialog().findChild<QFileDialog*>(QStringLiteral("sceneFileDialog"));
   }
 
-  std::string oldData_;
-  bool hadData_ = false;
+  // Clicks the middle of the item's preview, as the user does.
+  void Click(QListWidgetItem* item) {
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, Grid().visualItemRect(item).center());
+    ProcessEvents();
+  }
+
+  QMessageBox* ErrorBox() { return Dialog().findChild<QMessageBox*>(QStringLiteral("sceneError")); }
 };
 
-TEST_F(SceneTabTest, TheTabShowsTheSceneAndItsButtonsInEveryLanguage) {
+TEST_F(SceneTabTest, TheTabShowsTheLibraryAndItsButtonsInEveryLanguage) {
   struct Case {
     int32_t language;
-    const char *tab, *label, *choose, *carried;
+    const char *tab, *label, *add, *remove, *carried;
   };
-  for (const Case& c : {Case{0, "Scene", "Scene:", "Choose\u2026", "Carried scene"},
-                        Case{1, "Szene", "Szene:", "Auswählen\u2026", "Standardszene"},
-                        Case{2, "Scène", "Scène\u00a0:", "Choisir\u2026", "Scène intégrée"}}) {
+  for (const Case& c : {Case{0, "Scenes", "Scene:", "Add\u2026", "Remove", "Carried scene"},
+                        Case{1, "Szenen", "Szene:", "Hinzufügen\u2026", "Entfernen", "Standardszene"},
+                        Case{2, "Scènes", "Scène\u00a0:", "Ajouter\u2026", "Supprimer", "Scène intégrée"}}) {
     SCOPED_TRACE(c.language);
     ui_.reset();
     StoreSettings({{kLanguage, c.language}});
@@ -89,9 +98,14 @@ TEST_F(SceneTabTest, TheTabShowsTheSceneAndItsButtonsInEveryLanguage) {
     EXPECT_EQ(dialog.Tabs()->tabText(index).toStdString(), c.tab);
     EXPECT_EQ(LabelText(kSceneLabel).toStdString(), c.label);
     EXPECT_EQ(LabelText(kSceneNameLabel).toStdString(), "Evening lake");  // what the player plays
-    EXPECT_EQ(Button(kChooseSceneButton)->text().toStdString(), c.choose);
-    EXPECT_EQ(Button(kCarriedSceneButton)->text().toStdString(), c.carried);
-    for (int id : {kSceneLabel, kSceneNameLabel, kChooseSceneButton, kCarriedSceneButton}) {
+    EXPECT_EQ(Button(kAddSceneButton)->text().toStdString(), c.add);
+    EXPECT_EQ(Button(kRemoveSceneButton)->text().toStdString(), c.remove);
+    // The carried scene first, chosen, and not to be removed.
+    const std::string carried = SceneName(LoadPlayerDocument(std::nullopt), {});
+    EXPECT_EQ(Captions(), std::vector<std::string>{carried + "\n" + c.carried});
+    EXPECT_EQ(Grid().currentRow(), 0);
+    EXPECT_FALSE(Button(kRemoveSceneButton)->isEnabled());
+    for (int id : {kSceneLabel, kSceneNameLabel, kSceneGrid, kAddSceneButton, kRemoveSceneButton}) {
       EXPECT_EQ(dialog.Control(id)->parentWidget(), page) << id;
       EXPECT_TRUE(page->rect().contains(dialog.Control(id)->geometry())) << id;
     }
@@ -100,13 +114,13 @@ TEST_F(SceneTabTest, TheTabShowsTheSceneAndItsButtonsInEveryLanguage) {
   }
 }
 
-TEST_F(SceneTabTest, ChooseOffersScenesAndExecutablesAndMakesTheFileTheWallpaper) {
+TEST_F(SceneTabTest, AddOffersScenesAndExecutablesAndClickingAPreviewMakesItTheWallpaper) {
   StoreSettings({{kLanguage, 0}});
   QFileDialog* files = OpenFileDialog();
   ASSERT_NE(files, nullptr);
   EXPECT_TRUE(files->isVisible());
-  EXPECT_EQ(files->windowTitle().toStdString(), "Choose a Scene");
-  EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFile);
+  EXPECT_EQ(files->windowTitle().toStdString(), "Add Scenes");
+  EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFiles);
   EXPECT_EQ(files->nameFilters(),
             (QStringList{"Scene documents, Wallpaper executables (*.kvr *.exe)", "Scene documents (*.kvr)",
                          "Wallpaper executables (*.exe)", "All files (*)"}));
@@ -115,40 +129,101 @@ TEST_F(SceneTabTest, ChooseOffersScenesAndExecutablesAndMakesTheFileTheWallpaper
   static_cast<QDialog*>(files)->accept();  // as its Open button does
   ProcessEvents();
 
-  const auto copy = home_ / "data" / "glimmerdeck" / "scenes" / "rain.kvr";
-  EXPECT_TRUE(std::filesystem::exists(copy));
-  EXPECT_EQ(StoredScene(), copy.string());
+  // Added, not yet chosen.
+  EXPECT_TRUE(std::filesystem::exists(Kept("rain.kvr")));
+  EXPECT_EQ(StoredScene(), "");
+  EXPECT_TRUE(player_->calls.empty());
+  ASSERT_EQ(Grid().count(), 2);
+  EXPECT_EQ(Grid().item(1)->text().toStdString(), "Meadow");
+
+  // A click makes it the wallpaper, as `glimmerdeck set` does.
+  Click(Grid().item(1));
+  EXPECT_EQ(StoredScene(), Kept("rain.kvr").string());
   EXPECT_EQ(player_->calls, std::vector<std::string>{"SceneChosen"});
   EXPECT_EQ(LabelText(kSceneNameLabel).toStdString(), "Meadow");
+  EXPECT_EQ(Grid().currentRow(), 1);
+  EXPECT_TRUE(Button(kRemoveSceneButton)->isEnabled());
+  Click(Grid().item(1));  // the scene that plays already: nothing to do
+  EXPECT_EQ(player_->calls.size(), 1u);
 
-  // "Carried scene" empties the setting; the player plays its own scene again.
+  // The carried scene's preview empties the setting; the copy stays.
   player_->calls.clear();
-  Button(kCarriedSceneButton)->click();
+  Click(Grid().item(0));
   EXPECT_EQ(StoredScene(), "");
   EXPECT_EQ(player_->calls, std::vector<std::string>{"SceneChosen"});
   EXPECT_EQ(LabelText(kSceneNameLabel).toStdString(), "Evening lake");
-  EXPECT_TRUE(std::filesystem::exists(copy));  // the copy stays for another time
+  EXPECT_TRUE(std::filesystem::exists(Kept("rain.kvr")));
 }
 
-TEST_F(SceneTabTest, ADamagedFileIsExplainedAndChangesNothing) {
+TEST_F(SceneTabTest, ADamagedFileIsExplainedAndTheOthersAreAdded) {
   StoreSettings({{kLanguage, 0}});
   Settings(home_).Set(kScene, "/earlier/choice.kvr");
   player_ = std::make_unique<RecordingPlayer>(home_);
   QFileDialog* files = OpenFileDialog();
   ASSERT_NE(files, nullptr);
   const auto damaged = WriteScene("damaged.kvr", {'K', 'V', 'R', ' ', 'v'});
-  files->selectFile(QString::fromStdString(damaged.string()));
+  const auto good = WriteScene("good.kvr");
+  files->selectFile(
+      QStringLiteral("\"%1\" \"%2\"")
+          .arg(QString::fromStdString(damaged.filename().string()), QString::fromStdString(good.filename().string())));
+  files->setDirectory(QString::fromStdString(damaged.parent_path().string()));
   static_cast<QDialog*>(files)->accept();  // as its Open button does
   ProcessEvents();
 
-  auto* box = Dialog().findChild<QMessageBox*>(QStringLiteral("sceneError"));
+  QMessageBox* box = ErrorBox();
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isVisible());
   EXPECT_EQ(box->windowTitle().toStdString(), "Scene");
   EXPECT_TRUE(box->text().contains("Cannot open file: Wrong file format.")) << box->text().toStdString();
+  EXPECT_TRUE(box->text().contains("damaged.kvr")) << box->text().toStdString();
   EXPECT_EQ(StoredScene(), "/earlier/choice.kvr");
   EXPECT_TRUE(player_->calls.empty());
-  EXPECT_FALSE(std::filesystem::exists(home_ / "data" / "glimmerdeck" / "scenes"));
+  EXPECT_FALSE(std::filesystem::exists(Kept("damaged.kvr")));
+  EXPECT_TRUE(std::filesystem::exists(Kept("good.kvr")));
+  EXPECT_EQ(Grid().count(), 2);
+}
+
+// Files dropped from a file manager join the library; their previews arrive
+// from the background; "Remove" takes the chosen scene out and the carried
+// one plays.
+TEST_F(SceneTabTest, ADroppedFileIsAddedWithItsPreviewAndRemoveTakesItOut) {
+  StoreSettings({{kLanguage, 0}});
+  const auto scene = WriteScene("storm.kvr");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(scene.string())), QUrl("https://example.org/x.kvr")});
+  const QPoint at = Grid().viewport()->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(Grid().viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(Grid().viewport(), &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  ASSERT_TRUE(std::filesystem::exists(Kept("storm.kvr")));
+  QListWidgetItem* item = Grid().ItemOf(Kept("storm.kvr"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text().toStdString(), "Meadow");
+  EXPECT_EQ(ErrorBox(), nullptr);
+
+  // The preview replaces the grey stand-in once the child has made it.
+  const auto centre = [&] {
+    return item->icon().pixmap(SceneGrid::kPreviewSize).toImage().pixel(SceneGrid::kPreviewSize.width() / 2, 50);
+  };
+  const QRgb waiting = centre();
+  EXPECT_TRUE(WaitUntil([&] { return centre() != waiting; }));
+  Dialog().Tabs()->setCurrentWidget(Dialog().Page(kScenePageId));
+  SaveScreenshot(Dialog().grab().toImage(), "settings-scenes-added");
+
+  Click(item);
+  ASSERT_EQ(StoredScene(), Kept("storm.kvr").string());
+  player_->calls.clear();
+  Button(kRemoveSceneButton)->click();
+  EXPECT_FALSE(std::filesystem::exists(Kept("storm.kvr")));
+  EXPECT_EQ(StoredScene(), "");
+  EXPECT_EQ(player_->calls, std::vector<std::string>{"SceneChosen"});
+  EXPECT_EQ(Grid().count(), 1);
+  EXPECT_EQ(Grid().currentRow(), 0);
+  EXPECT_FALSE(Button(kRemoveSceneButton)->isEnabled());
+  SaveScreenshot(Dialog().grab().toImage(), "settings-scenes-removed");
 }
 
 TEST_F(SceneTabTest, APreviewOfAFileOffersUseAsWallpaperFirst) {

@@ -11,13 +11,15 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <thread>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/PlayerControls.h"
@@ -88,10 +90,22 @@ class UiTest : public testing::Test {
             ("ui-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(home_);
     player_ = std::make_unique<RecordingPlayer>(home_);
+    // The scene library and the previews' cache are the test's own.
+    for (auto& [name, old] : environment_) {
+      if (const char* value = std::getenv(name)) old = value;
+      setenv(name, (home_ / (std::string(name) == "XDG_DATA_HOME" ? "data" : "cache")).c_str(), 1);
+    }
   }
   void TearDown() override {
     ui_.reset();
     player_.reset();
+    for (const auto& [name, old] : environment_) {
+      if (old) {
+        setenv(name, old->c_str(), 1);
+      } else {
+        unsetenv(name);
+      }
+    }
     std::filesystem::remove_all(home_);
   }
 
@@ -144,6 +158,8 @@ class UiTest : public testing::Test {
   std::unique_ptr<RecordingPlayer> player_;
   std::unique_ptr<TrayUi> ui_;
   std::vector<Launch> launches_;
+  std::vector<std::pair<const char*, std::optional<std::string>>> environment_{{"XDG_DATA_HOME", std::nullopt},
+                                                                               {"XDG_CACHE_HOME", std::nullopt}};
 };
 
 }  // namespace gd
