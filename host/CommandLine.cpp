@@ -131,8 +131,7 @@ int RunList(std::ostream& out) {
     } else {
       out << "damaged (" << scene.problem << ")";
     }
-    out << "  " << (scene.Carried() ? std::string("(carried by the player)") : scene.file.filename().string())
-        << '\n';
+    out << "  " << (scene.Carried() ? std::string("(carried by the player)") : scene.file.filename().string()) << '\n';
   }
   return 0;
 }

@@ -26,7 +26,6 @@ SceneGrid::SceneGrid(QWidget* parent) : QListWidget(parent) {
   setResizeMode(QListView::Adjust);
   setWrapping(true);
   setWordWrap(true);
-  setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setTextElideMode(Qt::ElideRight);
   const int line = fontMetrics().height();

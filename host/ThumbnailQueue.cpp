@@ -17,8 +17,25 @@ ThumbnailQueue::~ThumbnailQueue() {
   }
 }
 
+std::string ThumbnailQueue::HashOf(const std::filesystem::path& scene) {
+  std::error_code ec;
+  KnownFile now{0, {}, {}};
+  if (!scene.empty()) {
+    now.size = std::filesystem::file_size(scene, ec);
+    if (!ec) now.modified = std::filesystem::last_write_time(scene, ec);
+    if (ec) return {};
+  }
+  const auto known = hashes_.find(scene);
+  if (known != hashes_.end() && known->second.size == now.size && known->second.modified == now.modified) {
+    return known->second.hash;
+  }
+  now.hash = ContentHash(scene);
+  if (!now.hash.empty()) hashes_[scene] = now;
+  return now.hash;
+}
+
 QImage ThumbnailQueue::Request(const std::filesystem::path& scene) {
-  const std::string hash = ContentHash(scene);
+  const std::string hash = HashOf(scene);
   if (hash.empty()) return PlaceholderThumbnail();  // nothing to read
   const std::filesystem::path picture = ThumbnailFile(cache_, hash);
   QImage kept(QString::fromStdString(picture.string()));

@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,8 @@ class ThumbnailQueue {
   };
   void StartNext();
   void Finished(bool ok);
+  // The file's content hash, read again only when its size or time changed.
+  std::string HashOf(const std::filesystem::path& scene);
 
   std::filesystem::path cache_;
   Ready ready_;
@@ -48,6 +51,12 @@ class ThumbnailQueue {
   std::unique_ptr<QProcess> running_, finished_;
   Job current_;
   int started_ = 0;
+  struct KnownFile {
+    uintmax_t size;
+    std::filesystem::file_time_type modified;
+    std::string hash;
+  };
+  std::map<std::filesystem::path, KnownFile> hashes_;
 };
 
 }  // namespace gd

@@ -40,4 +40,4 @@ complete -c glimmerdeck -n "__fish_seen_subcommand_from pack" -a "(__fish_comple
 complete -c glimmerdeck -n "__fish_seen_subcommand_from inspect" -F -d 'Scene document to read'
 complete -c glimmerdeck -n "__fish_seen_subcommand_from set" -F -d 'Scene document or wallpaper executable'
 complete -c glimmerdeck -n "__fish_seen_subcommand_from add" -F -d 'Scene document or wallpaper executable'
-complete -c glimmerdeck -n "__fish_seen_subcommand_from remove" -a "(path basename -E (set -q XDG_DATA_HOME; and echo \$XDG_DATA_HOME; or echo ~/.local/share)/glimmerdeck/scenes/*.kvr 2>/dev/null)" -d 'Scene in your library'
+complete -c glimmerdeck -n "__fish_seen_subcommand_from remove" -a "(path change-extension '' (path basename (set -q XDG_DATA_HOME; and echo \$XDG_DATA_HOME; or echo ~/.local/share)/glimmerdeck/scenes/*.kvr))" -d 'Scene in your library'
