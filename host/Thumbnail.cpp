@@ -1,9 +1,11 @@
 #include "host/Thumbnail.h"
 
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QPainter>
 #include <QPen>
 #include <QUrl>
@@ -47,6 +49,27 @@ std::optional<QImage> PlayedPreview(SceneDocument document, std::string* error) 
       error);
   if (!played) return std::nullopt;
   return preview;
+}
+
+// The PNG with a tEXt chunk for each key and value, right after its header
+// (Qt would write long texts as compressed zTXt chunks, which thumbnail
+// readers need not know).
+QByteArray WithTextChunks(const QByteArray& png, const std::vector<std::pair<std::string, std::string>>& texts) {
+  constexpr qsizetype kHeaderEnd = 8 + 4 + 4 + 13 + 4;  // signature, then IHDR: length, type, data, CRC
+  QByteArray out = png.left(kHeaderEnd);
+  for (const auto& [key, value] : texts) {
+    QByteArray chunk = QByteArray("tEXt") + QByteArray::fromStdString(key) + '\0' + QByteArray::fromStdString(value);
+    const auto length = static_cast<uint32_t>(chunk.size() - 4);
+    const auto crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(chunk.constData()), static_cast<uInt>(chunk.size())));
+    const auto bigEndian = [&out](uint32_t word) {
+      for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((word >> shift) & 0xff);
+    };
+    bigEndian(length);
+    out += chunk;
+    bigEndian(crc);
+  }
+  return out + png.mid(kHeaderEnd);
 }
 
 }  // namespace
@@ -98,17 +121,15 @@ bool WriteThumbnail(const std::filesystem::path& scene, const std::filesystem::p
     picture = PlaceholderThumbnail();
   }
 
-  std::error_code ec;
+  std::vector<std::pair<std::string, std::string>> texts{{"Software", "glimmerdeck"}};
   if (!scene.empty()) {
+    std::error_code ec;
     const auto absolute = std::filesystem::absolute(scene, ec);
-    picture.setText(QStringLiteral("Thumb::URI"),
-                    QString::fromUtf8(QUrl::fromLocalFile(QString::fromStdString(absolute.string())).toEncoded()));
+    texts.emplace_back("Thumb::URI",
+                       QUrl::fromLocalFile(QFile::decodeName(absolute.c_str())).toEncoded().toStdString());
     struct stat status {};
-    if (stat(scene.c_str(), &status) == 0) {
-      picture.setText(QStringLiteral("Thumb::MTime"), QString::number(static_cast<qint64>(status.st_mtime)));
-    }
+    if (stat(scene.c_str(), &status) == 0) texts.emplace_back("Thumb::MTime", std::to_string(status.st_mtime));
   }
-  picture.setText(QStringLiteral("Software"), QStringLiteral("glimmerdeck"));
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
@@ -116,6 +137,7 @@ bool WriteThumbnail(const std::filesystem::path& scene, const std::filesystem::p
     if (error) *error = "cannot encode the preview";
     return false;
   }
+  png = WithTextChunks(png, texts);
   try {
     std::filesystem::create_directories(out.parent_path());
     WriteFileAtomically(out, std::string_view(png.constData(), static_cast<size_t>(png.size())));

@@ -33,6 +33,8 @@ PlayerProcess::PlayerProcess(const PlayerEnvironment& environment, const std::ve
     setenv("XDG_DATA_HOME", environment.dataHome.c_str(), 1);
   }
   setenv("TMPDIR", environment.temporary.c_str(), 1);
+  // The settings dialog's scene previews are kept there.
+  setenv("XDG_CACHE_HOME", (environment.temporary / "cache").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", environment.temporary.c_str(), 1);
   unsetenv("QT_QPA_PLATFORM");  // Qt goes to the same X server
   if (!environment.home.empty()) setenv("HOME", environment.home.c_str(), 1);

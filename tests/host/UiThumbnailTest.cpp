@@ -72,6 +72,9 @@ TEST_F(ThumbnailTest, APreviewIsMadeOncePerContentAndAgainWhenTheFileChanges) {
   const QImage kept(QString::fromStdString(file.string()));
   EXPECT_EQ(kept.text("Thumb::URI").toStdString(), "file://" + rain.string());
   EXPECT_FALSE(kept.text("Thumb::MTime").isEmpty());
+  std::ifstream png(file, std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(png), {}};
+  EXPECT_NE(written.find("tEXtThumb::URI"), std::string::npos);  // plain text chunks, as the convention has them
 
   // The same content under another name, and the same file again in a new
   // queue: the kept picture, at once, with no child started.
