@@ -1,8 +1,8 @@
 // Choosing the wallpaper while the player runs, on a private X server and
 // read from the screen: `glimmerdeck set` makes the running player fade over
-// to the new scene, the player starts with the chosen scene, a chosen scene
-// that is gone gives way to the carried one, and a preview's "Use as
-// wallpaper" does what `set` does.
+// to the new scene, `glimmerdeck remove` of it back to the carried one, the
+// player starts with the chosen scene, a chosen scene that is gone gives way
+// to the carried one, and a preview's "Use as wallpaper" does what `set` does.
 
 #include <gtest/gtest.h>
 
@@ -47,8 +47,12 @@ double Share(const ScreenPixels& pixels, Test is) {
   for (const uint32_t pixel : pixels.rgb) count += is((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
   return static_cast<double>(count) / static_cast<double>(pixels.rgb.size());
 }
-bool Blue(uint32_t r, uint32_t g, uint32_t b) { return b > 200 && r < 40 && g < 40; }
-bool Dark(uint32_t r, uint32_t g, uint32_t b) { return r < 40 && g < 40 && b < 40; }
+bool Blue(uint32_t r, uint32_t g, uint32_t b) {
+  return b > 200 && r < 40 && g < 40;
+}
+bool Dark(uint32_t r, uint32_t g, uint32_t b) {
+  return r < 40 && g < 40 && b < 40;
+}
 
 class PlayerSceneTest : public PlayerFixture {
  protected:
@@ -156,6 +160,25 @@ TEST_F(PlayerSceneTest, TheRunningPlayerFadesOverToTheSceneSet) {
   EXPECT_NE(Text(SettingsFile()).find(BlueCopy().string()), std::string::npos);
   EXPECT_TRUE(player->Running());
   EXPECT_TRUE(ShowsBlue());
+
+  ASSERT_EQ(Command({"--quit"}), 0);
+  EXPECT_EQ(player->Wait(30s), 0) << player->Output();
+}
+
+// `glimmerdeck remove` of the scene that plays: the running player is told
+// and plays the carried scene again.
+TEST_F(PlayerSceneTest, RemovingTheSceneThatPlaysGivesWayToTheCarriedScene) {
+  PlayerProcess* player = StartPlayer();
+  ASSERT_NE(player, nullptr);
+  ASSERT_EQ(Command({"set", blueScene_.string()}), 0) << Text(root_ / "command.log");
+  ASSERT_TRUE(WaitUntil([&] { return ShowsBlue(); }, kWaitTime)) << player->Output();
+
+  ASSERT_EQ(Command({"remove", "blue"}), 0) << Text(root_ / "command.log");
+  EXPECT_NE(Text(root_ / "command.log").find("plays it now"), std::string::npos) << Text(root_ / "command.log");
+  EXPECT_FALSE(std::filesystem::exists(BlueCopy()));
+  EXPECT_EQ(Text(SettingsFile()).find(BlueCopy().string()), std::string::npos) << Text(SettingsFile());
+  EXPECT_TRUE(WaitUntil([&] { return ShowsScene() && Share(Middle(), Blue) < 0.1; }, kWaitTime)) << player->Output();
+  EXPECT_EQ(Count(player->Output(), "cannot be played"), 0u) << player->Output();
 
   ASSERT_EQ(Command({"--quit"}), 0);
   EXPECT_EQ(player->Wait(30s), 0) << player->Output();
