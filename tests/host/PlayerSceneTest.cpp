@@ -47,12 +47,8 @@ double Share(const ScreenPixels& pixels, Test is) {
   for (const uint32_t pixel : pixels.rgb) count += is((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
   return static_cast<double>(count) / static_cast<double>(pixels.rgb.size());
 }
-bool Blue(uint32_t r, uint32_t g, uint32_t b) {
-  return b > 200 && r < 40 && g < 40;
-}
-bool Dark(uint32_t r, uint32_t g, uint32_t b) {
-  return r < 40 && g < 40 && b < 40;
-}
+bool Blue(uint32_t r, uint32_t g, uint32_t b) { return b > 200 && r < 40 && g < 40; }
+bool Dark(uint32_t r, uint32_t g, uint32_t b) { return r < 40 && g < 40 && b < 40; }
 
 class PlayerSceneTest : public PlayerFixture {
  protected:

@@ -337,10 +337,9 @@ TEST_F(DialogTest, ChoosingALanguageRetextsTheOpenDialogAtOnce) {
     const std::map<int, std::string>& texts;
     std::vector<std::string> priorities, positions;
   };
-  for (const Case& c :
-       {Case{1, "german", kGermanTexts, {"Hoch", "Normal", "Niedrig"}, {"Strecken", "Einpassen", "Füllen"}},
-        Case{2, "french", kFrenchTexts, {"Haute", "Normale", "Basse"}, {"Étirer", "Ajuster", "Remplir"}},
-        Case{0, "english", kEnglishTexts, {"High", "Normal", "Low"}, {"Stretch", "Fit", "Fill"}}}) {
+  for (const Case& c : {Case{1, "german", kGermanTexts, {"Hoch", "Normal", "Niedrig"}, {"Strecken", "Einpassen", "Füllen"}},
+                        Case{2, "french", kFrenchTexts, {"Haute", "Normale", "Basse"}, {"Étirer", "Ajuster", "Remplir"}},
+                        Case{0, "english", kEnglishTexts, {"High", "Normal", "Low"}, {"Stretch", "Fit", "Fill"}}}) {
     SCOPED_TRACE(c.name);
     Choose(kLanguageList, c.language);
     EXPECT_EQ(Texts(), c.texts);
@@ -364,8 +363,9 @@ TEST_F(DialogTest, ChoosingALanguageRetextsTheOpenDialogAtOnce) {
 
 TEST_F(DialogTest, AStringMissingFromTheLanguageComesInEnglish) {
   std::vector<LanguageTable> tables(BuiltInLanguageTables().begin(), BuiltInLanguageTables().end());
-  std::erase_if(tables[1].strings,
-                [](const StringEntry& e) { return e.id == kIconsTabString || e.id == kHideWindowString; });
+  std::erase_if(tables[1].strings, [](const StringEntry& e) {
+    return e.id == kIconsTabString || e.id == kHideWindowString;
+  });
   StoreSettings({{kLanguage, 1}});
   Ui(tables);
   std::map<int, std::string> expected = kGermanTexts;
