@@ -1,13 +1,15 @@
 #include "host/ThumbnailQueue.h"
 
+#include <QTimer>
 #include <algorithm>
 
 #include "host/Thumbnail.h"
 
 namespace gd {
 
-ThumbnailQueue::ThumbnailQueue(std::filesystem::path cache, Ready ready, QString program)
-    : cache_(std::move(cache)), ready_(std::move(ready)), program_(std::move(program)) {}
+ThumbnailQueue::ThumbnailQueue(std::filesystem::path cache, Ready ready, QString program,
+                               std::chrono::milliseconds timeLimit)
+    : cache_(std::move(cache)), ready_(std::move(ready)), program_(std::move(program)), timeLimit_(timeLimit) {}
 
 ThumbnailQueue::~ThumbnailQueue() {
   if (running_) {
@@ -67,6 +69,7 @@ void ThumbnailQueue::StartNext() {
   arguments << QStringLiteral("-o") << QString::fromStdString(current_.picture.string());
   ++started_;
   process->start(program_, arguments);
+  QTimer::singleShot(timeLimit_, process, [process] { process->kill(); });
 }
 
 void ThumbnailQueue::Finished(bool ok) {

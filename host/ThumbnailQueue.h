@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -18,9 +19,12 @@ namespace gd {
 class ThumbnailQueue {
  public:
   // `ready` gets each picture made for a Request (the placeholder when the
-  // child process fails). `program` runs `thumbnail SCENE -o FILE`.
+  // child process fails). `program` runs `thumbnail SCENE -o FILE`; a child
+  // still running after `timeLimit` is stuck (a graphics driver that hangs,
+  // say) and is ended.
   using Ready = std::function<void(const std::filesystem::path& scene, const QImage& picture)>;
-  ThumbnailQueue(std::filesystem::path cache, Ready ready, QString program);
+  ThumbnailQueue(std::filesystem::path cache, Ready ready, QString program,
+                 std::chrono::milliseconds timeLimit = std::chrono::minutes(1));
   ~ThumbnailQueue();  // ends a child process still running
   ThumbnailQueue(const ThumbnailQueue&) = delete;
   ThumbnailQueue& operator=(const ThumbnailQueue&) = delete;
@@ -47,6 +51,7 @@ class ThumbnailQueue {
   std::filesystem::path cache_;
   Ready ready_;
   QString program_;
+  std::chrono::milliseconds timeLimit_;
   std::deque<Job> waiting_;
   std::unique_ptr<QProcess> running_, finished_;
   Job current_;

@@ -32,10 +32,11 @@ class ThumbnailTest : public UiTest {
   }
 
   // A queue that runs this test program as its child and records what it hands over.
-  std::unique_ptr<ThumbnailQueue> Queue(QString program = QCoreApplication::applicationFilePath()) {
+  std::unique_ptr<ThumbnailQueue> Queue(QString program = QCoreApplication::applicationFilePath(),
+                                        std::chrono::milliseconds timeLimit = std::chrono::minutes(1)) {
     return std::make_unique<ThumbnailQueue>(
         cache_, [this](const std::filesystem::path& scene, const QImage& picture) { made_[scene] = picture; },
-        std::move(program));
+        std::move(program), timeLimit);
   }
 
   size_t CachedPictures() {
@@ -116,6 +117,20 @@ TEST_F(ThumbnailTest, ADamagedSceneOrAFailedChildGivesThePlaceholder) {
   ASSERT_TRUE(WaitUntil([&] { return broken->Idle(); }));
   EXPECT_TRUE(IsPlaceholder(made_[good]));
   EXPECT_FALSE(std::filesystem::exists(ThumbnailFile(cache_, ContentHash(good))));
+
+  // A child that never finishes is ended; the next scene's turn comes.
+  const auto stuck = home_ / "stuck";
+  std::ofstream(stuck) << "#!/bin/sh\nexec sleep 600\n";
+  std::filesystem::permissions(stuck, std::filesystem::perms::owner_all);
+  made_.clear();
+  auto hanging = Queue(QString::fromStdString(stuck.string()), std::chrono::milliseconds(300));
+  hanging->Request(good);
+  const auto other = Write("other.kvr", {'K', 'V', 'R'});
+  hanging->Request(other);
+  ASSERT_TRUE(WaitUntil([&] { return hanging->Idle(); }));
+  EXPECT_EQ(hanging->Started(), 2);
+  EXPECT_TRUE(IsPlaceholder(made_[good]));
+  EXPECT_TRUE(IsPlaceholder(made_[other]));
 }
 
 }  // namespace
