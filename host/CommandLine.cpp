@@ -6,9 +6,11 @@
 #include <fstream>
 #include <iterator>
 #include <iostream>
+#include <map>
 
 #include "desktop/XDisplay.h"
 #include "document/DocumentError.h"
+#include "host/Backend.h"
 #include "tools/composer/ComposeCommand.h"
 #include "host/DocumentSource.h"
 #include "host/Inspect.h"
@@ -187,6 +189,15 @@ int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
       ->excludes(documentOption);
   app.add_flag("--stats", play.stats,
                "Print frames per second, CPU per frame and peak memory every few seconds and at exit");
+  BackendOptions backend;
+  const std::map<std::string, Backend> backends{{"x11", Backend::X11}, {"wayland", Backend::Wayland}};
+  app.add_option("--backend", backend.forced,
+                 "Play on X11 or on Wayland (default: Wayland where the compositor offers the layer shell)")
+      ->transform(CLI::CheckedTransformer(backends, CLI::ignore_case));
+  std::string layer = "background";
+  app.add_option("--layer", layer, "Wayland layer: background (default), or bottom for compositors that stack "
+                                   "their own desktop on the background")
+      ->check(CLI::IsMember({"background", "bottom"}));
   bool pause = false, resume = false, quit = false, showSettings = false;
   auto* pauseFlag = app.add_flag("--pause", pause, "Pause the running player and hide it");
   auto* resumeFlag = app.add_flag("--resume", resume, "Resume the running player after --pause");
@@ -278,7 +289,8 @@ int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
     playDocument = previewDocument;
   }
   if (!playDocument.empty()) play.document = playDocument;
-  return RunPlayer(play, makeUi, std::cerr);
+  backend.bottomLayer = layer == "bottom";
+  return RunPlayerOnBackend(play, backend, makeUi, std::cerr);
 }
 
 }  // namespace gd

@@ -6,6 +6,7 @@
 // presents it. DXUTPause nests: each pause needs its own resume.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/renderer/Device.h"
@@ -27,12 +28,14 @@ struct FrameworkCallbacks {
   std::function<void()> frameOverlay;
 };
 
-// Where the device presents: an X11 window (with its Xlib connection), or
-// nowhere, with a back buffer of the given size.
+// Where the device presents: an X11 window (with its Xlib connection), the
+// surfaces of a context `makeContext` makes (window is then any nonzero
+// number), or nowhere, with a back buffer of the given size.
 struct DeviceTarget {
   void* x11Display = nullptr;
   unsigned long window = 0;
   UINT width = 0, height = 0;
+  std::function<std::unique_ptr<GlContext>(std::string* error)> makeContext = nullptr;
 };
 
 void DXUTSetCallbacks(FrameworkCallbacks callbacks);

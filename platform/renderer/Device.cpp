@@ -255,6 +255,7 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters) {
 HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   if (lost_) return D3DERR_DEVICELOST;
   if (!context_->HasWindow()) return S_OK;  // headless: the back buffer is read back instead
+  if (context_->PresentsPerSurface()) return PresentOnSurfaces();
   if (!copied_) CopyToWindow();
   LeaveWindow();
   copied_ = false;
@@ -263,7 +264,8 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
 
 HRESULT IDirect3DDevice9::CopyToWindow() {
   if (lost_) return D3DERR_DEVICELOST;
-  if (!context_->HasWindow()) return S_OK;
+  // Several surfaces take their copies at Present: drawing until then stays on the back buffer.
+  if (!context_->HasWindow() || context_->PresentsPerSurface()) return S_OK;
   const auto [width, height] = context_->WindowSize();
   const UINT backWidth = parameters_.BackBufferWidth, backHeight = parameters_.BackBufferHeight;
   if (!copier_) copier_ = std::make_unique<gd::PresentCopier>();
@@ -290,6 +292,44 @@ HRESULT IDirect3DDevice9::CopyToWindow() {
   state_.viewport = D3DVIEWPORT9{0, 0, static_cast<DWORD>(std::max(width, 1)),
                                  static_cast<DWORD>(std::max(height, 1)), 0.0f, 1.0f};
   ++stateVersion_;
+  return S_OK;
+}
+
+HRESULT IDirect3DDevice9::PresentOnSurfaces() {
+  const auto [windowWidth, windowHeight] = context_->WindowSize();
+  const UINT backWidth = parameters_.BackBufferWidth, backHeight = parameters_.BackBufferHeight;
+  std::vector<gd::PresentCopy> copies = presentCopies_;
+  UINT sourceWidth = presentSourceWidth_, sourceHeight = presentSourceHeight_;
+  if (copies.empty()) {
+    copies = {gd::PresentCopy{RECT{0, 0, static_cast<LONG>(backWidth), static_cast<LONG>(backHeight)},
+                              RECT{0, 0, windowWidth, windowHeight}}};
+    sourceWidth = backWidth, sourceHeight = backHeight;
+  }
+  if (!copier_) copier_ = std::make_unique<gd::PresentCopier>();
+  const GLuint readFramebuffer = FramebufferFor(backBuffer_, nullptr);
+  const GLuint readTexture = backBufferTexture_->GlName();
+  std::vector<gd::PresentCopy> onSurface;
+  for (const gd::GlContext::Surface& surface : context_->ReadySurfaces()) {
+    if (!context_->SelectSurface(surface.id)) continue;
+    // The copies moved into the surface's own pixels; those that miss it are left out.
+    onSurface.clear();
+    bool covered = false;
+    for (const gd::PresentCopy& copy : copies) {
+      const RECT d{copy.destination.left - surface.x, copy.destination.top - surface.y,
+                   copy.destination.right - surface.x, copy.destination.bottom - surface.y};
+      if (d.right <= 0 || d.bottom <= 0 || d.left >= surface.width || d.top >= surface.height) continue;
+      covered = covered || (d.left <= 0 && d.top <= 0 && d.right >= surface.width && d.bottom >= surface.height);
+      onSurface.push_back(gd::PresentCopy{copy.source, d});
+    }
+    copier_->Copy(readFramebuffer, readTexture, backWidth, backHeight, sourceWidth, sourceHeight, surface.width,
+                  surface.height, onSurface, !covered);
+    context_->SwapSurface(surface.id);
+  }
+  context_->MakeCurrent();
+  glBindVertexArray(vertexArray_);
+  ForgetAppliedDrawState();
+  glEnable(GL_SCISSOR_TEST);
+  GD_GL_CHECK("present on surfaces");
   return S_OK;
 }
 

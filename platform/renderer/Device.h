@@ -166,6 +166,9 @@ class IDirect3DDevice9 : public IUnknown {
   HRESULT CreateBackBuffer();
   // Drawing goes back to the bound render target after drawing on the window.
   void LeaveWindow();
+  // Present for a context with several surfaces: the frame copied onto each
+  // surface that takes one now, each showing its part of the window.
+  HRESULT PresentOnSurfaces();
   // After GL state was changed behind the device's back: every draw state
   // it caches counts as unknown, so the next draw applies its own again.
   void ForgetAppliedDrawState();

@@ -5,7 +5,13 @@
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion, void* x11Display) {
   if (sdkVersion != D3D_SDK_VERSION) return nullptr;
-  return new IDirect3D9(x11Display);
+  return new IDirect3D9(x11Display, nullptr);
+}
+
+IDirect3D9* Direct3DCreate9WithContext(UINT sdkVersion,
+                                       std::function<std::unique_ptr<gd::GlContext>(std::string* error)> makeContext) {
+  if (sdkVersion != D3D_SDK_VERSION || !makeContext) return nullptr;
+  return new IDirect3D9(nullptr, std::move(makeContext));
 }
 
 HRESULT IDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE, HWND focusWindow, DWORD,
@@ -14,8 +20,14 @@ HRESULT IDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE, HWND focusWindow, DWO
   *device = nullptr;
   const HWND window = parameters->hDeviceWindow ? parameters->hDeviceWindow : focusWindow;
   lastError_.clear();
-  auto context = window ? gd::GlContext::CreateForWindow(x11Display_, window, &lastError_)
-                        : gd::GlContext::CreateHeadless(&lastError_);
+  std::unique_ptr<gd::GlContext> context;
+  if (!window) {
+    context = gd::GlContext::CreateHeadless(&lastError_);
+  } else if (makeContext_) {
+    context = makeContext_(&lastError_);
+  } else {
+    context = gd::GlContext::CreateForWindow(x11Display_, window, &lastError_);
+  }
   if (!context) return D3DERR_NOTAVAILABLE;
   auto* created = new IDirect3DDevice9(this, std::move(context), *parameters);
   *parameters = created->parameters_;

@@ -1,10 +1,12 @@
 #pragma once
 // An OpenGL 3.3 core context: either headless (no window, the device renders
-// into its own back buffer) or on an X11 window.
+// into its own back buffer), on an X11 window, or on the surfaces of a
+// Wayland connection (one an output, see PresentsPerSurface).
 
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace gd {
 
@@ -34,6 +36,23 @@ class GlContext {
   // context and everything made on it stay. False (the old window kept)
   // when the context cannot draw to `window`.
   virtual bool ReplaceWindow(unsigned long window, std::string* error) = 0;
+
+  // A surface a frame goes onto and its place in the window, in the
+  // window's pixels (y down).
+  struct Surface {
+    int id = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  // Whether frames go onto several surfaces, each a part of the window (one
+  // an output on Wayland, where the window is the space their places make
+  // together and WindowSize its size), rather than onto the one window.
+  virtual bool PresentsPerSurface() const { return false; }
+  // The surfaces that take a frame now.
+  virtual std::vector<Surface> ReadySurfaces() { return {}; }
+  // Draws on surface `id` from now on; false when it is gone.
+  virtual bool SelectSurface(int /*id*/) { return false; }
+  // Shows what was drawn on surface `id`.
+  virtual bool SwapSurface(int /*id*/) { return false; }
 
  protected:
   GlContext() = default;

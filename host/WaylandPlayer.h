@@ -1,0 +1,99 @@
+#pragma once
+// The player on a Wayland desktop: the scene on a layer surface of every
+// output (see WaylandDesktop), drawn at the Sleep-time pace where the
+// compositor has taken the last frame, with the user's settings, the tray
+// icon and the dialog on Qt's Wayland platform, until it is closed.
+
+#include <chrono>
+#include <memory>
+#include <ostream>
+
+#include "host/FrameStats.h"
+#include "host/PauseRules.h"
+#include "host/PlayerApp.h"
+#include "host/PlayerControls.h"
+#include "host/PlayerUi.h"
+#include "host/RenderingScaleChoice.h"
+#include "host/Settings.h"
+#include "host/TerminationSignals.h"
+#include "platform/wayland/WaylandDesktop.h"
+#include "runtime/WallpaperPlayer.h"
+
+class QApplication;
+class QSocketNotifier;
+class QTimer;
+
+namespace gd {
+
+class PauseWatch;
+
+class WaylandPlayerApp final : public PlayerControls {
+ public:
+  WaylandPlayerApp(PlayerOptions options, WaylandLayer layer, PlayerUiFactory makeUi, std::ostream& err);
+  ~WaylandPlayerApp() override;
+  WaylandPlayerApp(const WaylandPlayerApp&) = delete;
+  WaylandPlayerApp& operator=(const WaylandPlayerApp&) = delete;
+
+  // Runs the player until it is closed: 0 after a normal end, 1 when it could not start.
+  int Run();
+
+  // PlayerControls
+  Settings& PlayerSettings() override { return settings_; }
+  // The desktop icons are not drawn on Wayland.
+  bool IconsVisible() const override { return false; }
+  void ToggleIcons() override {}
+  void SetIconFilter(int32_t filter) override { player_.SetIconFilter(filter); }
+  void ApplyIconSize(int32_t) override {}
+  void ApplyPicturePosition(PicturePosition mode) override;
+  void ApplyPauseRules() override;
+  void ApplyRenderingScale(int32_t setting) override;
+  void ApplyMonitorLayout() override;
+  void Close() override;
+
+ private:
+  // The start-up steps once the outputs are known; false when the player
+  // cannot run. Document errors are thrown.
+  bool StartPlayer();
+  void StartSound();
+  void ServeWayland();
+  void Tick();
+  bool DrawFrame();
+  void ArmFrameTimer(int pace);
+  void WakeWithinPace();
+  void Pause();
+  void Resume();
+  bool Held() const { return remotePauses_ > 0 || ruleReason_ != PauseReason::None; }
+  void FollowHold();
+  void Shutdown();
+
+  PlayerOptions options_;
+  WaylandLayer layer_;
+  PlayerUiFactory makeUi_;
+  std::ostream& err_;
+  int argc_ = 1;
+  char* argv_[4];
+  // Members go in reverse order: the desktop last, after the device on its surfaces.
+  std::unique_ptr<WaylandDesktop> desktop_;
+  std::unique_ptr<QApplication> app_;
+  Settings settings_;
+  WallpaperPlayer player_;
+  std::unique_ptr<PlayerUi> ui_;
+  TerminationSignals signals_;
+  std::unique_ptr<QSocketNotifier> waylandNotifier_, soundNotifier_, signalNotifier_;
+  std::unique_ptr<QTimer> frameTimer_;
+  std::unique_ptr<FrameStats> stats_;
+  std::unique_ptr<QTimer> statsTimer_;
+  std::unique_ptr<PauseWatch> pauseWatch_;
+  int remotePauses_ = 0;
+  PauseReason ruleReason_ = PauseReason::None;
+  RenderingScaleChoice scale_;
+  bool closing_ = false;
+  // No output took a frame for a while: nobody sees them, nothing is drawn
+  // until the compositor takes the last frame.
+  bool unseen_ = false;
+};
+
+int RunWaylandPlayer(const PlayerOptions& options, WaylandLayer layer, const PlayerUiFactory& makeUi,
+                     std::ostream& err);
+
+}  // namespace gd
