@@ -26,6 +26,11 @@ PlayerProcess::PlayerProcess(const PlayerEnvironment& environment, const std::ve
   } else {
     setenv("DISPLAY", environment.display.c_str(), 1);
   }
+  if (environment.wayland.empty()) {
+    unsetenv("WAYLAND_DISPLAY");
+  } else {
+    setenv("WAYLAND_DISPLAY", environment.wayland.c_str(), 1);
+  }
   setenv("XDG_CONFIG_HOME", environment.configHome.c_str(), 1);
   if (environment.dataHome.empty()) {
     unsetenv("XDG_DATA_HOME");

@@ -15,6 +15,7 @@ namespace gd::test {
 
 struct PlayerEnvironment {
   std::string display;                    // DISPLAY; empty leaves it unset
+  std::string wayland;                    // WAYLAND_DISPLAY; empty leaves it unset
   std::filesystem::path configHome;       // XDG_CONFIG_HOME
   std::filesystem::path dataHome;         // XDG_DATA_HOME (the chosen scenes); empty leaves it unset
   std::filesystem::path temporary;        // TMPDIR and XDG_RUNTIME_DIR

@@ -1,0 +1,211 @@
+// The glimmerdeck executable on a private Wayland compositor (sway on its
+// headless backend), watched from outside: what reaches each output, and
+// how the player follows outputs that come and go.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "platform/renderer/ImageCodec.h"
+#include "tests/host/PlayerFixture.h"
+#include "tests/support/SwayServer.h"
+
+namespace gd::test {
+namespace {
+
+constexpr int kOutputWidth = 640, kOutputHeight = 480;
+
+// The share of pixels whose channels all lie within `tolerance` of the other picture's.
+double ShareAlike(const ScreenPixels& a, const ScreenPixels& b, int tolerance) {
+  if (a.rgb.empty() || a.width != b.width || a.height != b.height) return 0;
+  size_t alike = 0;
+  for (size_t i = 0; i < a.rgb.size(); ++i) {
+    bool close = true;
+    for (int shift : {0, 8, 16}) {
+      const int x = static_cast<int>((a.rgb[i] >> shift) & 0xFF), y = static_cast<int>((b.rgb[i] >> shift) & 0xFF);
+      close = close && std::abs(x - y) <= tolerance;
+    }
+    alike += close;
+  }
+  return static_cast<double>(alike) / static_cast<double>(a.rgb.size());
+}
+
+class WaylandPlayerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    sway_ = std::make_unique<SwayServer>(kOutputWidth, kOutputHeight);
+    if (!sway_->Running()) {
+      // A machine without the compositor cannot run these; one that has it must.
+      if (sway_->Problem().find("not installed") != std::string::npos) GTEST_SKIP() << sway_->Problem();
+      FAIL() << sway_->Problem();
+    }
+    std::string pattern = "/tmp/gd-wayland-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    environment_.wayland = sway_->Display();
+    environment_.configHome = root_ / "config";
+    environment_.temporary = root_ / "tmp";
+    environment_.home = root_ / "home";
+    for (const auto& folder : {environment_.home, environment_.configHome, environment_.temporary}) {
+      std::filesystem::create_directories(folder);
+    }
+    chmod(environment_.temporary.c_str(), 0700);
+    // No dialog over the scene, and every pixel drawn at full scale, as the headless render draws it.
+    const auto settings = environment_.configHome / "Quillmere" / "Glimmerdeck Maker";
+    std::filesystem::create_directories(settings);
+    std::ofstream(settings / "settings.json") << R"({"Show dialog": 0, "Rendering scale": 100})";
+  }
+
+  void TearDown() override {
+    players_.clear();  // ended before the compositor goes
+    sway_.reset();
+    if (!root_.empty()) std::filesystem::remove_all(root_);
+  }
+
+  PlayerProcess& Start(const std::vector<std::string>& arguments) {
+    const auto log = root_ / ("player-" + std::to_string(players_.size()) + ".log");
+    players_.push_back(std::make_unique<PlayerProcess>(environment_, arguments, log));
+    return *players_.back();
+  }
+
+  int Command(const std::vector<std::string>& arguments) {
+    return RunPlayerCommand(environment_, arguments, root_ / "command.log");
+  }
+
+  std::string CommandOutput() const {
+    std::ifstream in(root_ / "command.log");
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  // A document of one still picture: every frame after the fade-in is the same.
+  std::filesystem::path StillDocument() {
+    const auto json = root_ / "still.json";
+    std::ofstream(json) << R"({"slides": [{"name": "Still", "fadeIn": 1, "show": 600, "fadeOut": 1,
+      "layer": {"class": "DS_2D_Light", "picture": {"library": "brindle.dll", "id": 5}, "camera": {"enabled": 0}},
+      "objects": []}]})";
+    const auto document = root_ / "still.kvr";
+    EXPECT_EQ(Command({"compose", json.string(), "-o", document.string()}), 0) << CommandOutput();
+    return document;
+  }
+
+  // The frame the headless renderer draws of `document` at `width` × `height`, after the fade-in.
+  ScreenPixels Rendered(const std::filesystem::path& document, int width, int height) {
+    const auto out = root_ / ("render-" + std::to_string(width) + "x" + std::to_string(height));
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    EXPECT_EQ(Command({"render", "--document", document.string(), "--size", size, "--seconds", "3", "--fps", "1",
+                       "--out", out.string()}),
+              0)
+        << CommandOutput();
+    std::ifstream in(out / "frame-00002.png", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::string error;
+    const auto image = DecodeImage(bytes, &error);
+    ScreenPixels pixels;
+    if (!image) {
+      ADD_FAILURE() << "no rendered frame: " << error;
+      return pixels;
+    }
+    pixels.width = static_cast<int>(image->width), pixels.height = static_cast<int>(image->height);
+    for (size_t i = 0; i + 3 < image->pixels.size(); i += 4) {
+      const uint8_t* p = &image->pixels[i];
+      pixels.rgb.push_back(uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
+    }
+    return pixels;
+  }
+
+  // Waits until `output` shows `expected` (nearly every pixel within a small
+  // difference of filtering), or the player ended.
+  bool WaitForPicture(PlayerProcess& player, const std::string& output, const ScreenPixels& expected) {
+    double share = 0;
+    const bool shown = WaitUntil(
+        [&] {
+          share = ShareAlike(sway_->Screenshot(output), expected, 12);
+          return share > 0.97 || !player.Running();
+        },
+        kStartTime, 200ms);
+    if (share <= 0.97) {
+      if (const char* directory = std::getenv("GD_SCREENSHOT_DIR")) {
+        sway_->Screenshot(output).WritePng(std::filesystem::path(directory) / ("wayland-" + output + ".png"));
+      }
+    }
+    return shown && share > 0.97;
+  }
+
+  // Adds an output of `width` × `height`; its name.
+  std::string AddOutput(int width, int height) {
+    const auto before = sway_->ActiveOutputs();
+    EXPECT_TRUE(sway_->Command({"create_output"}));
+    std::string added;
+    WaitUntil(
+        [&] {
+          for (const std::string& name : sway_->ActiveOutputs()) {
+            if (std::find(before.begin(), before.end(), name) == before.end()) added = name;
+          }
+          return !added.empty();
+        },
+        kWaitTime);
+    EXPECT_TRUE(sway_->Command({"output", added, "resolution", std::to_string(width) + "x" + std::to_string(height),
+                                "position", "2000", "0"}));
+    return added;
+  }
+
+  std::unique_ptr<SwayServer> sway_;
+  std::filesystem::path root_;
+  PlayerEnvironment environment_;
+  std::vector<std::unique_ptr<PlayerProcess>> players_;
+};
+
+TEST_F(WaylandPlayerTest, SceneFillsTheOutputAsTheHeadlessRenderDrawsIt) {
+  const auto document = StillDocument();
+  const ScreenPixels expected = Rendered(document, kOutputWidth, kOutputHeight);
+  PlayerProcess& player = Start({"--document", document.string()});
+  EXPECT_TRUE(WaitForPicture(player, "HEADLESS-1", expected)) << player.Output();
+  EXPECT_TRUE(player.Running()) << player.Output();
+}
+
+TEST_F(WaylandPlayerTest, OutputsOfTwoSizesEachShowTheWholeScene) {
+  const auto document = StillDocument();
+  const std::string second = AddOutput(800, 600);
+  const ScreenPixels small = Rendered(document, kOutputWidth, kOutputHeight);
+  const ScreenPixels large = Rendered(document, 800, 600);
+  PlayerProcess& player = Start({"--document", document.string()});
+  EXPECT_TRUE(WaitForPicture(player, "HEADLESS-1", small)) << player.Output();
+  EXPECT_TRUE(WaitForPicture(player, second, large)) << player.Output();
+}
+
+TEST_F(WaylandPlayerTest, OutputAddedWhilePlayingGetsTheScene) {
+  const auto document = StillDocument();
+  const ScreenPixels expected = Rendered(document, kOutputWidth, kOutputHeight);
+  PlayerProcess& player = Start({"--document", document.string()});
+  ASSERT_TRUE(WaitForPicture(player, "HEADLESS-1", expected)) << player.Output();
+  const std::string second = AddOutput(kOutputWidth, kOutputHeight);
+  EXPECT_TRUE(WaitForPicture(player, second, expected)) << player.Output();
+  EXPECT_TRUE(WaitForPicture(player, "HEADLESS-1", expected)) << player.Output();
+}
+
+TEST_F(WaylandPlayerTest, OutputRemovedWhilePlayingLeavesThePlayerPlaying) {
+  const auto document = StillDocument();
+  const ScreenPixels expected = Rendered(document, kOutputWidth, kOutputHeight);
+  const std::string second = AddOutput(kOutputWidth, kOutputHeight);
+  PlayerProcess& player = Start({"--document", document.string()});
+  ASSERT_TRUE(WaitForPicture(player, second, expected)) << player.Output();
+  ASSERT_TRUE(sway_->Command({"output", second, "disable"}));
+  // Sway 1.7's headless backend fails to commit a disabled output ("Failed
+  // to commit output" in its log): the output then stays, and there is
+  // nothing to watch.
+  if (!WaitUntil([&] { return sway_->ActiveOutputs().size() == 1; }, 2s)) {
+    GTEST_SKIP() << "this sway cannot take a headless output away";
+  }
+  EXPECT_TRUE(WaitForPicture(player, "HEADLESS-1", expected)) << player.Output();
+  ASSERT_TRUE(sway_->Command({"output", second, "enable"}));
+  EXPECT_TRUE(WaitForPicture(player, second, expected)) << player.Output();
+  EXPECT_TRUE(player.Running()) << player.Output();
+}
+
+}  // namespace
+}  // namespace gd::test
