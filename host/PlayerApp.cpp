@@ -22,6 +22,8 @@
 #include "desktop/icons/FileDrag.h"
 #include "desktop/icons/IconPlaces.h"
 #include "document/DocumentError.h"
+#include "host/CommandServer.h"
+#include "host/CommandSocket.h"
 #include "host/DesktopFollow.h"
 #include "host/DocumentSource.h"
 #include "host/PauseWatch.h"
@@ -103,6 +105,9 @@ int PlayerApp::Run() {
     return 1;
   }
 
+  if (!options_.ordinaryWindow) {
+    commands_ = std::make_unique<CommandServer>([this](RemoteCommand command) { OnCommand(command); }, err_);
+  }
   xNotifier_ = std::make_unique<QSocketNotifier>(ConnectionFd(display_.get()), QSocketNotifier::Read);
   QObject::connect(xNotifier_.get(), &QSocketNotifier::activated, [this] { ServeX(); });
   if (signals_.Fd() >= 0) {
@@ -136,6 +141,8 @@ int PlayerApp::Run() {
 }
 
 void PlayerApp::CloseRunningPlayers() {
+  CloseRunningPlayer(CommandSocketPath());
+  // Players that listen on no socket (older ones) are closed through their windows.
   _XDisplay* display = display_.get();
   bool closedOne = false;
   for (const char* className : {kOlderPlayerClass, kPlayerClass}) {
@@ -432,6 +439,17 @@ void PlayerApp::ArmFrameTimer(int pace) {
   frameTimer_->start(static_cast<int>(std::min(wait, 1000.0)));
 }
 
+void PlayerApp::OnCommand(RemoteCommand command) {
+  switch (command) {
+    case RemoteCommand::Pause: Pause(); break;
+    case RemoteCommand::Resume: Resume(); break;
+    case RemoteCommand::Quit: Close(); break;
+    case RemoteCommand::ShowSettings:
+      if (ui_) ui_->CreateSettingsDialog(true);
+      break;
+  }
+}
+
 void PlayerApp::Pause() {
   ++remotePauses_;
   desktop_->SetRegionalIcons(window_->Id(), false);
@@ -705,6 +723,7 @@ void PlayerApp::Shutdown() {
   stats_.reset();
   statsTimer_.reset();
   pauseWatch_.reset();
+  commands_.reset();
   frameTimer_.reset();
   xNotifier_.reset();
   soundNotifier_.reset();

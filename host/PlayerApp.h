@@ -25,6 +25,7 @@
 #include "host/FrameStats.h"
 #include "host/PauseRules.h"
 #include "host/PlayerControls.h"
+#include "host/PlayerRemote.h"
 #include "host/PlayerUi.h"
 #include "host/RenderingScaleChoice.h"
 #include "host/Settings.h"
@@ -37,6 +38,7 @@ class QTimer;
 
 namespace gd {
 
+class CommandServer;
 class PauseWatch;
 
 struct PlayerOptions {
@@ -117,6 +119,8 @@ class PlayerApp final : public PlayerControls {
   void ArmFrameTimer(int pace);
   // The next tick comes within the pace (it may be waiting longer for a still picture).
   void WakeWithinPace();
+  // A command from `glimmerdeck --pause` and the like, or from a second start.
+  void OnCommand(RemoteCommand command);
   // `--pause` and `--resume`: they nest, and hide and show the player.
   void Pause();
   void Resume();
@@ -153,6 +157,7 @@ class PlayerApp final : public PlayerControls {
   std::unique_ptr<FrameStats> stats_;
   std::unique_ptr<QTimer> statsTimer_;
   std::unique_ptr<PauseWatch> pauseWatch_;
+  std::unique_ptr<CommandServer> commands_;
   int remotePauses_ = 0;
   PauseReason ruleReason_ = PauseReason::None;
   RenderingScaleChoice scale_;

@@ -1,46 +1,26 @@
 #include "host/PlayerRemote.h"
 
-#include "desktop/PlayerMessages.h"
-#include "desktop/XDisplay.h"
+#include <string>
+
+#include "host/CommandSocket.h"
 
 namespace gd {
 
 Delivery DeliverToRunningPlayer(RemoteCommand command) {
-  DisplayPtr display = OpenDisplay();
-  if (!display) return Delivery::NoDisplay;
-  const auto windows = FindPlayerWindows(display.get(), kPlayerClass);
-  if (windows.empty()) return Delivery::NoPlayer;
-  for (const XWindow window : windows) {
-    switch (command) {
-      case RemoteCommand::Pause:
-        SendPlayerMessage(display.get(), window, kPauseMessage);
-        break;
-      case RemoteCommand::Resume:
-        SendPlayerMessage(display.get(), window, kResumeMessage);
-        break;
-      case RemoteCommand::Quit:
-        SendDeleteWindow(display.get(), window);
-        break;
-      case RemoteCommand::ShowSettings:
-        SendPlayerMessage(display.get(), window, kShowSettingsMessage);
-        break;
-      case RemoteCommand::ReloadScene:
-        SendPlayerMessage(display.get(), window, kReloadSceneMessage);
-        break;
-    }
-  }
-  return Delivery::Sent;
+  return SendCommand(CommandSocketPath(), command, nullptr) == SendResult::Sent ? Delivery::Sent : Delivery::NoPlayer;
 }
 
 int SendToRunningPlayer(RemoteCommand command, std::ostream& out, std::ostream& err) {
-  switch (DeliverToRunningPlayer(command)) {
-    case Delivery::NoDisplay:
-      err << "glimmerdeck: there is no X display to reach the player on (DISPLAY is " << DisplayName() << ").\n";
+  const auto path = CommandSocketPath();
+  std::string error;
+  switch (SendCommand(path, command, &error)) {
+    case SendResult::NoPlayer:
+      err << "glimmerdeck: no player is running in this session (none listens at " << path.string() << ").\n";
       return 1;
-    case Delivery::NoPlayer:
-      err << "glimmerdeck: no player is running on display " << DisplayName() << ".\n";
+    case SendResult::Failed:
+      err << "glimmerdeck: " << error << ".\n";
       return 1;
-    case Delivery::Sent:
+    case SendResult::Sent:
       break;
   }
   const char* what = command == RemoteCommand::Pause          ? "pause"
@@ -48,7 +28,7 @@ int SendToRunningPlayer(RemoteCommand command, std::ostream& out, std::ostream& 
                      : command == RemoteCommand::Quit         ? "quit"
                      : command == RemoteCommand::ShowSettings ? "settings"
                                                               : "the new scene";
-  out << "Sent " << what << " to the player on display " << DisplayName() << ".\n";
+  out << "Sent " << what << " to the running player.\n";
   return 0;
 }
 

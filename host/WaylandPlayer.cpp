@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include "document/DocumentError.h"
+#include "host/CommandServer.h"
+#include "host/CommandSocket.h"
 #include "host/DocumentSource.h"
 #include "host/PauseWatch.h"
 #include "host/SceneClasses.h"
@@ -37,6 +39,8 @@ WaylandPlayerApp::~WaylandPlayerApp() { Shutdown(); }
 
 int WaylandPlayerApp::Run() {
   RegisterSceneClasses();
+  // A second start ends the first, which lets go of the outputs before ours come.
+  CloseRunningPlayer(CommandSocketPath());
   std::string error;
   desktop_ = WaylandDesktop::Connect(nullptr, layer_, &error);
   if (!desktop_) {
@@ -69,6 +73,7 @@ int WaylandPlayerApp::Run() {
     if (!std::exchange(unseen_, false)) return;
     WakeWithinPace();
   });
+  commands_ = std::make_unique<CommandServer>([this](RemoteCommand command) { OnCommand(command); }, err_);
   waylandNotifier_ = std::make_unique<QSocketNotifier>(desktop_->Fd(), QSocketNotifier::Read);
   QObject::connect(waylandNotifier_.get(), &QSocketNotifier::activated, [this] { ServeWayland(); });
   // Events that EGL read from the connection while swapping wait in the
@@ -203,6 +208,17 @@ void WaylandPlayerApp::ArmFrameTimer(int pace) {
   frameTimer_->start(static_cast<int>(std::min(wait, 1000.0)));
 }
 
+void WaylandPlayerApp::OnCommand(RemoteCommand command) {
+  switch (command) {
+    case RemoteCommand::Pause: Pause(); break;
+    case RemoteCommand::Resume: Resume(); break;
+    case RemoteCommand::Quit: Close(); break;
+    case RemoteCommand::ShowSettings:
+      if (ui_) ui_->CreateSettingsDialog(true);
+      break;
+  }
+}
+
 void WaylandPlayerApp::Pause() {
   ++remotePauses_;
   DXUTPause(true, true);
@@ -291,6 +307,7 @@ void WaylandPlayerApp::Shutdown() {
   stats_.reset();
   statsTimer_.reset();
   pauseWatch_.reset();
+  commands_.reset();
   frameTimer_.reset();
   waylandNotifier_.reset();
   soundNotifier_.reset();

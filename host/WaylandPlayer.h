@@ -12,6 +12,7 @@
 #include "host/PauseRules.h"
 #include "host/PlayerApp.h"
 #include "host/PlayerControls.h"
+#include "host/PlayerRemote.h"
 #include "host/PlayerUi.h"
 #include "host/RenderingScaleChoice.h"
 #include "host/Settings.h"
@@ -25,6 +26,7 @@ class QTimer;
 
 namespace gd {
 
+class CommandServer;
 class PauseWatch;
 
 class WaylandPlayerApp final : public PlayerControls {
@@ -60,6 +62,7 @@ class WaylandPlayerApp final : public PlayerControls {
   bool DrawFrame();
   void ArmFrameTimer(int pace);
   void WakeWithinPace();
+  void OnCommand(RemoteCommand command);
   void Pause();
   void Resume();
   bool Held() const { return remotePauses_ > 0 || ruleReason_ != PauseReason::None; }
@@ -84,6 +87,7 @@ class WaylandPlayerApp final : public PlayerControls {
   std::unique_ptr<FrameStats> stats_;
   std::unique_ptr<QTimer> statsTimer_;
   std::unique_ptr<PauseWatch> pauseWatch_;
+  std::unique_ptr<CommandServer> commands_;
   int remotePauses_ = 0;
   PauseReason ruleReason_ = PauseReason::None;
   RenderingScaleChoice scale_;

@@ -851,7 +851,7 @@ TEST_P(PlayerWithoutPartnerTest, ExitsWithOneAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlayerWithoutPartnerTest,
     testing::Values(Unreachable{"PlayWithoutDisplay", false, {}, "there is no X display to play on"},
-                    Unreachable{"PauseWithoutDisplay", false, {"--pause"}, "there is no X display"},
+                    Unreachable{"PauseWithoutDisplay", false, {"--pause"}, "no player is running"},
                     Unreachable{"PauseWithoutPlayer", true, {"--pause"}, "no player is running"},
                     Unreachable{"ResumeWithoutPlayer", true, {"--resume"}, "no player is running"},
                     Unreachable{"QuitWithoutPlayer", true, {"--quit"}, "no player is running"},

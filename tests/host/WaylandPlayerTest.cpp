@@ -3,8 +3,11 @@
 // how the player follows outputs that come and go.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -205,6 +208,115 @@ TEST_F(WaylandPlayerTest, OutputRemovedWhilePlayingLeavesThePlayerPlaying) {
   ASSERT_TRUE(sway_->Command({"output", second, "enable"}));
   EXPECT_TRUE(WaitForPicture(player, second, expected)) << player.Output();
   EXPECT_TRUE(player.Running()) << player.Output();
+}
+
+TEST_F(WaylandPlayerTest, PauseResumeAndQuitReachTheWaylandPlayer) {
+  const auto document = StillDocument();
+  const ScreenPixels expected = Rendered(document, kOutputWidth, kOutputHeight);
+  PlayerProcess& player = Start({"--document", document.string()});
+  ASSERT_TRUE(WaitForPicture(player, "HEADLESS-1", expected)) << player.Output();
+
+  // Paused, the player's surfaces go: the compositor's own background shows.
+  ASSERT_EQ(Command({"--pause"}), 0) << CommandOutput();
+  EXPECT_TRUE(WaitUntil([&] { return ShareAlike(sway_->Screenshot("HEADLESS-1"), expected, 12) < 0.5; }, kWaitTime));
+  ASSERT_EQ(Command({"--resume"}), 0) << CommandOutput();
+  EXPECT_TRUE(WaitForPicture(player, "HEADLESS-1", expected)) << player.Output();
+
+  ASSERT_EQ(Command({"--quit"}), 0) << CommandOutput();
+  EXPECT_EQ(player.Wait(kWaitTime), 0) << player.Output();
+  // With nobody listening any more, a command says so.
+  EXPECT_EQ(Command({"--pause"}), 1);
+  EXPECT_NE(CommandOutput().find("no player is running"), std::string::npos) << CommandOutput();
+}
+
+TEST_F(WaylandPlayerTest, SecondStartEndsTheFirst) {
+  const auto document = StillDocument();
+  const ScreenPixels expected = Rendered(document, kOutputWidth, kOutputHeight);
+  PlayerProcess& first = Start({"--document", document.string()});
+  ASSERT_TRUE(WaitForPicture(first, "HEADLESS-1", expected)) << first.Output();
+  PlayerProcess& second = Start({"--document", document.string()});
+  EXPECT_EQ(first.Wait(kStartTime), 0) << first.Output();
+  EXPECT_TRUE(WaitForPicture(second, "HEADLESS-1", expected)) << second.Output();
+  EXPECT_TRUE(second.Running()) << second.Output();
+}
+
+// A compositor without the layer shell (weston's headless backend): the
+// player plays through X11 where there is a display, and otherwise says why
+// it cannot play, naming both.
+class WithoutLayerShellTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = "/tmp/gd-weston-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    chmod(root_.c_str(), 0700);
+    const std::string runtime = root_.string(), log = (root_ / "weston.log").string();
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      unsetenv("WAYLAND_DISPLAY");
+      unsetenv("DISPLAY");
+      freopen(log.c_str(), "w", stdout);
+      freopen(log.c_str(), "w", stderr);
+      execlp("weston", "weston", "--backend=headless-backend.so", "--socket=weston-test", "--idle-time=0",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    socket_ = root_ / "weston-test";
+    const bool up = WaitUntil(
+        [&] { return std::filesystem::exists(socket_) || waitpid(pid_, nullptr, WNOHANG) == pid_; }, kStartTime);
+    if (!up || !std::filesystem::exists(socket_)) {
+      pid_ = -1;
+      GTEST_SKIP() << "weston's headless backend could not be started";
+    }
+    environment_.wayland = socket_.string();
+    environment_.configHome = root_ / "config";
+    environment_.temporary = root_ / "tmp";
+    std::filesystem::create_directories(environment_.temporary);
+    chmod(environment_.temporary.c_str(), 0700);
+  }
+
+  void TearDown() override {
+    if (pid_ > 0) kill(pid_, SIGTERM), waitpid(pid_, nullptr, 0);
+    if (!root_.empty()) std::filesystem::remove_all(root_);
+  }
+
+  std::string Run(const std::vector<std::string>& arguments, int* code) {
+    *code = RunPlayerCommand(environment_, arguments, root_ / "command.log");
+    std::ifstream in(root_ / "command.log");
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  std::filesystem::path root_, socket_;
+  pid_t pid_ = -1;
+  PlayerEnvironment environment_;
+};
+
+TEST_F(WithoutLayerShellTest, WithoutAnXDisplayTheErrorNamesBoth) {
+  int code = 0;
+  const std::string output = Run({}, &code);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(output.find("offers no layer shell"), std::string::npos) << output;
+  EXPECT_NE(output.find("DISPLAY is (unset)"), std::string::npos) << output;
+}
+
+TEST_F(WithoutLayerShellTest, WithAnXDisplayThePlayerGoesToX11) {
+  XvfbServer x(kOutputWidth, kOutputHeight);
+  ASSERT_TRUE(x.Running());
+  environment_.display = x.Display();
+  // The X11 path says once that its pause rules see only X11 windows, then plays.
+  PlayerProcess player(environment_, {}, root_ / "player.log");
+  EXPECT_TRUE(WaitUntil(
+      [&] { return player.Output().find("see only X11 windows") != std::string::npos || !player.Running(); },
+      kStartTime));
+  EXPECT_TRUE(player.Running()) << player.Output();
+  // Reached through the same command socket as on Wayland, once it listens.
+  EXPECT_TRUE(WaitUntil(
+      [&] { return std::filesystem::exists(environment_.temporary / "glimmerdeck-player.sock") || !player.Running(); },
+      kStartTime));
+  int code = 0;
+  EXPECT_EQ((Run({"--quit"}, &code), code), 0);
+  EXPECT_EQ(player.Wait(kWaitTime), 0) << player.Output();
 }
 
 }  // namespace
