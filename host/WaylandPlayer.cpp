@@ -69,8 +69,10 @@ int WaylandPlayerApp::Run() {
     unseen_ = false;
     WakeWithinPace();
   });
-  desktop_->OnFrameDone([this] {
-    if (!std::exchange(unseen_, false)) return;
+  desktop_->OnFrameDone([this](bool missed) {
+    // An output that missed frames while it waited gets the scene as it is now, however still.
+    if (missed) player_.Invalidate();
+    if (!std::exchange(unseen_, false) && !missed) return;
     WakeWithinPace();
   });
   commands_ = std::make_unique<CommandServer>([this](RemoteCommand command) { OnCommand(command); }, err_);

@@ -87,7 +87,7 @@ void OutputSurface::CreateSurface() {
 void OutputSurface::DestroySurface() {
   DestroyEglSurface();
   frame_.reset();
-  frameAsked_ = false;
+  frameAsked_ = missed_ = false;
   eglWindow_.reset();
   fractional_.reset();
   viewport_.reset();
@@ -157,6 +157,7 @@ bool OutputSurface::Swap() {
   frame_.reset(wl_surface_frame(surface_.get()));
   wl_callback_add_listener(frame_.get(), &OutputListeners::kFrame, this);
   frameAsked_ = true;
+  missed_ = false;
   frameAskedAt_ = Clock::now();
   return eglSwapBuffers(desktop_.EglDisplay(nullptr), eglSurface_) == EGL_TRUE;
 }
@@ -207,7 +208,7 @@ void OutputSurface::OnFrameDone(void* data, wl_callback*, uint32_t) {
   auto* self = static_cast<OutputSurface*>(data);
   self->frame_.reset();
   self->frameAsked_ = false;
-  self->desktop_.FrameTaken();
+  self->desktop_.FrameTaken(self->missed_);
 }
 
 }  // namespace gd

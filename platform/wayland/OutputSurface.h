@@ -78,6 +78,11 @@ class OutputSurface {
   int LogicalWidth() const { return logicalWidth_; }
   int LogicalHeight() const { return logicalHeight_; }
 
+  // A frame was shown on the other outputs while this one still waited:
+  // it takes the next frame as soon as the compositor is ready for one.
+  void MissFrame() { missed_ = true; }
+  bool MissedFrame() const { return missed_; }
+
   // Makes the EGL surface current on `eglContext` (the first time with
   // swap interval 0: swapping never waits for the compositor).
   bool MakeCurrent(void* eglContext);
@@ -131,6 +136,7 @@ class OutputSurface {
   int logicalWidth_ = 0, logicalHeight_ = 0;  // from the last configure
   int bufferWidth_ = 0, bufferHeight_ = 0;
   bool frameAsked_ = false;
+  bool missed_ = false;
   Clock::time_point frameAskedAt_;
 };
 

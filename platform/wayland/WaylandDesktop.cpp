@@ -192,8 +192,14 @@ bool WaylandDesktop::Dispatch() {
 
 void WaylandDesktop::SurfaceChanged() { changed_ = true; }
 
-void WaylandDesktop::FrameTaken() {
-  if (frameDone_) frameDone_();
+void WaylandDesktop::FrameTaken(bool missed) {
+  if (frameDone_) frameDone_(missed);
+}
+
+void WaylandDesktop::MarkMissedFrames() {
+  for (const auto& output : outputs_) {
+    if (output->Drawable() && !output->Ready()) output->MissFrame();
+  }
 }
 
 void WaylandDesktop::SetShown(bool shown) {

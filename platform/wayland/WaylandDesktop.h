@@ -67,8 +67,9 @@ class WaylandDesktop {
 
   // Called after outputs came or went, or a surface got a new size.
   void OnOutputsChanged(std::function<void()> changed) { outputsChanged_ = std::move(changed); }
-  // Called when the compositor took a frame (a frame callback came).
-  void OnFrameDone(std::function<void()> done) { frameDone_ = std::move(done); }
+  // Called when the compositor took a frame (a frame callback came); with
+  // true when that output missed a frame the others showed meanwhile.
+  void OnFrameDone(std::function<void(bool missed)> done) { frameDone_ = std::move(done); }
 
   // Shows the surfaces, or takes them all away (the outputs stay followed).
   void SetShown(bool shown);
@@ -80,6 +81,8 @@ class WaylandDesktop {
   std::pair<int, int> WindowSize() const;
   // The outputs whose last frame was taken (they take the next one now).
   std::vector<OutputSurface*> ReadyOutputs() const;
+  // Notes on the drawable outputs that are not ready that they miss the frame shown now.
+  void MarkMissedFrames();
   OutputSurface* FindOutput(uint32_t globalName) const;
   // How long the oldest frame not yet taken has waited; zero when every
   // drawable output is ready (or none is drawable).
@@ -100,7 +103,7 @@ class WaylandDesktop {
   wp_fractional_scale_manager_v1* FractionalScaleManager() const { return fractionalScaleManager_.get(); }
   WaylandLayer Layer() const { return layer_; }
   void SurfaceChanged();
-  void FrameTaken();
+  void FrameTaken(bool missed);
 
  private:
   WaylandDesktop(WaylandLayer layer) : layer_(layer) {}
@@ -125,7 +128,7 @@ class WaylandDesktop {
   std::vector<std::unique_ptr<OutputSurface>> outputs_;  // in global-name order
   bool changed_ = false;
   std::function<void()> outputsChanged_;
-  std::function<void()> frameDone_;
+  std::function<void(bool missed)> frameDone_;
 };
 
 }  // namespace gd

@@ -54,6 +54,7 @@ std::pair<int, int> WaylandEglContext::WindowSize() const { return desktop_.Wind
 
 std::vector<GlContext::Surface> WaylandEglContext::ReadySurfaces() {
   std::vector<Surface> ready;
+  desktop_.MarkMissedFrames();
   const auto places = desktop_.Places();
   for (const OutputSurface* output : desktop_.ReadyOutputs()) {
     for (const OutputPlace& place : places) {

@@ -38,6 +38,17 @@ double ShareAlike(const ScreenPixels& a, const ScreenPixels& b, int tolerance) {
   return static_cast<double>(alike) / static_cast<double>(a.rgb.size());
 }
 
+// The part of `picture` from column `left` on, `width` wide.
+ScreenPixels Columns(const ScreenPixels& picture, int left, int width) {
+  ScreenPixels part;
+  part.width = width, part.height = picture.height;
+  for (int y = 0; y < picture.height; ++y) {
+    const auto row = picture.rgb.begin() + static_cast<long>(y) * picture.width + left;
+    part.rgb.insert(part.rgb.end(), row, row + width);
+  }
+  return part;
+}
+
 class WaylandPlayerTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -130,17 +141,22 @@ class WaylandPlayerTest : public testing::Test {
           share = ShareAlike(sway_->Screenshot(output), expected, 12);
           return share > 0.97 || !player.Running();
         },
-        kStartTime, 200ms);
+        kWaitTime, 200ms);
     if (share <= 0.97) {
       if (const char* directory = std::getenv("GD_SCREENSHOT_DIR")) {
         sway_->Screenshot(output).WritePng(std::filesystem::path(directory) / ("wayland-" + output + ".png"));
+        expected.WritePng(std::filesystem::path(directory) / ("wayland-" + output + "-expected.png"));
       }
     }
     return shown && share > 0.97;
   }
 
-  // Adds an output of `width` × `height`; its name.
-  std::string AddOutput(int width, int height) {
+  void WriteSettings(const std::string& json) {
+    std::ofstream(environment_.configHome / "Quillmere" / "Glimmerdeck Maker" / "settings.json") << json;
+  }
+
+  // Adds an output of `width` × `height` at `x` in the layout; its name.
+  std::string AddOutput(int width, int height, int x = 2000) {
     const auto before = sway_->ActiveOutputs();
     EXPECT_TRUE(sway_->Command({"create_output"}));
     std::string added;
@@ -153,7 +169,9 @@ class WaylandPlayerTest : public testing::Test {
         },
         kWaitTime);
     EXPECT_TRUE(sway_->Command({"output", added, "resolution", std::to_string(width) + "x" + std::to_string(height),
-                                "position", "2000", "0"}));
+                                "position", std::to_string(x), "0"}));
+    // Sway moves the first output aside for a new one: it goes back to the layout's left edge.
+    EXPECT_TRUE(sway_->Command({"output", "HEADLESS-1", "position", "0", "0"}));
     return added;
   }
 
@@ -208,6 +226,25 @@ TEST_F(WaylandPlayerTest, OutputRemovedWhilePlayingLeavesThePlayerPlaying) {
   ASSERT_TRUE(sway_->Command({"output", second, "enable"}));
   EXPECT_TRUE(WaitForPicture(player, second, expected)) << player.Output();
   EXPECT_TRUE(player.Running()) << player.Output();
+}
+
+TEST_F(WaylandPlayerTest, ScaledOutputIsDrawnAtItsFullPixels) {
+  // At scale 2 the output is 320 × 240 in the layout; the buffer has its 640 × 480 pixels.
+  ASSERT_TRUE(sway_->Command({"output", "HEADLESS-1", "scale", "2"}));
+  const auto document = StillDocument();
+  const ScreenPixels expected = Rendered(document, kOutputWidth, kOutputHeight);
+  PlayerProcess& player = Start({"--document", document.string()});
+  EXPECT_TRUE(WaitForPicture(player, "HEADLESS-1", expected)) << player.Output();
+}
+
+TEST_F(WaylandPlayerTest, SpanningShowsOneSceneAcrossTheOutputs) {
+  WriteSettings(R"({"Show dialog": 0, "Rendering scale": 100, "Span monitors": 1})");
+  const auto document = StillDocument();
+  const std::string second = AddOutput(kOutputWidth, kOutputHeight, kOutputWidth);
+  const ScreenPixels whole = Rendered(document, 2 * kOutputWidth, kOutputHeight);
+  PlayerProcess& player = Start({"--document", document.string()});
+  EXPECT_TRUE(WaitForPicture(player, "HEADLESS-1", Columns(whole, 0, kOutputWidth))) << player.Output();
+  EXPECT_TRUE(WaitForPicture(player, second, Columns(whole, kOutputWidth, kOutputWidth))) << player.Output();
 }
 
 TEST_F(WaylandPlayerTest, PauseResumeAndQuitReachTheWaylandPlayer) {
