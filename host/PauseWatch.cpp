@@ -9,10 +9,10 @@
 
 namespace gd {
 
-PauseWatch::PauseWatch(std::function<void()> changed)
-    : changed_(std::move(changed)), cover_(std::make_unique<CoverWatcher>()) {
-  facts_.monitors = cover_->Covers();
-  if (cover_->Fd() >= 0) {
+PauseWatch::PauseWatch(std::function<void()> changed, bool watchXWindows) : changed_(std::move(changed)) {
+  if (watchXWindows) cover_ = std::make_unique<CoverWatcher>();
+  if (cover_) facts_.monitors = cover_->Covers();
+  if (cover_ && cover_->Fd() >= 0) {
     coverNotifier_ = std::make_unique<QSocketNotifier>(cover_->Fd(), QSocketNotifier::Read);
     QObject::connect(coverNotifier_.get(), &QSocketNotifier::activated, [this] { ServeCover(); });
     ServeCover();  // events queued while the first look was taken
@@ -31,8 +31,15 @@ PauseWatch::PauseWatch(std::function<void()> changed)
 PauseWatch::~PauseWatch() = default;
 
 void PauseWatch::SetMonitors(std::vector<ScreenRect> monitors) {
+  if (!cover_) return;
   cover_->SetMonitors(std::move(monitors));
   facts_.monitors = cover_->Covers();
+  changed_();
+}
+
+void PauseWatch::SetCovers(std::vector<MonitorCover> covers) {
+  if (covers == facts_.monitors) return;
+  facts_.monitors = std::move(covers);
   changed_();
 }
 

@@ -24,8 +24,9 @@ class MonitorPowerWatcher;
 
 class PauseWatch {
  public:
-  // Starts watching; `changed` is called after any fact changed.
-  explicit PauseWatch(std::function<void()> changed);
+  // Starts watching; `changed` is called after any fact changed. Without
+  // `watchXWindows` the covering windows are told through SetCovers.
+  explicit PauseWatch(std::function<void()> changed, bool watchXWindows = true);
   ~PauseWatch();
   PauseWatch(const PauseWatch&) = delete;
   PauseWatch& operator=(const PauseWatch&) = delete;
@@ -33,6 +34,8 @@ class PauseWatch {
   const PauseFacts& Facts() const { return facts_; }
   // The monitors to judge; empty: the whole screen as one.
   void SetMonitors(std::vector<ScreenRect> monitors);
+  // How each monitor is covered, as another watcher saw it.
+  void SetCovers(std::vector<MonitorCover> covers);
 
  private:
   void ServeCover();

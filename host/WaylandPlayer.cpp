@@ -64,6 +64,7 @@ int WaylandPlayerApp::Run() {
 
   desktop_->OnOutputsChanged([this] {
     ApplyMonitorLayout();
+    FollowCovers();
     // A new output, or one of a new size, gets a frame at once, however still the scene.
     player_.Invalidate();
     unseen_ = false;
@@ -100,7 +101,10 @@ int WaylandPlayerApp::Run() {
     QObject::connect(statsTimer_.get(), &QTimer::timeout, [this] { stats_->ReportIfDue(); });
     statsTimer_->start(std::chrono::milliseconds(5000));
   }
-  pauseWatch_ = std::make_unique<PauseWatch>([this] { ApplyPauseRules(); });
+  // Windows covering the outputs are told by the compositor (foreign toplevels), where it does.
+  pauseWatch_ = std::make_unique<PauseWatch>([this] { ApplyPauseRules(); }, false);
+  desktop_->OnCoversChanged([this] { FollowCovers(); });
+  FollowCovers();
   ApplyPauseRules();
   if (!closing_) app_->exec();
   Shutdown();
@@ -237,6 +241,13 @@ void WaylandPlayerApp::Resume() {
   if (ui_) ui_->AddTrayIcon();
   desktop_->SetShown(true);
   FollowHold();
+}
+
+void WaylandPlayerApp::FollowCovers() {
+  if (!pauseWatch_) return;
+  std::vector<MonitorCover> covers;
+  for (const OutputCover& cover : desktop_->Covers()) covers.push_back(MonitorCover{cover.fullscreen, cover.maximized});
+  pauseWatch_->SetCovers(std::move(covers));
 }
 
 void WaylandPlayerApp::ApplyPauseRules() {

@@ -58,6 +58,8 @@ class WaylandPlayerApp final : public PlayerControls {
   bool StartPlayer();
   void StartSound();
   void ServeWayland();
+  // The pause rules learn how other clients' windows cover the outputs.
+  void FollowCovers();
   void Tick();
   bool DrawFrame();
   void ArmFrameTimer(int pace);

@@ -12,6 +12,7 @@
 
 #include "fractional-scale-v1-client.h"
 #include "viewporter-client.h"
+#include "wlr-foreign-toplevel-management-unstable-v1-client.h"
 #include "wlr-layer-shell-unstable-v1-client.h"
 #include "xdg-output-unstable-v1-client.h"
 
@@ -40,6 +41,7 @@ constexpr uint32_t kCompositorVersion = 4;
 constexpr uint32_t kLayerShellVersion = 4;
 constexpr uint32_t kOutputVersion = 4;
 constexpr uint32_t kXdgOutputManagerVersion = 3;
+constexpr uint32_t kToplevelManagerVersion = 3;
 
 template <typename T>
 T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered, uint32_t ours) {
@@ -106,6 +108,7 @@ bool WaylandDesktop::OffersLayerShell(const char* displayName, std::string* why)
 }
 
 WaylandDesktop::~WaylandDesktop() {
+  toplevels_.reset();
   // Every EGL surface goes with its output before the EGL display.
   outputs_.clear();
   if (eglDisplay_) eglTerminate(eglDisplay_);
@@ -136,6 +139,12 @@ void WaylandDesktop::OnGlobal(void* data, wl_registry* registry, uint32_t name, 
         registry, name, &wp_fractional_scale_manager_v1_interface, version, 1));
   } else if (kind == wl_output_interface.name) {
     self->AddOutput(name, version);
+  } else if (kind == zwlr_foreign_toplevel_manager_v1_interface.name && !self->toplevels_) {
+    auto* manager = Bind<zwlr_foreign_toplevel_manager_v1>(registry, name, &zwlr_foreign_toplevel_manager_v1_interface,
+                                                           version, kToplevelManagerVersion);
+    self->toplevels_ = std::make_unique<ToplevelWatcher>(manager, [self] {
+      if (self->coversChanged_) self->coversChanged_();
+    });
   }
 }
 
@@ -191,6 +200,12 @@ bool WaylandDesktop::Dispatch() {
 }
 
 void WaylandDesktop::SurfaceChanged() { changed_ = true; }
+
+std::vector<OutputCover> WaylandDesktop::Covers() const {
+  std::vector<OutputCover> covers;
+  for (const auto& output : outputs_) covers.push_back(toplevels_ ? toplevels_->CoverOf(output->Output()) : OutputCover{});
+  return covers;
+}
 
 void WaylandDesktop::FrameTaken(bool missed) {
   if (frameDone_) frameDone_(missed);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/wayland/OutputSurface.h"
+#include "platform/wayland/ToplevelWatcher.h"
 #include "platform/wayland/WaylandHandle.h"
 
 struct wl_compositor;
@@ -70,6 +71,13 @@ class WaylandDesktop {
   // Called when the compositor took a frame (a frame callback came); with
   // true when that output missed a frame the others showed meanwhile.
   void OnFrameDone(std::function<void(bool missed)> done) { frameDone_ = std::move(done); }
+
+  // Called when other clients' windows changed how they cover the outputs.
+  void OnCoversChanged(std::function<void()> changed) { coversChanged_ = std::move(changed); }
+  // Whether the compositor tells of other clients' windows (foreign toplevels).
+  bool WatchesToplevels() const { return toplevels_ != nullptr; }
+  // How every output is covered, in global-name order.
+  std::vector<OutputCover> Covers() const;
 
   // Shows the surfaces, or takes them all away (the outputs stay followed).
   void SetShown(bool shown);
@@ -126,9 +134,11 @@ class WaylandDesktop {
   void* eglDisplay_ = nullptr;  // EGLDisplay, terminated after the outputs' surfaces
   void* eglConfig_ = nullptr;
   std::vector<std::unique_ptr<OutputSurface>> outputs_;  // in global-name order
+  std::unique_ptr<ToplevelWatcher> toplevels_;
   bool changed_ = false;
   std::function<void()> outputsChanged_;
   std::function<void(bool missed)> frameDone_;
+  std::function<void()> coversChanged_;
 };
 
 }  // namespace gd

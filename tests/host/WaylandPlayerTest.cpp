@@ -247,6 +247,48 @@ TEST_F(WaylandPlayerTest, SpanningShowsOneSceneAcrossTheOutputs) {
   EXPECT_TRUE(WaitForPicture(player, second, Columns(whole, kOutputWidth, kOutputWidth))) << player.Output();
 }
 
+// Another client's window on the compositor, as long as the object lives.
+class ToplevelClient {
+ public:
+  ToplevelClient(const std::string& display, const char* state) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("WAYLAND_DISPLAY", display.c_str(), 1);
+      execl(GD_TOPLEVEL_CLIENT, GD_TOPLEVEL_CLIENT, state, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~ToplevelClient() { Close(); }
+  ToplevelClient(const ToplevelClient&) = delete;
+  ToplevelClient& operator=(const ToplevelClient&) = delete;
+  void Close() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Sway tells of fullscreen windows; it keeps no window maximized (it tiles them).
+TEST_F(WaylandPlayerTest, AnotherClientsFullscreenWindowPausesAndItsClosingResumes) {
+  const auto document = StillDocument();
+  PlayerProcess& player = Start({"--document", document.string(), "--stats"});
+  ASSERT_TRUE(WaitForPicture(player, "HEADLESS-1", Rendered(document, kOutputWidth, kOutputHeight)))
+      << player.Output();
+  auto said = [&](const char* line) {
+    return WaitUntil([&] { return player.Output().find(line) != std::string::npos || !player.Running(); },
+                     kWaitTime) &&
+           player.Running();
+  };
+  ToplevelClient window(sway_->Display(), "fullscreen");
+  EXPECT_TRUE(said("glimmerdeck: paused: windows cover the screen")) << player.Output();
+  window.Close();
+  EXPECT_TRUE(said("glimmerdeck: playing again")) << player.Output();
+}
+
 TEST_F(WaylandPlayerTest, PauseResumeAndQuitReachTheWaylandPlayer) {
   const auto document = StillDocument();
   const ScreenPixels expected = Rendered(document, kOutputWidth, kOutputHeight);
