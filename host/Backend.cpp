@@ -8,9 +8,13 @@
 namespace gd {
 namespace {
 
-bool IsSet(const char* variable) { return variable && *variable; }
+bool IsSet(const char* variable) {
+  return variable && *variable;
+}
 
-std::string Shown(const char* variable) { return IsSet(variable) ? variable : "(unset)"; }
+std::string Shown(const char* variable) {
+  return IsSet(variable) ? variable : "(unset)";
+}
 
 }  // namespace
 
@@ -40,7 +44,8 @@ BackendChoice ChooseBackend(std::optional<Backend> forced, bool preview, const c
   if (IsSet(x11Display)) {
     choice.backend = Backend::X11;
     if (IsSet(waylandDisplay)) {
-      choice.note = "glimmerdeck: " + why + "; playing as an X11 desktop window through XWayland, where the pause "
+      choice.note = "glimmerdeck: " + why +
+                    "; playing as an X11 desktop window through XWayland, where the pause "
                     "rules see only X11 windows.";
     }
     return choice;
@@ -48,10 +53,12 @@ BackendChoice ChooseBackend(std::optional<Backend> forced, bool preview, const c
   if (IsSet(waylandDisplay)) {
     choice.error = "glimmerdeck: " + why + ", and there is no X display to play on either (DISPLAY is (unset)).";
   } else {
-    choice.error = "glimmerdeck: there is no display to play on: neither WAYLAND_DISPLAY nor DISPLAY is set "
-                   "(WAYLAND_DISPLAY is " + Shown(waylandDisplay) + ", DISPLAY is " + Shown(x11Display) +
-                   ").\nRun it inside a Wayland or X11 session, or play the scene headless with 'glimmerdeck "
-                   "render'.";
+    choice.error =
+        "glimmerdeck: there is no display to play on: neither WAYLAND_DISPLAY nor DISPLAY is set "
+        "(WAYLAND_DISPLAY is " +
+        Shown(waylandDisplay) + ", DISPLAY is " + Shown(x11Display) +
+        ").\nRun it inside a Wayland or X11 session, or play the scene headless with 'glimmerdeck "
+        "render'.";
   }
   return choice;
 }

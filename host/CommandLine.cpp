@@ -195,8 +195,9 @@ int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
                  "Play on X11 or on Wayland (default: Wayland where the compositor offers the layer shell)")
       ->transform(CLI::CheckedTransformer(backends, CLI::ignore_case));
   std::string layer = "background";
-  app.add_option("--layer", layer, "Wayland layer: background (default), or bottom for compositors that stack "
-                                   "their own desktop on the background")
+  app.add_option("--layer", layer,
+                 "Wayland layer: background (default), or bottom for compositors that stack "
+                 "their own desktop on the background")
       ->check(CLI::IsMember({"background", "bottom"}));
   bool pause = false, resume = false, quit = false, showSettings = false;
   auto* pauseFlag = app.add_flag("--pause", pause, "Pause the running player and hide it");

@@ -171,9 +171,8 @@ SendResult SendCommand(const std::filesystem::path& path, RemoteCommand command,
   for (const CommandWord& entry : kWords) {
     if (entry.command == command) word = entry.word;
   }
-  const bool answered =
-      WriteAll(fd, word + "\n") &&
-      ReadLine(fd, static_cast<int>(std::chrono::milliseconds(kAnswerWait).count())) == "ok";
+  const bool answered = WriteAll(fd, word + "\n") &&
+                        ReadLine(fd, static_cast<int>(std::chrono::milliseconds(kAnswerWait).count())) == "ok";
   close(fd);
   if (!answered) {
     if (error) *error = "the player at " + path.string() + " did not answer";

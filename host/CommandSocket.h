@@ -35,7 +35,8 @@ class CommandListener {
   std::optional<RemoteCommand> Accept();
 
  private:
-  CommandListener(int fd, std::filesystem::path path, unsigned long inode) : fd_(fd), path_(std::move(path)), inode_(inode) {}
+  CommandListener(int fd, std::filesystem::path path, unsigned long inode)
+      : fd_(fd), path_(std::move(path)), inode_(inode) {}
 
   int fd_;
   std::filesystem::path path_;

@@ -441,9 +441,15 @@ void PlayerApp::ArmFrameTimer(int pace) {
 
 void PlayerApp::OnCommand(RemoteCommand command) {
   switch (command) {
-    case RemoteCommand::Pause: Pause(); break;
-    case RemoteCommand::Resume: Resume(); break;
-    case RemoteCommand::Quit: Close(); break;
+    case RemoteCommand::Pause:
+      Pause();
+      break;
+    case RemoteCommand::Resume:
+      Resume();
+      break;
+    case RemoteCommand::Quit:
+      Close();
+      break;
     case RemoteCommand::ShowSettings:
       if (ui_) ui_->CreateSettingsDialog(true);
       break;

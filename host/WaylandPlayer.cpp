@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -26,8 +25,7 @@ constexpr auto kUnseenAfter = std::chrono::seconds(2);
 
 }  // namespace
 
-WaylandPlayerApp::WaylandPlayerApp(PlayerOptions options, WaylandLayer layer, PlayerUiFactory makeUi,
-                                   std::ostream& err)
+WaylandPlayerApp::WaylandPlayerApp(PlayerOptions options, WaylandLayer layer, PlayerUiFactory makeUi, std::ostream& err)
     : options_(std::move(options)),
       layer_(layer),
       makeUi_(std::move(makeUi)),
@@ -35,7 +33,9 @@ WaylandPlayerApp::WaylandPlayerApp(PlayerOptions options, WaylandLayer layer, Pl
       argv_{const_cast<char*>("glimmerdeck"), nullptr, nullptr, nullptr},
       settings_(UserConfigHome()) {}
 
-WaylandPlayerApp::~WaylandPlayerApp() { Shutdown(); }
+WaylandPlayerApp::~WaylandPlayerApp() {
+  Shutdown();
+}
 
 int WaylandPlayerApp::Run() {
   RegisterSceneClasses();
@@ -118,10 +118,9 @@ bool WaylandPlayerApp::StartPlayer() {
   // and desktops that have them draw their own.
   player_.SetIconMode(false);
   const auto [width, height] = desktop_->WindowSize();
-  DeviceTarget target{nullptr, 1, static_cast<UINT>(std::max(width, 1)), static_cast<UINT>(std::max(height, 1)),
-                      [this](std::string* why) -> std::unique_ptr<GlContext> {
-                        return WaylandEglContext::Create(*desktop_, why);
-                      }};
+  DeviceTarget target{
+      nullptr, 1, static_cast<UINT>(std::max(width, 1)), static_cast<UINT>(std::max(height, 1)),
+      [this](std::string* why) -> std::unique_ptr<GlContext> { return WaylandEglContext::Create(*desktop_, why); }};
   if (!player_.CreateDevice(target, &error)) {
     err_ << "glimmerdeck: no graphics device on the Wayland outputs: " << error << '\n';
     return false;
@@ -216,9 +215,15 @@ void WaylandPlayerApp::ArmFrameTimer(int pace) {
 
 void WaylandPlayerApp::OnCommand(RemoteCommand command) {
   switch (command) {
-    case RemoteCommand::Pause: Pause(); break;
-    case RemoteCommand::Resume: Resume(); break;
-    case RemoteCommand::Quit: Close(); break;
+    case RemoteCommand::Pause:
+      Pause();
+      break;
+    case RemoteCommand::Resume:
+      Resume();
+      break;
+    case RemoteCommand::Quit:
+      Close();
+      break;
     case RemoteCommand::ShowSettings:
       if (ui_) ui_->CreateSettingsDialog(true);
       break;

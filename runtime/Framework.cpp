@@ -77,7 +77,7 @@ void DXUTSetCallbacks(FrameworkCallbacks callbacks) { State().callbacks = std::m
 bool DXUTCreateDevice(const DeviceTarget& target, std::string* error) {
   Framework& f = State();
   f.d3d = ComPtr<IDirect3D9>(target.makeContext ? Direct3DCreate9WithContext(D3D_SDK_VERSION, target.makeContext)
-                                                 : Direct3DCreate9(D3D_SDK_VERSION, target.x11Display));
+                                                : Direct3DCreate9(D3D_SDK_VERSION, target.x11Display));
   f.parameters = D3DPRESENT_PARAMETERS{};
   f.parameters.BackBufferWidth = target.width;
   f.parameters.BackBufferHeight = target.height;

@@ -22,22 +22,36 @@ void ReleaseOutput(wl_output* output) {
     wl_output_destroy(output);
   }
 }
-void DestroyXdgOutput(zxdg_output_v1* output) { zxdg_output_v1_destroy(output); }
-void DestroySurfaceObject(wl_surface* surface) { wl_surface_destroy(surface); }
-void DestroyLayerSurface(zwlr_layer_surface_v1* surface) { zwlr_layer_surface_v1_destroy(surface); }
-void DestroyViewport(wp_viewport* viewport) { wp_viewport_destroy(viewport); }
-void DestroyFractionalScale(wp_fractional_scale_v1* scale) { wp_fractional_scale_v1_destroy(scale); }
-void DestroyEglWindow(wl_egl_window* window) { wl_egl_window_destroy(window); }
-void DestroyCallback(wl_callback* callback) { wl_callback_destroy(callback); }
+void DestroyXdgOutput(zxdg_output_v1* output) {
+  zxdg_output_v1_destroy(output);
+}
+void DestroySurfaceObject(wl_surface* surface) {
+  wl_surface_destroy(surface);
+}
+void DestroyLayerSurface(zwlr_layer_surface_v1* surface) {
+  zwlr_layer_surface_v1_destroy(surface);
+}
+void DestroyViewport(wp_viewport* viewport) {
+  wp_viewport_destroy(viewport);
+}
+void DestroyFractionalScale(wp_fractional_scale_v1* scale) {
+  wp_fractional_scale_v1_destroy(scale);
+}
+void DestroyEglWindow(wl_egl_window* window) {
+  wl_egl_window_destroy(window);
+}
+void DestroyCallback(wl_callback* callback) {
+  wl_callback_destroy(callback);
+}
 
 // The listeners of an output's objects, in the order of each interface's events.
 struct OutputListeners {
-  static constexpr wl_output_listener kOutput = {&OutputSurface::OnGeometry, &OutputSurface::OnMode,
+  static constexpr wl_output_listener kOutput = {&OutputSurface::OnGeometry,   &OutputSurface::OnMode,
                                                  &OutputSurface::OnOutputDone, &OutputSurface::OnScale,
-                                                 &OutputSurface::OnName, &OutputSurface::OnDescription};
-  static constexpr zxdg_output_v1_listener kXdgOutput = {
-      &OutputSurface::OnLogicalPosition, &OutputSurface::OnLogicalSize, &OutputSurface::OnXdgDone,
-      &OutputSurface::OnXdgName, &OutputSurface::OnXdgDescription};
+                                                 &OutputSurface::OnName,       &OutputSurface::OnDescription};
+  static constexpr zxdg_output_v1_listener kXdgOutput = {&OutputSurface::OnLogicalPosition,
+                                                         &OutputSurface::OnLogicalSize, &OutputSurface::OnXdgDone,
+                                                         &OutputSurface::OnXdgName, &OutputSurface::OnXdgDescription};
   static constexpr zwlr_layer_surface_v1_listener kLayerSurface = {&OutputSurface::OnConfigure,
                                                                    &OutputSurface::OnClosed};
   static constexpr wp_fractional_scale_v1_listener kFractionalScale = {&OutputSurface::OnPreferredScale};
@@ -53,7 +67,9 @@ OutputSurface::OutputSurface(WaylandDesktop& desktop, uint32_t globalName, wl_ou
   }
 }
 
-OutputSurface::~OutputSurface() { DestroySurface(); }
+OutputSurface::~OutputSurface() {
+  DestroySurface();
+}
 
 void OutputSurface::CreateSurface() {
   if (surface_) return;
@@ -75,8 +91,8 @@ void OutputSurface::CreateSurface() {
   wl_surface_set_input_region(surface_.get(), none);
   wl_region_destroy(none);
   if (desktop_.FractionalScaleManager() && desktop_.Viewporter()) {
-    fractional_.reset(wp_fractional_scale_manager_v1_get_fractional_scale(desktop_.FractionalScaleManager(),
-                                                                         surface_.get()));
+    fractional_.reset(
+        wp_fractional_scale_manager_v1_get_fractional_scale(desktop_.FractionalScaleManager(), surface_.get()));
     wp_fractional_scale_v1_add_listener(fractional_.get(), &OutputListeners::kFractionalScale, this);
     viewport_.reset(wp_viewporter_get_viewport(desktop_.Viewporter(), surface_.get()));
   }
@@ -162,8 +178,8 @@ bool OutputSurface::Swap() {
   return eglSwapBuffers(desktop_.EglDisplay(nullptr), eglSurface_) == EGL_TRUE;
 }
 
-void OutputSurface::OnGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
-                               const char*, int32_t) {}
+void OutputSurface::OnGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+                               int32_t) {}
 
 void OutputSurface::OnScale(void* data, wl_output*, int32_t factor) {
   auto* self = static_cast<OutputSurface*>(data);

@@ -103,8 +103,7 @@ class OutputSurface {
   static void OnXdgDone(void*, zxdg_output_v1*) {}
   static void OnXdgName(void*, zxdg_output_v1*, const char*) {}
   static void OnXdgDescription(void*, zxdg_output_v1*, const char*) {}
-  static void OnConfigure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial, uint32_t width,
-                          uint32_t height);
+  static void OnConfigure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial, uint32_t width, uint32_t height);
   static void OnClosed(void* data, zwlr_layer_surface_v1*);
   static void OnPreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale);
   static void OnFrameDone(void* data, wl_callback* callback, uint32_t);

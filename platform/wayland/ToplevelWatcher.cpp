@@ -12,9 +12,9 @@ struct ToplevelListeners {
   static constexpr zwlr_foreign_toplevel_manager_v1_listener kManager = {&ToplevelWatcher::OnToplevel,
                                                                          &ToplevelWatcher::OnFinished};
   static constexpr zwlr_foreign_toplevel_handle_v1_listener kHandle = {
-      &ToplevelWatcher::OnTitle,  &ToplevelWatcher::OnAppId, &ToplevelWatcher::OnOutputEnter,
+      &ToplevelWatcher::OnTitle,       &ToplevelWatcher::OnAppId, &ToplevelWatcher::OnOutputEnter,
       &ToplevelWatcher::OnOutputLeave, &ToplevelWatcher::OnState, &ToplevelWatcher::OnDone,
-      &ToplevelWatcher::OnClosed, &ToplevelWatcher::OnParent};
+      &ToplevelWatcher::OnClosed,      &ToplevelWatcher::OnParent};
 };
 
 ToplevelWatcher::ToplevelWatcher(zwlr_foreign_toplevel_manager_v1* manager, std::function<void()> changed)
@@ -67,10 +67,17 @@ void ToplevelWatcher::OnState(void* data, zwlr_foreign_toplevel_handle_v1*, wl_a
   const auto* values = static_cast<const uint32_t*>(state->data);
   for (size_t i = 0; i < state->size / sizeof(uint32_t); ++i) {
     switch (values[i]) {
-      case ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_FULLSCREEN: toplevel->fullscreen = true; break;
-      case ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_MAXIMIZED: toplevel->maximized = true; break;
-      case ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_MINIMIZED: toplevel->minimized = true; break;
-      default: break;
+      case ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_FULLSCREEN:
+        toplevel->fullscreen = true;
+        break;
+      case ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_MAXIMIZED:
+        toplevel->maximized = true;
+        break;
+      case ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_MINIMIZED:
+        toplevel->minimized = true;
+        break;
+      default:
+        break;
     }
   }
 }

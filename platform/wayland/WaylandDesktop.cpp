@@ -18,9 +18,15 @@
 
 namespace gd {
 
-void DisconnectDisplay(wl_display* display) { wl_display_disconnect(display); }
-void DestroyRegistry(wl_registry* registry) { wl_registry_destroy(registry); }
-void DestroyCompositor(wl_compositor* compositor) { wl_compositor_destroy(compositor); }
+void DisconnectDisplay(wl_display* display) {
+  wl_display_disconnect(display);
+}
+void DestroyRegistry(wl_registry* registry) {
+  wl_registry_destroy(registry);
+}
+void DestroyCompositor(wl_compositor* compositor) {
+  wl_compositor_destroy(compositor);
+}
 void DestroyLayerShell(zwlr_layer_shell_v1* shell) {
   if (zwlr_layer_shell_v1_get_version(shell) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION) {
     zwlr_layer_shell_v1_destroy(shell);
@@ -28,8 +34,12 @@ void DestroyLayerShell(zwlr_layer_shell_v1* shell) {
     wl_proxy_destroy(reinterpret_cast<wl_proxy*>(shell));
   }
 }
-void DestroyXdgOutputManager(zxdg_output_manager_v1* manager) { zxdg_output_manager_v1_destroy(manager); }
-void DestroyViewporter(wp_viewporter* viewporter) { wp_viewporter_destroy(viewporter); }
+void DestroyXdgOutputManager(zxdg_output_manager_v1* manager) {
+  zxdg_output_manager_v1_destroy(manager);
+}
+void DestroyViewporter(wp_viewporter* viewporter) {
+  wp_viewporter_destroy(viewporter);
+}
 void DestroyFractionalScaleManager(wp_fractional_scale_manager_v1* manager) {
   wp_fractional_scale_manager_v1_destroy(manager);
 }
@@ -135,8 +145,8 @@ void WaylandDesktop::OnGlobal(void* data, wl_registry* registry, uint32_t name, 
   } else if (kind == wp_viewporter_interface.name) {
     self->viewporter_.reset(Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1));
   } else if (kind == wp_fractional_scale_manager_v1_interface.name) {
-    self->fractionalScaleManager_.reset(Bind<wp_fractional_scale_manager_v1>(
-        registry, name, &wp_fractional_scale_manager_v1_interface, version, 1));
+    self->fractionalScaleManager_.reset(
+        Bind<wp_fractional_scale_manager_v1>(registry, name, &wp_fractional_scale_manager_v1_interface, version, 1));
   } else if (kind == wl_output_interface.name) {
     self->AddOutput(name, version);
   } else if (kind == zwlr_foreign_toplevel_manager_v1_interface.name && !self->toplevels_) {
@@ -153,8 +163,8 @@ void WaylandDesktop::AddOutput(uint32_t name, uint32_t version) {
   auto surface = std::make_unique<OutputSurface>(*this, name, output);
   // Outputs announced with the first globals get their surfaces once the layer shell is known.
   if (layerShell_ && compositor_ && shown_) surface->CreateSurface();
-  const auto at = std::find_if(outputs_.begin(), outputs_.end(),
-                               [name](const auto& other) { return other->GlobalName() > name; });
+  const auto at =
+      std::find_if(outputs_.begin(), outputs_.end(), [name](const auto& other) { return other->GlobalName() > name; });
   outputs_.insert(at, std::move(surface));
   changed_ = true;
 }
@@ -169,7 +179,9 @@ void WaylandDesktop::OnGlobalRemove(void* data, wl_registry*, uint32_t name) {
   self->changed_ = true;
 }
 
-int WaylandDesktop::Fd() const { return wl_display_get_fd(display_.get()); }
+int WaylandDesktop::Fd() const {
+  return wl_display_get_fd(display_.get());
+}
 
 bool WaylandDesktop::Dispatch() {
   wl_display* display = display_.get();
@@ -199,11 +211,14 @@ bool WaylandDesktop::Dispatch() {
   return true;
 }
 
-void WaylandDesktop::SurfaceChanged() { changed_ = true; }
+void WaylandDesktop::SurfaceChanged() {
+  changed_ = true;
+}
 
 std::vector<OutputCover> WaylandDesktop::Covers() const {
   std::vector<OutputCover> covers;
-  for (const auto& output : outputs_) covers.push_back(toplevels_ ? toplevels_->CoverOf(output->Output()) : OutputCover{});
+  for (const auto& output : outputs_)
+    covers.push_back(toplevels_ ? toplevels_->CoverOf(output->Output()) : OutputCover{});
   return covers;
 }
 
@@ -311,8 +326,17 @@ void* WaylandDesktop::EglDisplay(std::string* error) {
   EGLint major = 0, minor = 0;
   if (!eglInitialize(display, &major, &minor)) return fail("eglInitialize");
   // An opaque configuration: the compositor never blends the wallpaper with what is below.
-  const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
-                               EGL_GREEN_SIZE,   8,              EGL_BLUE_SIZE,       8,              EGL_NONE};
+  const EGLint attributes[] = {EGL_SURFACE_TYPE,
+                               EGL_WINDOW_BIT,
+                               EGL_RENDERABLE_TYPE,
+                               EGL_OPENGL_BIT,
+                               EGL_RED_SIZE,
+                               8,
+                               EGL_GREEN_SIZE,
+                               8,
+                               EGL_BLUE_SIZE,
+                               8,
+                               EGL_NONE};
   EGLConfig configs[64];
   EGLint count = 0;
   if (!eglChooseConfig(display, attributes, configs, 64, &count) || count == 0) {

@@ -21,13 +21,9 @@ std::unique_ptr<WaylandEglContext> WaylandEglContext::Create(WaylandDesktop& des
     return nullptr;
   };
   if (!eglBindAPI(EGL_OPENGL_API)) return fail("eglBindAPI");
-  const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                               3,
-                               EGL_CONTEXT_MINOR_VERSION,
-                               3,
-                               EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                               EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                               EGL_NONE};
+  const EGLint attributes[] = {
+      EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
   EGLContext made = eglCreateContext(context->display_, desktop.EglConfig(), EGL_NO_CONTEXT, attributes);
   if (made == EGL_NO_CONTEXT) return fail("eglCreateContext");
   context->context_ = made;
@@ -50,7 +46,9 @@ void WaylandEglContext::MakeCurrent() {
   eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
 }
 
-std::pair<int, int> WaylandEglContext::WindowSize() const { return desktop_.WindowSize(); }
+std::pair<int, int> WaylandEglContext::WindowSize() const {
+  return desktop_.WindowSize();
+}
 
 std::vector<GlContext::Surface> WaylandEglContext::ReadySurfaces() {
   std::vector<Surface> ready;

@@ -19,7 +19,9 @@ struct Case {
   const char* said;               // in the note or the error; empty: nothing said
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ChooseBackendTest : public testing::TestWithParam<Case> {};
 
@@ -49,14 +51,25 @@ INSTANTIATE_TEST_SUITE_P(
     Sessions, ChooseBackendTest,
     testing::Values(
         Case{"WaylandWithLayerShell", {}, false, "wayland-1", ":0", true, Backend::Wayland, ""},
-        Case{"WaylandWithoutLayerShellUsesXWayland", {}, false, "wayland-1", ":0", false, Backend::X11,
+        Case{"WaylandWithoutLayerShellUsesXWayland",
+             {},
+             false,
+             "wayland-1",
+             ":0",
+             false,
+             Backend::X11,
              "see only X11 windows"},
         Case{"X11Session", {}, false, nullptr, ":0", true, Backend::X11, ""},
         Case{"EmptyWaylandVariableIsUnset", {}, false, "", ":0", true, Backend::X11, ""},
-        Case{"NeitherDisplayNamesBoth", {}, false, nullptr, nullptr, true, std::nullopt,
+        Case{"NeitherDisplayNamesBoth",
+             {},
+             false,
+             nullptr,
+             nullptr,
+             true,
+             std::nullopt,
              "neither WAYLAND_DISPLAY nor DISPLAY"},
-        Case{"NoLayerShellAndNoXDisplay", {}, false, "wayland-1", nullptr, false, std::nullopt,
-             "DISPLAY is (unset)"},
+        Case{"NoLayerShellAndNoXDisplay", {}, false, "wayland-1", nullptr, false, std::nullopt, "DISPLAY is (unset)"},
         Case{"ForcedX11OnWayland", Backend::X11, false, "wayland-1", ":0", true, Backend::X11, ""},
         Case{"ForcedWaylandWithoutX", Backend::Wayland, false, "wayland-1", nullptr, false, Backend::Wayland, ""},
         Case{"PreviewGoesToX11", {}, true, "wayland-1", ":0", true, Backend::X11, ""},

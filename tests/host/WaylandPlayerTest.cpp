@@ -276,11 +276,9 @@ class ToplevelClient {
 TEST_F(WaylandPlayerTest, AnotherClientsFullscreenWindowPausesAndItsClosingResumes) {
   const auto document = StillDocument();
   PlayerProcess& player = Start({"--document", document.string(), "--stats"});
-  ASSERT_TRUE(WaitForPicture(player, "HEADLESS-1", Rendered(document, kOutputWidth, kOutputHeight)))
-      << player.Output();
+  ASSERT_TRUE(WaitForPicture(player, "HEADLESS-1", Rendered(document, kOutputWidth, kOutputHeight))) << player.Output();
   auto said = [&](const char* line) {
-    return WaitUntil([&] { return player.Output().find(line) != std::string::npos || !player.Running(); },
-                     kWaitTime) &&
+    return WaitUntil([&] { return player.Output().find(line) != std::string::npos || !player.Running(); }, kWaitTime) &&
            player.Running();
   };
   ToplevelClient window(sway_->Display(), "fullscreen");
@@ -385,9 +383,9 @@ TEST_F(WithoutLayerShellTest, WithAnXDisplayThePlayerGoesToX11) {
   environment_.display = x.Display();
   // The X11 path says once that its pause rules see only X11 windows, then plays.
   PlayerProcess player(environment_, {}, root_ / "player.log");
-  EXPECT_TRUE(WaitUntil(
-      [&] { return player.Output().find("see only X11 windows") != std::string::npos || !player.Running(); },
-      kStartTime));
+  EXPECT_TRUE(
+      WaitUntil([&] { return player.Output().find("see only X11 windows") != std::string::npos || !player.Running(); },
+                kStartTime));
   EXPECT_TRUE(player.Running()) << player.Output();
   // Reached through the same command socket as on Wayland, once it listens.
   EXPECT_TRUE(WaitUntil(

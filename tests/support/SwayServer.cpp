@@ -103,8 +103,7 @@ SwayServer::SwayServer(int width, int height) {
     problem_ = "cannot give the compositor its runtime folder";
     return;
   }
-  const std::string runtime = runtime_.string(), log = (runtime_ / "sway.log").string(),
-                    configPath = config.string();
+  const std::string runtime = runtime_.string(), log = (runtime_ / "sway.log").string(), configPath = config.string();
   const bool dropRoot = getuid() == 0;
   pid_ = fork();
   if (pid_ == 0) {

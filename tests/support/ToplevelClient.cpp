@@ -36,7 +36,9 @@ void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
 void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistry = {&OnGlobal, &OnGlobalRemove};
 
-void OnPing(void*, xdg_wm_base* shell, uint32_t serial) { xdg_wm_base_pong(shell, serial); }
+void OnPing(void*, xdg_wm_base* shell, uint32_t serial) {
+  xdg_wm_base_pong(shell, serial);
+}
 const xdg_wm_base_listener kShell = {&OnPing};
 
 void OnToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
