@@ -73,6 +73,12 @@ int WaylandPlayerApp::Run() {
   desktop_->OnFrameDone([this](bool missed) {
     // An output that missed frames while it waited gets the scene as it is now, however still.
     if (missed) player_.Invalidate();
+    // A tick that found the compositor busy comes again now, as it is due.
+    if (std::exchange(waitingForCompositor_, false) && frameTimer_ && !closing_ && !Held()) {
+      unseen_ = false;
+      frameTimer_->start(0);
+      return;
+    }
     if (!std::exchange(unseen_, false) && !missed) return;
     WakeWithinPace();
   });
@@ -174,6 +180,7 @@ void WaylandPlayerApp::Tick() {
   // Frames go only where the compositor took the last one; when none has
   // for a while, nobody sees the outputs and nothing is drawn until it does.
   if (desktop_->ReadyOutputs().empty()) {
+    waitingForCompositor_ = true;
     if (desktop_->LongestWait() >= kUnseenAfter) {
       unseen_ = true;
       frameTimer_->stop();

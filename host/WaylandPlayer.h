@@ -97,6 +97,9 @@ class WaylandPlayerApp final : public PlayerControls {
   // No output took a frame for a while: nobody sees them, nothing is drawn
   // until the compositor takes the last frame.
   bool unseen_ = false;
+  // A tick came while every output still waited for the compositor to take
+  // the last frame: the frame is drawn as soon as one does.
+  bool waitingForCompositor_ = false;
 };
 
 int RunWaylandPlayer(const PlayerOptions& options, WaylandLayer layer, const PlayerUiFactory& makeUi,
