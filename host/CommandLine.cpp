@@ -62,13 +62,10 @@ int RunSet(const std::string& file, std::ostream& out, std::ostream& err) {
   out << "The wallpaper is now \"" << chosen->name << "\" (" << chosen->copy.string() << ").\n";
   switch (DeliverToRunningPlayer(RemoteCommand::ReloadScene)) {
     case Delivery::Sent:
-      out << "The player on display " << DisplayName() << " plays it now.\n";
-      break;
-    case Delivery::NoDisplay:
-      out << "There is no X display (DISPLAY is " << DisplayName() << "); the player plays it when it starts.\n";
+      out << "The running player plays it now.\n";
       break;
     case Delivery::NoPlayer:
-      out << "No player is running on display " << DisplayName() << "; it plays the scene when it starts.\n";
+      out << "No player is running in this session; it plays the scene when it starts.\n";
       break;
   }
   return 0;

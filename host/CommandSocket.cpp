@@ -24,7 +24,8 @@ struct CommandWord {
 constexpr CommandWord kWords[] = {{RemoteCommand::Pause, "pause"},
                                   {RemoteCommand::Resume, "resume"},
                                   {RemoteCommand::Quit, "quit"},
-                                  {RemoteCommand::ShowSettings, "settings"}};
+                                  {RemoteCommand::ShowSettings, "settings"},
+                                  {RemoteCommand::ReloadScene, "reload-scene"}};
 
 // How long one side waits for the other's line.
 constexpr int kLineWaitMs = 1000;

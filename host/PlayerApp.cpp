@@ -453,6 +453,9 @@ void PlayerApp::OnCommand(RemoteCommand command) {
     case RemoteCommand::ShowSettings:
       if (ui_) ui_->CreateSettingsDialog(true);
       break;
+    case RemoteCommand::ReloadScene:
+      ReloadScene();
+      break;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "host/CommandSocket.h"
 #include "host/DocumentSource.h"
 #include "host/PauseWatch.h"
+#include "host/SceneChoice.h"
 #include "host/SceneClasses.h"
 #include "platform/files/UserDirectories.h"
 #include "platform/wayland/WaylandEglContext.h"
@@ -132,7 +133,7 @@ bool WaylandPlayerApp::StartPlayer() {
     return false;
   }
   ApplyRenderingScale(settings_.Get(kRenderingScale));
-  player_.SetDocument(LoadPlayerDocument(options_.document));
+  player_.SetDocument(LoadScene());
   player_.BuildScene();
   ApplyPicturePosition(static_cast<PicturePosition>(std::clamp(settings_.Get(kPicPos), 0, 2)));
   SetIconFilter(settings_.Get(kIconSmoothing) != 0 ? 2 : 1);
@@ -143,6 +144,41 @@ bool WaylandPlayerApp::StartPlayer() {
     if (ui_ && !ui_->AddTrayIcon()) return false;
   }
   return true;
+}
+
+SceneDocument WaylandPlayerApp::LoadScene() {
+  if (options_.document) {
+    SceneDocument document = LoadPlayerDocument(options_.document);
+    sceneName_ = gd::SceneName(document, *options_.document);
+    return document;
+  }
+  PlayedScene scene = LoadChosenScene(settings_.Get(kScene));
+  if (!scene.problem.empty()) {
+    err_ << "glimmerdeck: " << scene.problem << "; playing the carried scene.\n" << std::flush;
+  }
+  sceneName_ = std::move(scene.name);
+  return std::move(scene.document);
+}
+
+void WaylandPlayerApp::ReloadScene() {
+  if (closing_ || options_.document) return;
+  settings_.Forget(kScene);
+  try {
+    nextScene_ = LoadScene();
+  } catch (const DocumentFormatError& e) {
+    err_ << "glimmerdeck: " << e.what() << "; the scene shown stays.\n" << std::flush;
+    return;
+  }
+  player_.FadeOutScene();
+  if (ui_) ui_->SceneChanged();
+  WakeWithinPace();
+}
+
+void WaylandPlayerApp::SwitchScene() {
+  soundNotifier_.reset();
+  player_.ReplaceDocument(std::move(*nextScene_));
+  nextScene_.reset();
+  StartSound();
 }
 
 void WaylandPlayerApp::StartSound() {
@@ -187,6 +223,7 @@ void WaylandPlayerApp::Tick() {
     }
     return;
   }
+  if (nextScene_ && player_.SceneFadedOut()) SwitchScene();
   DrawFrame();
   ServeWayland();
   ArmFrameTimer(pace);
@@ -233,6 +270,9 @@ void WaylandPlayerApp::OnCommand(RemoteCommand command) {
       break;
     case RemoteCommand::ShowSettings:
       if (ui_) ui_->CreateSettingsDialog(true);
+      break;
+    case RemoteCommand::ReloadScene:
+      ReloadScene();
       break;
   }
 }

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "host/FrameStats.h"
 #include "host/PauseRules.h"
@@ -50,12 +52,20 @@ class WaylandPlayerApp final : public PlayerControls {
   void ApplyPauseRules() override;
   void ApplyRenderingScale(int32_t setting) override;
   void ApplyMonitorLayout() override;
+  std::string SceneName() const override { return sceneName_; }
+  void SceneChosen() override { ReloadScene(); }
   void Close() override;
 
  private:
   // The start-up steps once the outputs are known; false when the player
   // cannot run. Document errors are thrown.
   bool StartPlayer();
+  // The scene to play: the one named on the command line, else the one the
+  // "Scene" setting names, else the carried one.
+  SceneDocument LoadScene();
+  // The "Scene" setting changed: the scene shown fades out, the new one comes.
+  void ReloadScene();
+  void SwitchScene();
   void StartSound();
   void ServeWayland();
   // The pause rules learn how other clients' windows cover the outputs.
@@ -94,6 +104,8 @@ class WaylandPlayerApp final : public PlayerControls {
   PauseReason ruleReason_ = PauseReason::None;
   RenderingScaleChoice scale_;
   bool closing_ = false;
+  std::string sceneName_;
+  std::optional<SceneDocument> nextScene_;  // waiting for the scene shown to fade out
   // No output took a frame for a while: nobody sees them, nothing is drawn
   // until the compositor takes the last frame.
   bool unseen_ = false;
