@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "platform/renderer/ImageCodec.h"
 #include "tests/host/PlayerFixture.h"
@@ -285,6 +286,47 @@ TEST_F(WaylandPlayerTest, AnotherClientsFullscreenWindowPausesAndItsClosingResum
   EXPECT_TRUE(said("glimmerdeck: paused: windows cover the screen")) << player.Output();
   window.Close();
   EXPECT_TRUE(said("glimmerdeck: playing again")) << player.Output();
+}
+
+// Under another client's fullscreen window the compositor takes no frames
+// from the wallpaper: after a while the player stops drawing and waking up
+// (here with the pause rule for fullscreen windows off), and plays on once
+// the window is gone.
+TEST_F(WaylandPlayerTest, AnOutputNobodySeesIsNotDrawnOn) {
+  WriteSettings(R"({"Show dialog": 0, "Pause fullscreen": 0})");
+  PlayerProcess& player = Start({"--stats"});  // the carried scene, which moves
+  // The periodic statistics lines after the first `skip`, until one answers `wanted`.
+  auto waitForLine = [&](size_t skip, const std::function<bool(const std::string&)>& wanted) -> size_t {
+    size_t found = 0;
+    WaitUntil(
+        [&] {
+          std::istringstream lines(player.Output());
+          size_t count = 0;
+          for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("glimmerdeck stats (last", 0) != 0) continue;
+            if (++count > skip && wanted(line)) {
+              found = count;
+              return true;
+            }
+          }
+          return !player.Running();
+        },
+        kStartTime);
+    return found;
+  };
+  const size_t first = waitForLine(0, [](const std::string&) { return true; });
+  ASSERT_GT(first, 0u) << player.Output();
+  ToplevelClient window(sway_->Display(), "fullscreen");
+  // A whole stretch of the statistics without a frame or a wakeup.
+  const size_t still = waitForLine(first, [](const std::string& line) {
+    return line.find("): 0 frames,") != std::string::npos && line.find(" 0.0 wakeups/s") != std::string::npos;
+  });
+  ASSERT_GT(still, 0u) << player.Output();
+  window.Close();
+  // Frames again once the compositor takes them.
+  const size_t drawing =
+      waitForLine(still, [](const std::string& line) { return line.find("): 0 frames,") == std::string::npos; });
+  EXPECT_GT(drawing, 0u) << player.Output();
 }
 
 TEST_F(WaylandPlayerTest, PauseResumeAndQuitReachTheWaylandPlayer) {
