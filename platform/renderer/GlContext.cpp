@@ -1,7 +1,11 @@
 #include "platform/renderer/GlContext.h"
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
+
+#include <string_view>
 
 #include "platform/renderer/EglContext.h"
 #include "platform/renderer/GlxContext.h"
@@ -26,6 +30,18 @@ std::unique_ptr<GlContext> GlContext::CreateForWindow(void* x11Display, unsigned
 unsigned long GlContext::WindowVisual(void* x11Display) {
   auto* display = static_cast<_XDisplay*>(x11Display);
   return display ? GlxContext::LeanVisual(display, DefaultScreen(display)) : 0;
+}
+
+void GlContext::KeepDriverLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* module, size_t, void*) {
+        const std::string_view name = module->dlpi_name ? module->dlpi_name : "";
+        if (name.ends_with("_dri.so") || name.find("libGLX_mesa") != std::string_view::npos) {
+          dlopen(module->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
 }
 
 bool GlContext::CheckFeatures(std::string* error) {

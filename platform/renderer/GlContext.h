@@ -59,6 +59,12 @@ class GlContext {
   // Whether the context made current has what the device relies on; fills
   // `error` when it has not.
   static bool CheckFeatures(std::string* error);
+  // Keeps the DRI driver and Mesa's GLX library loaded until the process
+  // ends. Mesa unloads them when the connection they serve closes, while
+  // memory they handed out is still referenced from their own data; the leak
+  // checker then reports it as lost. Loading them again for a later
+  // connection is slow as well.
+  static void KeepDriverLoaded();
 };
 
 }  // namespace gd

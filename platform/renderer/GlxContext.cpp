@@ -2,12 +2,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <dlfcn.h>
 #include <epoxy/glx.h>
-#include <link.h>
 
 #include <climits>
-#include <string_view>
 
 #include "platform/x11/XErrorTrap.h"
 
@@ -71,23 +68,6 @@ GLXFBConfig ConfigForVisual(Display* display, int screen, VisualID visual) {
     if (cost < bestCost) best = configs.list[i], bestCost = cost;
   }
   return best;
-}
-
-// Keeps the DRI driver and Mesa's GLX library loaded until the process ends.
-// Mesa unloads them when the X connection they serve closes, while memory
-// they handed out is still referenced from their own data; the leak checker
-// then reports it as lost. Loading them again for a later connection is
-// slow as well.
-void KeepDriverLoaded() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* module, size_t, void*) {
-        const std::string_view name = module->dlpi_name ? module->dlpi_name : "";
-        if (name.ends_with("_dri.so") || name.find("libGLX_mesa") != std::string_view::npos) {
-          dlopen(module->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        }
-        return 0;
-      },
-      nullptr);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ std::unique_ptr<WaylandEglContext> WaylandEglContext::Create(WaylandDesktop& des
     return fail("eglMakeCurrent without a surface");
   }
   if (!CheckFeatures(error)) return nullptr;
+  KeepDriverLoaded();
   return context;
 }
 
