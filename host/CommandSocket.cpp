@@ -7,11 +7,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace gd {
 namespace {
@@ -27,9 +29,11 @@ constexpr CommandWord kWords[] = {{RemoteCommand::Pause, "pause"},
                                   {RemoteCommand::ShowSettings, "settings"},
                                   {RemoteCommand::ReloadScene, "reload-scene"}};
 
-// How long one side waits for the other's line.
+// How long one side waits for the other's line: the player reads the
+// command as soon as it accepts it; a player still starting (its scene
+// loading) takes the command once it runs.
 constexpr int kLineWaitMs = 1000;
-constexpr auto kAnswerWait = std::chrono::seconds(5);
+constexpr auto kAnswerWait = std::chrono::seconds(30);
 
 bool Address(const std::filesystem::path& path, sockaddr_un* address) {
   *address = sockaddr_un{};
@@ -91,6 +95,13 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// The listeners there now, for the clean-up at exit; made and dropped on the
+// thread that plays, which is also the one that calls exit().
+std::vector<CommandListener*>& LiveListeners() {
+  static std::vector<CommandListener*> live;
+  return live;
+}
+
 }  // namespace
 
 std::filesystem::path CommandSocketPath() {
@@ -135,13 +146,30 @@ std::unique_ptr<CommandListener> CommandListener::Listen(const std::filesystem::
   }
   struct stat info {};
   stat(path.c_str(), &info);
-  return std::unique_ptr<CommandListener>(new CommandListener(fd, path, info.st_ino));
+  auto listener = std::unique_ptr<CommandListener>(new CommandListener(fd, path, info.st_ino));
+  // The list is made before the clean-up is registered, so it is still there when the clean-up runs.
+  LiveListeners().push_back(listener.get());
+  static const bool registered = std::atexit(&CommandListener::RemoveAllLeft) == 0;
+  (void)registered;
+  return listener;
 }
 
 CommandListener::~CommandListener() {
+  auto& live = LiveListeners();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  Remove();
+}
+
+void CommandListener::Remove() {
+  if (fd_ < 0) return;
   close(fd_);
+  fd_ = -1;
   struct stat info {};
   if (stat(path_.c_str(), &info) == 0 && info.st_ino == inode_) unlink(path_.c_str());
+}
+
+void CommandListener::RemoveAllLeft() {
+  for (CommandListener* listener : LiveListeners()) listener->Remove();
 }
 
 std::optional<RemoteCommand> CommandListener::Accept() {

@@ -24,7 +24,10 @@ class CommandListener {
   // Listens at `path`, taking the place of a socket no player answers on
   // any more; null, with the reason in `error`, when it cannot.
   static std::unique_ptr<CommandListener> Listen(const std::filesystem::path& path, std::string* error);
-  // Stops listening; the socket file goes unless another player has taken its place.
+  // Stops listening; the socket file goes unless another player has taken
+  // its place. It goes as well when the process ends through exit() while
+  // the listener is there (Xlib ends the process so when the X connection
+  // breaks, unwinding nothing).
   ~CommandListener();
   CommandListener(const CommandListener&) = delete;
   CommandListener& operator=(const CommandListener&) = delete;
@@ -37,6 +40,9 @@ class CommandListener {
  private:
   CommandListener(int fd, std::filesystem::path path, unsigned long inode)
       : fd_(fd), path_(std::move(path)), inode_(inode) {}
+  // Closes the socket and removes its file when it is still ours (once).
+  void Remove();
+  static void RemoveAllLeft();
 
   int fd_;
   std::filesystem::path path_;

@@ -83,6 +83,11 @@ int PlayerApp::Run() {
 
   // A preview in an ordinary window leaves the desktop player alone.
   if (!options_.ordinaryWindow) CloseRunningPlayers();
+  // Listening before the window appears: a command sent as soon as it shows
+  // waits for the player to take it once it runs.
+  if (!options_.ordinaryWindow) {
+    commands_ = std::make_unique<CommandServer>([this](RemoteCommand command) { OnCommand(command); }, err_);
+  }
   desktop_.emplace(display_.get());
   if (!options_.ordinaryWindow) desktop_->Watch();
   // The monitors matter only on the desktop: a preview window shows one scene.
@@ -105,9 +110,6 @@ int PlayerApp::Run() {
     return 1;
   }
 
-  if (!options_.ordinaryWindow) {
-    commands_ = std::make_unique<CommandServer>([this](RemoteCommand command) { OnCommand(command); }, err_);
-  }
   xNotifier_ = std::make_unique<QSocketNotifier>(ConnectionFd(display_.get()), QSocketNotifier::Read);
   QObject::connect(xNotifier_.get(), &QSocketNotifier::activated, [this] { ServeX(); });
   if (signals_.Fd() >= 0) {

@@ -55,6 +55,9 @@ int WaylandPlayerApp::Run() {
   }
   app_ = std::make_unique<QApplication>(argc_, argv_);
   app_->setQuitOnLastWindowClosed(false);  // hiding the settings dialog never ends the player
+  // Listening before the first frame: a command sent as soon as the scene
+  // shows waits for the player to take it once it runs.
+  commands_ = std::make_unique<CommandServer>([this](RemoteCommand command) { OnCommand(command); }, err_);
 
   try {
     if (!StartPlayer()) return 1;
@@ -83,7 +86,6 @@ int WaylandPlayerApp::Run() {
     if (!std::exchange(unseen_, false) && !missed) return;
     WakeWithinPace();
   });
-  commands_ = std::make_unique<CommandServer>([this](RemoteCommand command) { OnCommand(command); }, err_);
   waylandNotifier_ = std::make_unique<QSocketNotifier>(desktop_->Fd(), QSocketNotifier::Read);
   QObject::connect(waylandNotifier_.get(), &QSocketNotifier::activated, [this] { ServeWayland(); });
   // Events that EGL read from the connection while swapping wait in the
