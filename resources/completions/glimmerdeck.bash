@@ -31,6 +31,14 @@ _glimmerdeck() {
             COMPREPLY=($(compgen -W '0 1 2' -- "$cur"))
             return
             ;;
+        --backend)
+            COMPREPLY=($(compgen -W 'x11 wayland' -- "$cur"))
+            return
+            ;;
+        --layer)
+            COMPREPLY=($(compgen -W 'background bottom' -- "$cur"))
+            return
+            ;;
         --size | --seconds | --start | --fps)
             return
             ;;
@@ -77,7 +85,7 @@ _glimmerdeck() {
             ;;
         *)
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--window --document --stats --pause --resume --quit --settings
+                COMPREPLY=($(compgen -W '--window --document --stats --backend --layer --pause --resume --quit --settings
                     --version -V --help -h' -- "$cur"))
             else
                 COMPREPLY=($(compgen -W 'render compose pack inspect set add list remove' -- "$cur"))

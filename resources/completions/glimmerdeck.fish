@@ -8,6 +8,8 @@ complete -c glimmerdeck -n "not __fish_seen_subcommand_from $commands" -s V -l v
 complete -c glimmerdeck -n "not __fish_seen_subcommand_from $commands" -l window -d 'Play in an ordinary window instead of on the desktop'
 complete -c glimmerdeck -n "not __fish_seen_subcommand_from $commands" -l document -r -F -d 'Scene document to play'
 complete -c glimmerdeck -n "not __fish_seen_subcommand_from $commands" -l stats -d 'Print frames per second, CPU per frame and peak memory'
+complete -c glimmerdeck -n "not __fish_seen_subcommand_from $commands" -l backend -x -a "x11 wayland" -d 'Display system to play on'
+complete -c glimmerdeck -n "not __fish_seen_subcommand_from $commands" -l layer -x -a "background bottom" -d 'Wayland layer of the scene'
 complete -c glimmerdeck -n "not __fish_seen_subcommand_from $commands" -l pause -d 'Pause the running player and hide it'
 complete -c glimmerdeck -n "not __fish_seen_subcommand_from $commands" -l resume -d 'Resume the running player'
 complete -c glimmerdeck -n "not __fish_seen_subcommand_from $commands" -l quit -d 'End the running player'
