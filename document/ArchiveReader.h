@@ -3,12 +3,14 @@
 // reads past the end of its source: a short read, or a count or length larger
 // than the bytes left, throws DocumentFormatError before anything is allocated.
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "document/Archive.h"
 #include "document/DocumentError.h"
 #include "document/ResourceBuffer.h"
+#include "document/Tracer.h"
 
 namespace gd {
 
@@ -45,7 +47,12 @@ class DS_IOF_R : public DS_IOF_Virtual {
     if (length * 2 > BytesLeft()) throw DocumentFormatError("text is longer than the document");
     ds_string units(static_cast<size_t>(length), u'\0');
     for (auto& unit : units) unit = static_cast<char16_t>(Get<uint16_t>());
-    text.assign(units.c_str());  // cut at the first zero code unit
+    // A zero code unit ends the text, as the format defines: a writer may
+    // count a terminator in the length, and class and library names are
+    // looked up by the text before it. `inspect` is told what was stored.
+    const size_t end = units.find(u'\0');
+    if (end != ds_string::npos && tracer_) tracer_->TextCut(units);
+    text.assign(units, 0, std::min(end, units.size()));
   }
 
   void ReadInt64(int64_t& v) override { v = static_cast<int64_t>(Get<uint64_t>()); }

@@ -23,7 +23,9 @@ std::string FormatValue(const POINT& v) {
   return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")";
 }
 
-std::string FormatValue(const ds_string& v) { return "\"" + ToUtf8(v) + "\""; }
+std::string FormatValue(const ds_string& v) {
+  return QuotedText(v);
+}
 
 std::string FormatFile(const EmbeddedFile& file) {
   std::string text = FormatValue(file.name) + ", " + std::to_string(file.size()) + " bytes";
@@ -72,7 +74,7 @@ void FieldReader::Guid(std::string_view name, GUID& guid) {
   ds_string text;
   ar_.ReadString(text);
   const auto parsed = ParseGuid(text);
-  if (!parsed) throw DocumentFormatError("malformed GUID \"" + ToUtf8(text) + "\"");
+  if (!parsed) throw DocumentFormatError("malformed GUID " + QuotedText(text));
   guid = *parsed;
   Trace(name, ToUtf8(text));
 }
@@ -81,12 +83,12 @@ void FieldReader::GuidTexture(std::string_view name, GuidKey& key) {
   ds_string text;
   ar_.ReadString(text);
   const auto parsed = ParseGuid(text);
-  if (!parsed) throw DocumentFormatError("malformed GUID \"" + ToUtf8(text) + "\"");
+  if (!parsed) throw DocumentFormatError("malformed GUID " + QuotedText(text));
   GuidKey read{*parsed, {}, true};
   ar_.ReadString(read.name);
   ar_.ReadBool(read.flag);
   key = std::move(read);
-  Trace(name, ToUtf8(text) + ", name \"" + ToUtf8(key.name) + "\", flag " + FormatValue(key.flag));
+  Trace(name, ToUtf8(text) + ", name " + FormatValue(key.name) + ", flag " + FormatValue(key.flag));
 }
 
 void FieldWriter::Rect(std::string_view, const MediaRectangle& rect) {

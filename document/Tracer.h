@@ -20,9 +20,14 @@ class DS_IOF_Tracer {
   virtual void BeginList(std::string_view name, uint32_t count) = 0;
   virtual void EndList() = 0;
   virtual void Field(std::string_view name, std::string_view value) = 0;
+  // The text just read was cut at its first zero code unit; `stored` holds
+  // every unit the document counted. Comes before the field or header that
+  // the text belongs to is reported.
+  virtual void TextCut(std::u16string_view stored) = 0;
 };
 
-// Prints the tree as indented text, two spaces a level.
+// Prints the tree as indented text, two spaces a level. A cut text is noted
+// on the line of the field or header it belongs to, with what was stored.
 class TextTracer : public DS_IOF_Tracer {
  public:
   explicit TextTracer(std::ostream& out) : out_(out) {}
@@ -31,11 +36,14 @@ class TextTracer : public DS_IOF_Tracer {
   void BeginList(std::string_view name, uint32_t count) override;
   void EndList() override;
   void Field(std::string_view name, std::string_view value) override;
+  void TextCut(std::u16string_view stored) override;
 
  private:
   void Indent();
+  void EndLine();
   std::ostream& out_;
   int depth_ = 0;
+  std::string cuts_;  // the notes of cut texts for the next line
 };
 
 }  // namespace gd

@@ -1,6 +1,7 @@
 #include "document/Utf.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace gd {
 namespace {
@@ -86,6 +87,34 @@ ds_string FromUtf8(std::string_view text) {
     i += extra + 1;
   }
   return out;
+}
+
+std::string QuotedText(std::u16string_view text) {
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    const bool pair = c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
+    if (pair) {
+      out += ToUtf8(text.substr(i, 2));
+      ++i;
+    } else if (c == u'"' || c == u'\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == u'\n') {
+      out += "\\n";
+    } else if (c == u'\r') {
+      out += "\\r";
+    } else if (c == u'\t') {
+      out += "\\t";
+    } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c < 0xE000)) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+      out += escape;
+    } else {
+      AppendUtf8(out, c);
+    }
+  }
+  return out + "\"";
 }
 
 }  // namespace gd

@@ -13,4 +13,10 @@ namespace gd {
 std::string ToUtf8(std::u16string_view text);
 ds_string FromUtf8(std::string_view text);
 
+// Text as `inspect` and messages show it: in double quotes, as UTF-8, with
+// every code unit visible. Quotes and backslashes are escaped, control
+// characters and unpaired surrogates written as \uXXXX (\n, \r and \t by
+// their short names).
+std::string QuotedText(std::u16string_view text);
+
 }  // namespace gd

@@ -14,7 +14,7 @@ SceneDocument LoadDocument(ResourceBuffer& buffer, DS_IOF_Tracer* tracer) {
 
   ds_string header;
   reader.ReadString(header);  // not compared with anything
-  if (tracer) tracer->Field("header", ToUtf8(header));
+  if (tracer) tracer->Field("header", QuotedText(header));
 
   SceneDocument document;
   document.root = std::make_unique<DS_SlideShow_Light>();

@@ -18,5 +18,21 @@ TEST(Utf, DamagedTextBecomesReplacementCharacters) {
   EXPECT_EQ(FromUtf8("\xE6\x41\x41"), u"\uFFFDAA");                        // bad continuation
 }
 
+TEST(Utf, QuotedTextShowsEveryCodeUnit) {
+  const struct {
+    std::u16string text;
+    std::string shown;
+  } cases[] = {
+      {u"", R"("")"},
+      {u"Night \u00e9 \U0001F98B", "\"Night \xC3\xA9 \xF0\x9F\xA6\x8B\""},
+      {u"say \"hi\" \\ bye", R"("say \"hi\" \\ bye")"},
+      {u"\t\n\r", R"("\t\n\r")"},
+      {std::u16string(u"A\0B", 3), R"("A\u0000B")"},
+      {u"\u0001\u001f\u007f\u0085\u00a0", "\"\\u0001\\u001F\\u007F\\u0085\xC2\xA0\""},
+      {std::u16string{char16_t(0xD800), u'x', char16_t(0xDC00)}, R"("\uD800x\uDC00")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QuotedText(c.text), c.shown);
+}
+
 }  // namespace
 }  // namespace gd

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "document/ArchiveWriter.h"
 #include "document/DocumentError.h"
+#include "document/Tracer.h"
 #include "runtime/SceneDocument.h"
 #include "tools/SampleDocument.h"
 
@@ -26,6 +28,7 @@ class SceneDocumentTest : public testing::Test {
 struct HandDocument {
   ds_string header = u"KVR v 4.0.0";
   ds_string slideClass = u"DS_SlideContainer";
+  ds_string slideName = u"Slide 0";
   ds_string layerClass = u"DS_2D_Light";
   uint32_t layerVersion = 3;
   std::vector<ds_string> objectClasses;
@@ -40,7 +43,7 @@ struct HandDocument {
     w.WriteSize(1);
     for (uint32_t v : {2u, 3u, 20u}) w.WriteUInt(v);  // fade-in, fade-out, show
     w.WriteInt(-5);                                    // spare
-    w.WriteString(u"Slide 0");
+    w.WriteString(slideName);
     w.WriteString(layerClass);
     w.WriteSize(layerVersion);
     if (layerVersion >= 2) {
@@ -94,6 +97,30 @@ TEST_F(SceneDocumentTest, HandWrittenDocumentReadsEveryField) {
   EXPECT_FLOAT_EQ(layer.Camera().Speed().Converted(), 2.0f);
   // Writing it again gives the same bytes.
   EXPECT_EQ(WriteDocument(doc), hand.Write());
+}
+
+TEST_F(SceneDocumentTest, ATextEndsAtItsFirstZeroUnitAndInspectShowsWhatWasStored) {
+  // Lengths that count a terminator, and text stored after one.
+  HandDocument hand;
+  hand.slideClass = ds_string(u"DS_SlideContainer\0", 18);
+  hand.layerClass = ds_string(u"DS_2D_Light\0\0\0", 14);
+  hand.slideName = ds_string(u"A\0B\n", 4);
+  std::ostringstream tree;
+  TextTracer tracer(tree);
+  const SceneDocument doc = LoadDocument(hand.Write(), &tracer);
+  EXPECT_EQ(doc.root->Slides().at(0)->Name().Value(), u"A");
+  ASSERT_NE(doc.root->Slides().at(0)->Layer(), nullptr);
+  for (const char* line :
+       {"DS_SlideContainer (version 1) (stored as \"DS_SlideContainer\\u0000\", cut at the first U+0000)\n",
+        "name = \"A\" (stored as \"A\\u0000B\\n\", cut at the first U+0000)\n",
+        "DS_2D_Light (version 3) (stored as \"DS_2D_Light\\u0000\\u0000\\u0000\", cut at the first U+0000)\n",
+        "layer:\n",  // a line of its own: the note went to the class line that follows
+        "header = \"KVR v 4.0.0\"\n"}) {
+    EXPECT_NE(tree.str().find(line), std::string::npos) << line << " in\n" << tree.str();
+  }
+  // What was read writes and reads back unchanged.
+  const Bytes written = WriteDocument(doc);
+  EXPECT_EQ(WriteDocument(LoadDocument(written)), written);
 }
 
 TEST_F(SceneDocumentTest, OlderLayerVersionsKeepTheirDefaults) {

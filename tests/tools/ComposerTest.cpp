@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "document/Tracer.h"
 #include "runtime/SceneDocument.h"
 #include "tools/composer/ComposeCommand.h"
 #include "tools/composer/Composer.h"
@@ -321,6 +322,54 @@ TEST_F(Composer, FailuresNameTheCulprit) {
   }
 }
 
+TEST_F(Composer, NamesWithControlCharactersReadBackAsWrittenAndShowEscaped) {
+  const struct {
+    const char* json;   // the name as the scene writes it
+    ds_string name;     // as the slide holds it
+    const char* shown;  // as `inspect` prints it
+  } cases[] = {
+      {R"(tab\there)", u"tab\there", R"("tab\there")"},
+      {R"(line\nbreak\r)", u"line\nbreak\r", R"("line\nbreak\r")"},
+      {R"(\u0001\u001f\u007f)", u"\u0001\u001f\u007f", R"("\u0001\u001F\u007F")"},
+      {R"(\u0085 \"été\" \\ 😀)", u"\u0085 \"été\" \\ 😀", R"("\u0085 \"été\" \\ 😀")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const Bytes written = WriteDocument(ComposeText(std::string(R"({"slides": [{"name": ")") + c.json + R"("}]})"));
+    std::ostringstream tree;
+    TextTracer tracer(tree);
+    const SceneDocument read = LoadDocument(written, &tracer);
+    EXPECT_EQ(read.root->Slides().at(0)->Name().Value(), c.name);
+    EXPECT_EQ(WriteDocument(read), written);
+    EXPECT_NE(tree.str().find(std::string("name = ") + c.shown + "\n"), std::string::npos) << tree.str();
+  }
+}
+
+TEST_F(Composer, TextsWithAZeroCharacterAreRefused) {
+  // A document's text ends at its first zero code unit, so "A\u0000B" would
+  // be written as three characters and read back as "A".
+  const FailureCase cases[] = {
+      {R"({"slides": [{"name": "A\u0000B"}]})",
+       "slides[0].name: a text cannot hold U+0000 (a document's text ends there)"},
+      {R"({"slides": [{"name": "\u0000"}]})", "slides[0].name: a text cannot hold U+0000"},
+      {R"({"slides": [{}], "tracks": [{"name": "Rain", "file": "sounds/rain.ogg\u0000.txt"}]})",
+       "tracks[0].file: a text cannot hold U+0000"},
+      {R"({"slides": [{"layer": {"picture": {"file": "pictures/night.png\u0000"}}}]})",
+       "slides[0].layer.picture.file: a text cannot hold U+0000"},
+      {R"({"slides": [{"layer": {"picture": {"library": "brindle.dll\u0000", "id": 3}}}]})",
+       "slides[0].layer.picture.library: a text cannot hold U+0000"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ComposeText(c.scene);
+      ADD_FAILURE() << "composed: " << c.scene;
+    } catch (const ComposeError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u)
+          << "scene: " << c.scene << "\n  error: " << e.what() << "\n  expected: " << c.message;
+    }
+  }
+}
+
 TEST_F(Composer, OnlyRegularFilesAreEmbedded) {
   // A device would be read until memory runs out and a pipe would block:
   // both are refused before anything is read.
@@ -380,10 +429,10 @@ TEST_F(ComposeCommand, FailureWritesNothingAndNamesTheSceneAndCulprit) {
     std::string scene;
     std::string message;
   } cases[] = {
-      {R"({"slides": [{"layer": {"camera": {"zom": 1}}}]})",
-       R"(slides[0].layer.camera: unknown key "zom")"},
-      {R"({"slides": [)", "not valid JSON"},
-      {R"({"slides": [{"show": 1e999}]})", "not valid JSON"},  // a number no field can hold
+      {R"({"slides": [{"layer": {"camera": {"zom": 1}}}]})", R"(slides[0].layer.camera: unknown key "zom")"},
+      {R"({"slides": [)", "not valid JSON at line 1, column 13: the text ends before the scene is complete"},
+      // a number no field can hold
+      {"{\"slides\": [\n  {\"show\": 1e999}]}", "not valid JSON at line 2, column 12: number too large (1e999)"},
   };
   for (const auto& c : cases) {
     std::ostringstream said, err;

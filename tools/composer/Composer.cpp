@@ -3,11 +3,14 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "host/SceneClasses.h"
 #include "runtime/Registries.h"
 #include "tools/composer/JsonFieldReader.h"
 #include "tools/composer/ResourceCollector.h"
+#include "tools/composer/SceneJson.h"
 
 namespace gd {
 
@@ -28,15 +31,10 @@ SceneDocument ComposeFile(const std::filesystem::path& json) {
   const std::string name = json.string();
   std::ifstream in(json, std::ios::binary);
   if (!in) throw ComposeError(name + ": cannot read: " + std::strerror(errno));
-  nlohmann::json scene;
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw ComposeError(name + ": cannot read: " + std::strerror(errno));
   try {
-    scene = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::exception& error) {
-    // Syntax errors, and numbers too large for any field.
-    throw ComposeError(name + ": not valid JSON: " + error.what());
-  }
-  try {
-    return Compose(scene, json.parent_path());
+    return Compose(ParseSceneJson(text), json.parent_path());
   } catch (const ComposeError& error) {
     throw ComposeError(name + ": " + error.what());
   }

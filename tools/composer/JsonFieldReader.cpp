@@ -133,8 +133,16 @@ bool JsonFieldReader::Text(std::string_view name, std::string& v) {
   const json* value = Find(name);
   if (value == nullptr) return false;
   if (!value->is_string()) WrongType(name, *value, "a string");
-  v = value->get_ref<const std::string&>();
+  v = StoredText(name, *value);
   return true;
+}
+
+const std::string& JsonFieldReader::StoredText(std::string_view name, const json& value) const {
+  const std::string& text = value.get_ref<const std::string&>();
+  if (text.find('\0') != std::string::npos) {
+    FailAt(PathOf(name), "a text cannot hold U+0000 (a document's text ends there)");
+  }
+  return text;
 }
 
 // A colour as its stored number 0x00BBGGRR, or as text "#RRGGBB".
@@ -299,8 +307,9 @@ EmbeddedFile JsonFieldReader::File(std::string_view name, const json& value,
                                    bool libraryAllowed) {
   const std::string path = PathOf(name);
   if (value.is_string()) {
+    const std::string& written = StoredText(name, value);
     try {
-      return files_.ReadFile(value.get_ref<const std::string&>());
+      return files_.ReadFile(written);
     } catch (const ComposeError& error) {
       FailAt(path, error.what());
     }

@@ -17,6 +17,8 @@
 //    value ("times": [0.1, 0.2]).
 //  - Links, blobs and file records name files, which are read and embedded
 //    through a ResourceCollector.
+//  - No text may hold U+0000: a document's text ends at a zero code unit,
+//    so it would not read back as written.
 //
 // Every error is a ComposeError whose message starts with the JSON path of
 // the culprit, e.g. "slides[1].layer.camera.zoom: expected an unsigned
@@ -116,6 +118,8 @@ class JsonFieldReader final : public FieldVisitor {
   template <class T>
   void ToInteger(std::string_view name, const nlohmann::json& value, T& v) const;
   bool Text(std::string_view name, std::string& v);
+  // The text of a string value that is stored in the document.
+  const std::string& StoredText(std::string_view name, const nlohmann::json& value) const;
   bool Colour(std::string_view name, uint32_t& v);
   // A file to embed: a path, or a library resource {"library", "id"}.
   EmbeddedFile File(std::string_view name, const nlohmann::json& value, bool libraryAllowed);
