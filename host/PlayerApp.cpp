@@ -22,6 +22,7 @@
 #include "desktop/icons/FileDrag.h"
 #include "desktop/icons/IconPlaces.h"
 #include "document/DocumentError.h"
+#include "document/Utf.h"
 #include "host/CommandServer.h"
 #include "host/CommandSocket.h"
 #include "host/DesktopFollow.h"
@@ -413,13 +414,22 @@ bool PlayerApp::DrawFrame() {
   const auto start = std::chrono::steady_clock::now();
   const bool drawn = DXUTRender3DEnvironment();
   if (!drawn) return false;
-  if (stats_) stats_->FrameDrawn();
+  if (stats_) CountFrame();
   // Only frames drawn tell what drawing costs at the scale in force.
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (scale_.FrameDrawn(seconds, Settings::TimerPeriod(settings_.Get(kSleepTime)) / 1000.0) && stats_) {
     stats_->SetNote(scale_.Note());
   }
   return true;
+}
+
+void PlayerApp::CountFrame() {
+  stats_->FrameDrawn();
+  DS_SlideShow_Light* slideshow = player_.Slideshow();
+  DS_SlideContainer* slide = slideshow ? slideshow->Current().get() : nullptr;
+  if (!slide || slide == statsSlide_) return;
+  statsSlide_ = slide;
+  stats_->SlideShown(ToUtf8(slide->Name().Value()));
 }
 
 void PlayerApp::WakeWithinPace() {

@@ -115,6 +115,8 @@ class PlayerApp final : public PlayerControls {
   void Tick();
   // Moves the scene on and draws a frame when it changed; true when one was presented.
   bool DrawFrame();
+  // Tells --stats of a frame drawn and of the slide it showed.
+  void CountFrame();
   // The next tick: at the pace while the picture moves, later while it is still.
   void ArmFrameTimer(int pace);
   // The next tick comes within the pace (it may be waiting longer for a still picture).
@@ -155,6 +157,7 @@ class PlayerApp final : public PlayerControls {
   std::unique_ptr<QSocketNotifier> xNotifier_, soundNotifier_, signalNotifier_;
   std::unique_ptr<QTimer> frameTimer_;
   std::unique_ptr<FrameStats> stats_;
+  const void* statsSlide_ = nullptr;  // the slide whose figures --stats gathers
   std::unique_ptr<QTimer> statsTimer_;
   std::unique_ptr<PauseWatch> pauseWatch_;
   std::unique_ptr<CommandServer> commands_;
