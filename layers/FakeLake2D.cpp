@@ -177,7 +177,9 @@ void FakeLake2D::CopyReflection() {
   if (FAILED(D3DXCreateTexture(device, n, n, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, texture.Put()))) return;
   ComPtr<IDirect3DSurface9> from;
   if (FAILED(picture->GetSurfaceLevel(0, from.Put()))) return;
-  // Every level of the chain filtered from the picture itself.
+  // The first level is filtered from the picture; the lake samples it alone
+  // (no mip filter), so each smaller level is filtered from the one above,
+  // a quarter of its size, rather than from the whole picture again.
   for (DWORD level = 0; level < texture->GetLevelCount(); ++level) {
     ComPtr<IDirect3DSurface9> into;
     if (FAILED(texture->GetSurfaceLevel(level, into.Put())) ||
@@ -185,6 +187,7 @@ void FakeLake2D::CopyReflection() {
                                           D3DX_FILTER_TRIANGLE, 0))) {
       return;
     }
+    from = into;
   }
   reflection_ = texture;
 }
