@@ -185,7 +185,8 @@ int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
   app.add_option("FILE", previewDocument, "Play this scene in a preview window (as --window --document FILE)")
       ->excludes(documentOption);
   app.add_flag("--stats", play.stats,
-               "Print frames per second, CPU per frame and peak memory every few seconds and at exit");
+               "Print frames per second, CPU per frame (the main thread's apart) and peak memory every few seconds, "
+               "for each slide and at exit");
   BackendOptions backend;
   const std::map<std::string, Backend> backends{{"x11", Backend::X11}, {"wayland", Backend::Wayland}};
   app.add_option("--backend", backend.forced,
