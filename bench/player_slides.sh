@@ -29,13 +29,15 @@ if [[ -n ${GD_PLAYER_BEFORE:-} ]]; then
   second=$!
   wait "$first" "$second"
   echo "Before: $GD_PLAYER_BEFORE, after: $player (at the same time)"
-  # Rows by slide name, in the order the after build showed them.
+  # Rows by slide name and how often that name came before (a cycle shows
+  # its first slide again), in the order the after build showed them.
   awk -F'\t' '
-    NR == FNR { if (FNR > 1) before[$1] = $0; next }
+    NR == FNR { if (FNR > 1) before[$1 "#" seenBefore[$1]++] = $0; next }
     FNR == 1 { print $0 "\tbefore: frames/s\tbefore: ms with X\tafter ÷ before"; next }
     {
-      split(before[$1], b, "\t")
-      ratio = ($1 in before && b[6] > 0) ? sprintf("%.2f", $6 / b[6]) : "?"
+      key = $1 "#" seen[$1]++
+      split(before[key], b, "\t")
+      ratio = (key in before && b[6] > 0) ? sprintf("%.2f", $6 / b[6]) : "?"
       print $0 "\t" b[2] "\t" b[6] "\t" ratio
     }' "$both/before" "$both/after" | column -t -s $'\t'
   exit 0
