@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <unistd.h>
 
 #include "tests/platform/DeviceFixture.h"
 
@@ -14,11 +16,21 @@ namespace {
 
 class D3DXTextureTest : public DeviceTest {
  protected:
+  ~D3DXTextureTest() override {
+    std::error_code ignored;
+    std::filesystem::remove(PngPath(), ignored);
+  }
+
   // A 3 × 2 picture: red, green, blue over white, black, grey.
   static constexpr D3DCOLOR kPicture[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000, 0xFF808080};
 
+  // A file of this process's own: tests run side by side share the temporary folder.
+  static std::filesystem::path PngPath() {
+    return std::filesystem::path(testing::TempDir()) / ("d3dx-texture-test-" + std::to_string(getpid()) + ".png");
+  }
+
   std::vector<uint8_t> PngBytes() {
-    const auto path = std::filesystem::path(testing::TempDir()) / "d3dx-texture-test.png";
+    const auto path = PngPath();
     EXPECT_TRUE(WritePng(path, 3, 2, reinterpret_cast<const uint8_t*>(kPicture), 12));
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -92,7 +104,7 @@ TEST_F(D3DXTextureTest, DamagedPicturesAndMissingFilesFail) {
 
 TEST_F(D3DXTextureTest, FromAFileOnDisk) {
   const auto bytes = PngBytes();
-  const auto path = std::filesystem::path(testing::TempDir()) / "d3dx-texture-test.png";
+  const auto path = PngPath();
   ComPtr<IDirect3DTexture9> texture;
   D3DXIMAGE_INFO info{};
   ASSERT_EQ(D3DXCreateTextureFromFileExW(device_.Get(), path.u16string().c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
