@@ -23,12 +23,13 @@ player=${GD_PLAYER:-build/release/host/glimmerdeck}
 if [[ -n ${GD_PLAYER_BEFORE:-} ]]; then
   both=$(mktemp -d)
   trap 'rm -rf "$both"' EXIT
-  GD_PLAYER_BEFORE= GD_PLAYER=$GD_PLAYER_BEFORE "$0" "$seconds" "$size" "$@" >"$both/before" &
+  before=$GD_PLAYER_BEFORE
+  GD_PLAYER_BEFORE='' GD_PLAYER=$before "$0" "$seconds" "$size" "$@" >"$both/before" &
   first=$!
-  GD_PLAYER_BEFORE= "$0" "$seconds" "$size" "$@" >"$both/after" &
+  GD_PLAYER_BEFORE='' "$0" "$seconds" "$size" "$@" >"$both/after" &
   second=$!
   wait "$first" "$second"
-  echo "Before: $GD_PLAYER_BEFORE, after: $player (at the same time)"
+  echo "Before: $before, after: $player (at the same time)"
   # Rows by slide name and how often that name came before (a cycle shows
   # its first slide again), in the order the after build showed them.
   awk -F'\t' '
@@ -53,7 +54,7 @@ runner=$!
 
 # The X server's CPU ticks at each slide line, one a line, as they come.
 serverTicks() { awk '{print $14 + $15}' "/proc/$xvfb/stat"; }
-echo "$(serverTicks)" >"$work/ticks.txt"
+serverTicks >"$work/ticks.txt"
 tail -n +1 -F "$stats" 2>/dev/null | while read -r line; do
   [[ $line == *'stats (slide "'* ]] && serverTicks >>"$work/ticks.txt"
 done &
