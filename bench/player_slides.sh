@@ -9,7 +9,8 @@
 # first slide's row counts the start. GD_SETTINGS gives other settings
 # (default: no dialog, 100 % scale); GD_PLAYER names another build of the
 # player. With GD_PLAYER_BEFORE naming another build, both play at the same
-# time, each on a private X server of its own, so the two see the same load,
+# time, each on a private X server of its own, so the two see the same load;
+# the before build's frames/s, main thread and CPU with the X server's follow,
 # and a last column gives the CPU per frame (with the X server's) after ÷
 # before.
 set -euo pipefail
@@ -34,12 +35,12 @@ if [[ -n ${GD_PLAYER_BEFORE:-} ]]; then
   # its first slide again), in the order the after build showed them.
   awk -F'\t' '
     NR == FNR { if (FNR > 1) before[$1 "#" seenBefore[$1]++] = $0; next }
-    FNR == 1 { print $0 "\tbefore: frames/s\tbefore: ms with X\tafter ÷ before"; next }
+    FNR == 1 { print $0 "\tbefore: frames/s\tbefore: main thread\tbefore: ms with X\tafter ÷ before"; next }
     {
       key = $1 "#" seen[$1]++
       split(before[key], b, "\t")
       ratio = (key in before && b[6] > 0) ? sprintf("%.2f", $6 / b[6]) : "?"
-      print $0 "\t" b[2] "\t" b[6] "\t" ratio
+      print $0 "\t" b[2] "\t" b[4] "\t" b[6] "\t" ratio
     }' "$both/before" "$both/after" | column -t -s $'\t'
   exit 0
 fi

@@ -128,12 +128,6 @@ void WaterSurface::Drop() {
   for (auto [dx, dy] : {std::pair{-1, 0}, {1, 2}, {1, 0}, {-1, 2}}) At(x + dx, y + dy).velocity -= s * 0.0625f;
 }
 
-float WaterSurface::Height(int row, int column) const {
-  row = (row + rows_) % rows_;
-  column = (column + columns_) % columns_;
-  return cells_[static_cast<size_t>(row * columns_ + column)].height;
-}
-
 void WaterSurface::Step() {
   for (int pass = 0; pass < 4; ++pass) {
     float sum = 0;
@@ -144,8 +138,11 @@ void WaterSurface::Step() {
         if (r == 0 || r == rows_ - 1 || c == 0) {
           cell.height = 0, cell.velocity = 0;
         } else {
-          const float diagonal = Height(r - 1, c - 1) + Height(r - 1, c + 1) + Height(r + 1, c - 1) + Height(r + 1, c + 1);
-          const float edge = Height(r - 1, c) + Height(r + 1, c) + Height(r, c - 1) + Height(r, c + 1);
+          // Inside the border only the last column's right neighbour wraps (to the first).
+          const int left = c - 1, right = Wrap(c + 1, columns_);
+          const float diagonal =
+              Height(r - 1, left) + Height(r - 1, right) + Height(r + 1, left) + Height(r + 1, right);
+          const float edge = Height(r - 1, c) + Height(r + 1, c) + Height(r, left) + Height(r, right);
           target = diagonal * 0.083333336f + edge * 0.16666667f;
         }
         cell.velocity = (target - cell.height) * 0.25f + cell.velocity * damping;
@@ -163,13 +160,15 @@ void WaterSurface::WriteVertices(const D3DXVECTOR3& eye, WaterVertex* out) const
   const float shrink = 1 - depth * 0.05f;
   for (int r = 0; r < rows_; ++r) {
     const float z = -depth_ / 2 + stepZ * static_cast<float>(r);
+    // The neighbours' rows and columns wrap round the grid's edges.
+    const int up = Wrap(r - 1, rows_), down = Wrap(r + 1, rows_);
     for (int c = 0; c < columns_; ++c) {
       const float x = -width_ / 2 + stepX * static_cast<float>(c);
+      const int left = Wrap(c - 1, columns_), right = Wrap(c + 1, columns_);
       const float h = Height(r, c);
-      const float a = Height(r - 1, c - 1) - Height(r + 1, c + 1);
-      const float b = Height(r - 1, c + 1) - Height(r + 1, c - 1);
-      D3DXVECTOR3 normal(a - b + (Height(r, c - 1) - Height(r, c + 1)), 1,
-                         a + (Height(r - 1, c) - Height(r + 1, c)) + b);
+      const float a = Height(up, left) - Height(down, right);
+      const float b = Height(up, right) - Height(down, left);
+      D3DXVECTOR3 normal(a - b + (Height(r, left) - Height(r, right)), 1, a + (Height(up, c) - Height(down, c)) + b);
       D3DXVec3Normalize(&normal, &normal);
       D3DXVECTOR3 view(eye.x - x, eye.y - h, eye.z - z);
       D3DXVec3Normalize(&view, &view);

@@ -87,7 +87,10 @@ class WaterSurface {
   float depth = 0.2f;
 
  private:
-  float Height(int row, int column) const;  // with wrap-around
+  // The height at a row and column inside the grid; callers wrap their
+  // neighbours' places once per row or column (Wrap), not at every read.
+  float Height(int row, int column) const { return cells_[static_cast<size_t>(row * columns_ + column)].height; }
+  static int Wrap(int index, int count) { return (index + count) % count; }
 
   float width_ = 1, depth_ = 1;
   float inverseWidth_ = 1, inverseDepth_ = 1;
