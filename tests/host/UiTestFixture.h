@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "host/PlayerControls.h"
 #include "host/SceneChoice.h"
 #include "host/Settings.h"
@@ -86,8 +88,11 @@ struct Launch {
 class UiTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The process id keeps test runs of other checkouts, at the same time,
+    // out of this folder.
     home_ = std::filesystem::path(testing::TempDir()) /
-            ("ui-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("ui-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+             std::to_string(getpid()));
     std::filesystem::remove_all(home_);
     player_ = std::make_unique<RecordingPlayer>(home_);
     // The scene library and the previews' cache are the test's own.
