@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,7 @@ class PlayerApp final : public PlayerControls {
   void ApplyOwnIcons() override;
   void ApplyRenderingScale(int32_t setting) override;
   void ApplyMonitorLayout() override;
+  void ApplySceneRotation() override;
   std::string SceneName() const override { return sceneName_; }
   void SceneChosen() override;
   bool OffersUseAsWallpaper() const override { return options_.ordinaryWindow && options_.document; }
@@ -90,6 +92,12 @@ class PlayerApp final : public PlayerControls {
   SceneDocument LoadScene();
   // Reads the "Scene" setting again and fades over to its scene.
   void ReloadScene();
+  // The scene shown fades out, `next` waits to take its place; the rotation
+  // period counts from now.
+  void FadeOver(SceneDocument next);
+  // The rotation period has passed: the next library scene that reads
+  // becomes the "Scene" setting and is faded over to.
+  void RotateScene();
   // The scene shown has faded out: the next one takes its place.
   void SwitchScene();
   // Applies the volume and mute settings and listens to the sound graph.
@@ -156,6 +164,12 @@ class PlayerApp final : public PlayerControls {
   TerminationSignals signals_;
   std::unique_ptr<QSocketNotifier> xNotifier_, soundNotifier_, signalNotifier_;
   std::unique_ptr<QTimer> frameTimer_;
+  // The scene rotation: runs only while the player plays; a pause keeps
+  // what was left of the period in rotationLeft_.
+  std::unique_ptr<QTimer> rotationTimer_;
+  std::chrono::milliseconds rotationLeft_{0};
+  std::chrono::milliseconds rotationMinute_;  // a minute, shorter under test
+  std::mt19937 random_{std::random_device{}()};
   std::unique_ptr<FrameStats> stats_;
   const void* statsSlide_ = nullptr;  // the slide whose figures --stats gathers
   std::unique_ptr<QTimer> statsTimer_;

@@ -37,6 +37,8 @@ class PlayerControls {
   virtual void ApplyOwnIcons() {}
   // A pause rule setting changed: the player pauses or plays on as they say now.
   virtual void ApplyPauseRules() {}
+  // "Rotation minutes" or "Rotation order" changed: the period counts from now.
+  virtual void ApplySceneRotation() {}
   // The name of the scene the player plays (its first slide's, or its file's).
   virtual std::string SceneName() const = 0;
   // The "Scene" setting changed: the desktop player plays what it names now,

@@ -39,15 +39,20 @@ bool IsSceneDocument(const std::filesystem::directory_entry& entry) {
 }  // namespace
 
 std::vector<LibraryScene> ListLibrary(const std::filesystem::path& scenes) {
+  std::vector<LibraryScene> library;
+  for (const auto& file : LibraryFiles(scenes)) library.push_back(Describe(file));
+  return library;
+}
+
+std::vector<std::filesystem::path> LibraryFiles(const std::filesystem::path& scenes) {
   std::vector<std::filesystem::path> files;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(scenes, ec)) {
     if (IsSceneDocument(entry)) files.push_back(std::filesystem::absolute(entry.path(), ec));
   }
   std::sort(files.begin(), files.end());
-  std::vector<LibraryScene> library{Describe({})};
-  for (const auto& file : files) library.push_back(Describe(file));
-  return library;
+  files.insert(files.begin(), std::filesystem::path());
+  return files;
 }
 
 std::filesystem::path FindLibraryScene(const std::string& name, const std::filesystem::path& scenes) {

@@ -24,6 +24,9 @@ struct LibraryScene {
 
 // The carried scene first, then the documents in `scenes` by file name.
 std::vector<LibraryScene> ListLibrary(const std::filesystem::path& scenes);
+// The same order without reading a document: an empty path for the carried
+// scene, then the documents' absolute paths.
+std::vector<std::filesystem::path> LibraryFiles(const std::filesystem::path& scenes);
 
 // The document in `scenes` that `name` names: its file name, with or
 // without ".kvr". Empty when there is none.

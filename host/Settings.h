@@ -49,6 +49,10 @@ inline constexpr SettingValue kPauseOnBattery{"Pause on battery", 0};
 // percent, or 0 (and any other value) automatic.
 inline constexpr SettingValue kRenderingScale{"Rendering scale", 0};
 inline constexpr SettingValue kSpanMonitors{"Span monitors", 0};  // 0: the scene on each monitor, 1: one across all
+// The scene rotation: another library scene after this many minutes of
+// playing (0: never), taken in the library's order (0) or at random (1).
+inline constexpr SettingValue kRotationMinutes{"Rotation minutes", 0};
+inline constexpr SettingValue kRotationOrder{"Rotation order", 0};
 
 // A text value, stored as a JSON string; empty while it is absent.
 struct SettingText {

@@ -1,0 +1,21 @@
+#pragma once
+// The scene rotation: every "Rotation minutes" of playing the player fades
+// over to another scene of the library, in the library's order or at random.
+
+#include <cstddef>
+#include <random>
+#include <vector>
+
+namespace gd {
+
+// The "Rotation order" setting's values.
+enum class RotationOrder { InTurn = 0, Shuffle = 1 };
+
+// The scenes to try next, by their index in a library of `count` scenes of
+// which `current` plays, the first that plays best: in turn, the ones after
+// `current`, wrapping; shuffled, the others in a random order. Never
+// `current`; empty when the library holds no other scene or `current` is
+// not below `count`.
+std::vector<size_t> RotationCandidates(size_t count, size_t current, RotationOrder order, std::mt19937& random);
+
+}  // namespace gd
