@@ -55,6 +55,9 @@ enum DialogControl : int {
   kAddSceneButton = 1072,
   kRemoveSceneButton = 1073,
   kSceneGrid = 1074,
+  kRotationLabel = 1075,
+  kRotationMinutesBox = 1076,  // 0 shows as "never"
+  kRotationOrderList = 1077,
 };
 
 inline constexpr int kSettingsDialogId = 108;

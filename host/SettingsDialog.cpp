@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <algorithm>
 #include <array>
@@ -191,9 +192,12 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   AddControl<QCheckBox>(screenPage_, kSpanMonitorsBox, du, 7, 21, 113, 8);
   AddLabel(scenePage_, kSceneLabel, du, 4, 3, 30, 12);
   AddLabel(scenePage_, kSceneNameLabel, du, 36, 3, 190, 12);
-  sceneGrid_ = AddControl<SceneGrid>(scenePage_, kSceneGrid, du, 4, 17, 222, 76);
-  AddControl<QPushButton>(scenePage_, kAddSceneButton, du, 4, 97, 60, 14);
-  AddControl<QPushButton>(scenePage_, kRemoveSceneButton, du, 68, 97, 60, 14);
+  sceneGrid_ = AddControl<SceneGrid>(scenePage_, kSceneGrid, du, 4, 17, 222, 62);
+  AddControl<QPushButton>(scenePage_, kAddSceneButton, du, 4, 82, 60, 14);
+  AddControl<QPushButton>(scenePage_, kRemoveSceneButton, du, 68, 82, 60, 14);
+  AddLabel(scenePage_, kRotationLabel, du, 4, 100, 102, 12);
+  auto* rotationMinutes = AddControl<QSpinBox>(scenePage_, kRotationMinutesBox, du, 107, 100, 44, 12);
+  AddControl<QComboBox>(scenePage_, kRotationOrderList, du, 153, 100, 73, 12);
 
   AddLabel(this, kLanguageLabel, du, 7, 185, 35, 11);
   auto* languageList = AddControl<QComboBox>(this, kLanguageList, du, 48, 184, 80, 12);
@@ -219,6 +223,16 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   SetChecked(kAutorunBox, settings.IsAutostartSelf(executable_));
   SetChecked(kSpanMonitorsBox, settings.Get(kSpanMonitors) != 0);
   RefreshPauseBoxes();
+  // A week at most; the value is written when the box is left or stepped,
+  // not at every digit typed.
+  rotationMinutes->setRange(0, 7 * 24 * 60);
+  rotationMinutes->setSuffix(QStringLiteral(" min"));
+  rotationMinutes->setKeyboardTracking(false);
+  rotationMinutes->setValue(std::clamp(settings.Get(kRotationMinutes), 0, rotationMinutes->maximum()));
+  connect(rotationMinutes, &QSpinBox::valueChanged, this, [this](int minutes) {
+    controls_.PlayerSettings().Set(kRotationMinutes, minutes);
+    controls_.ApplySceneRotation();
+  });
   for (const OwnIconBox& box : kOwnIconBoxes) SetChecked(box.control, settings.Get(box.setting) != 0);
 
   // The previews are made by this program in a child process.
@@ -326,6 +340,12 @@ void SettingsDialog::OnCommand(int id, int notification) {
     case kRemoveSceneButton:
       RemoveSelectedScene();
       break;
+    case kRotationOrderList:
+      if (chosen) {
+        settings.Set(kRotationOrder, SelectedEntry(kRotationOrderList));
+        controls_.ApplySceneRotation();
+      }
+      break;
     case kSpanMonitorsBox:
       settings.Set(kSpanMonitors, IsChecked(kSpanMonitorsBox) ? 1 : 0);
       controls_.ApplyMonitorLayout();
@@ -377,6 +397,11 @@ void SettingsDialog::ApplyLanguageTexts() {
   SetControlText(kSceneLabel, kSceneLabelString);
   SetControlText(kAddSceneButton, kAddSceneString);
   SetControlText(kRemoveSceneButton, kRemoveSceneString);
+  SetControlText(kRotationLabel, kRotationLabelString);
+  if (auto* minutes = qobject_cast<QSpinBox*>(Control(kRotationMinutesBox))) {
+    minutes->setSpecialValueText(Text(kRotationNeverString));
+  }
+  FillList(kRotationOrderList, {kRotationInTurnString, kRotationShuffleString}, settings.Get(kRotationOrder));
   RefreshSceneGrid();
 }
 

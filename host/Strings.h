@@ -93,6 +93,11 @@ enum StringId : int {
   kShowVolumesString = 497,
   kEmptyTrashQuestionString = 498,
   kRemoveSceneString = 480,
+  // The scene rotation on the "Scenes" tab.
+  kRotationLabelString = 481,
+  kRotationNeverString = 482,  // the period's box at 0
+  kRotationInTurnString = 483,
+  kRotationShuffleString = 484,
 };
 
 // The tray menu's resource id.

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
@@ -76,17 +78,58 @@ class SceneTabTest : public UiTest {
     ProcessEvents();
   }
 
+  QSpinBox* Minutes() { return qobject_cast<QSpinBox*>(Dialog().Control(kRotationMinutesBox)); }
+  QComboBox* Order() { return qobject_cast<QComboBox*>(Dialog().Control(kRotationOrderList)); }
+  std::vector<std::string> Orders() {
+    std::vector<std::string> entries;
+    for (int i = 0; i < Order()->count(); ++i) entries.push_back(Order()->itemText(i).toStdString());
+    return entries;
+  }
+  // Types `text` over the period's box and leaves it with Enter, as the user does.
+  void TypeMinutes(const char* text) {
+    QSpinBox* minutes = Minutes();
+    minutes->selectAll();
+    QTest::keyClicks(minutes, text);
+    QTest::keyClick(minutes, Qt::Key_Enter);
+    ProcessEvents();
+  }
+
   QMessageBox* ErrorBox() { return Dialog().findChild<QMessageBox*>(QStringLiteral("sceneError")); }
 };
 
 TEST_F(SceneTabTest, TheTabShowsTheLibraryAndItsButtonsInEveryLanguage) {
   struct Case {
     int32_t language;
-    const char *tab, *label, *add, *remove, *carried;
+    const char *tab, *label, *add, *remove, *carried, *rotation, *never;
+    std::vector<std::string> orders;
   };
-  for (const Case& c : {Case{0, "Scenes", "Scene:", "Add\u2026", "Remove", "Carried scene"},
-                        Case{1, "Szenen", "Szene:", "Hinzufügen\u2026", "Entfernen", "Standardszene"},
-                        Case{2, "Scènes", "Scène\u00a0:", "Ajouter\u2026", "Supprimer", "Scène intégrée"}}) {
+  for (const Case& c : {Case{0,
+                             "Scenes",
+                             "Scene:",
+                             "Add\u2026",
+                             "Remove",
+                             "Carried scene",
+                             "Change the scene every",
+                             "never",
+                             {"in turn", "shuffled"}},
+                        Case{1,
+                             "Szenen",
+                             "Szene:",
+                             "Hinzufügen\u2026",
+                             "Entfernen",
+                             "Standardszene",
+                             "Szene wechseln alle",
+                             "nie",
+                             {"nacheinander", "zufällig"}},
+                        Case{2,
+                             "Scènes",
+                             "Scène\u00a0:",
+                             "Ajouter\u2026",
+                             "Supprimer",
+                             "Scène intégrée",
+                             "Changer de scène toutes les",
+                             "jamais",
+                             {"dans l\u2019ordre", "au hasard"}}}) {
     SCOPED_TRACE(c.language);
     ui_.reset();
     StoreSettings({{kLanguage, c.language}});
@@ -105,13 +148,45 @@ TEST_F(SceneTabTest, TheTabShowsTheLibraryAndItsButtonsInEveryLanguage) {
     EXPECT_EQ(Captions(), std::vector<std::string>{carried + "\n" + c.carried});
     EXPECT_EQ(Grid().currentRow(), 0);
     EXPECT_FALSE(Button(kRemoveSceneButton)->isEnabled());
-    for (int id : {kSceneLabel, kSceneNameLabel, kSceneGrid, kAddSceneButton, kRemoveSceneButton}) {
+    // The rotation is off by default, in turn.
+    EXPECT_EQ(LabelText(kRotationLabel).toStdString(), c.rotation);
+    EXPECT_EQ(Minutes()->text().toStdString(), c.never);
+    EXPECT_EQ(Orders(), c.orders);
+    EXPECT_EQ(Order()->currentIndex(), 0);
+    for (int id : {kSceneLabel, kSceneNameLabel, kSceneGrid, kAddSceneButton, kRemoveSceneButton, kRotationLabel,
+                   kRotationMinutesBox, kRotationOrderList}) {
       EXPECT_EQ(dialog.Control(id)->parentWidget(), page) << id;
       EXPECT_TRUE(page->rect().contains(dialog.Control(id)->geometry())) << id;
     }
     dialog.Tabs()->setCurrentIndex(index);
     SaveScreenshot(dialog.grab().toImage(), "settings-scene-" + std::to_string(c.language));
   }
+}
+
+// The rotation's period and order start from their settings, and every
+// change is written and applied at once; typing a number writes it once.
+TEST_F(SceneTabTest, TheRotationControlsStoreTheirSettingsAndApplyThemAtOnce) {
+  StoreSettings({{kLanguage, 0}, {kRotationMinutes, 15}, {kRotationOrder, 1}});
+  EXPECT_EQ(Minutes()->value(), 15);
+  EXPECT_EQ(Minutes()->text().toStdString(), "15 min");
+  EXPECT_EQ(Order()->currentIndex(), 1);
+
+  TypeMinutes("45");
+  EXPECT_EQ(Settings(home_).Get(kRotationMinutes), 45);
+  EXPECT_EQ(player_->calls, std::vector<std::string>{"ApplySceneRotation"});
+
+  Order()->setCurrentIndex(0);
+  emit Order()->activated(0);
+  EXPECT_EQ(Settings(home_).Get(kRotationOrder), 0);
+  EXPECT_EQ(player_->settings.Get(kRotationOrder), 0);  // what the player's next change reads
+
+  // Down to 0: the rotation is off, and the box says so.
+  TypeMinutes("1");
+  QTest::keyClick(Minutes(), Qt::Key_Down);
+  ProcessEvents();
+  EXPECT_EQ(Settings(home_).Get(kRotationMinutes), 0);
+  EXPECT_EQ(Minutes()->text().toStdString(), "never");
+  EXPECT_EQ(player_->calls.size(), 4u);
 }
 
 TEST_F(SceneTabTest, AddOffersScenesAndExecutablesAndClickingAPreviewMakesItTheWallpaper) {

@@ -51,6 +51,7 @@ class RecordingPlayer final : public PlayerControls {
     calls.push_back("ApplyPicturePosition " + std::to_string(int(mode)));
   }
   void ApplyPauseRules() override { calls.push_back("ApplyPauseRules"); }
+  void ApplySceneRotation() override { calls.push_back("ApplySceneRotation"); }
   std::string SceneName() const override { return sceneName; }
   // Plays what the setting names, as the player would (without a device).
   void SceneChosen() override {
