@@ -42,6 +42,11 @@ PlayerProcess::PlayerProcess(const PlayerEnvironment& environment, const std::ve
   setenv("XDG_CACHE_HOME", (environment.temporary / "cache").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", environment.temporary.c_str(), 1);
   unsetenv("QT_QPA_PLATFORM");  // Qt goes to the same X server
+  if (environment.minuteMs.empty()) {
+    unsetenv("GLIMMERDECK_TEST_MINUTE_MS");
+  } else {
+    setenv("GLIMMERDECK_TEST_MINUTE_MS", environment.minuteMs.c_str(), 1);
+  }
   if (!environment.home.empty()) setenv("HOME", environment.home.c_str(), 1);
   if (!environment.programs.empty()) {
     const char* path = std::getenv("PATH");

@@ -21,6 +21,7 @@ struct PlayerEnvironment {
   std::filesystem::path temporary;        // TMPDIR and XDG_RUNTIME_DIR
   std::filesystem::path home;             // HOME (the desktop folder is HOME/Desktop); empty keeps it
   std::filesystem::path programs;         // put first on PATH (stand-in openers); empty keeps PATH
+  std::string minuteMs;                   // GLIMMERDECK_TEST_MINUTE_MS (the rotation's minute); empty leaves it unset
 };
 
 class PlayerProcess {

@@ -2,9 +2,12 @@
 // read from the screen: `glimmerdeck set` makes the running player fade over
 // to the new scene, `glimmerdeck remove` of it back to the carried one, the
 // player starts with the chosen scene, a chosen scene that is gone gives way
-// to the carried one, and a preview's "Use as wallpaper" does what `set` does.
+// to the carried one, a preview's "Use as wallpaper" does what `set` does,
+// and the rotation changes the scene in turn, reading one scene at a time.
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -47,8 +50,50 @@ double Share(const ScreenPixels& pixels, Test is) {
   for (const uint32_t pixel : pixels.rgb) count += is((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
   return static_cast<double>(count) / static_cast<double>(pixels.rgb.size());
 }
-bool Blue(uint32_t r, uint32_t g, uint32_t b) { return b > 200 && r < 40 && g < 40; }
-bool Dark(uint32_t r, uint32_t g, uint32_t b) { return r < 40 && g < 40 && b < 40; }
+bool Blue(uint32_t r, uint32_t g, uint32_t b) {
+  return b > 200 && r < 40 && g < 40;
+}
+bool Green(uint32_t r, uint32_t g, uint32_t b) {
+  return g > 200 && r < 40 && b < 40;
+}
+bool Red(uint32_t r, uint32_t g, uint32_t b) {
+  return r > 200 && g < 40 && b < 40;
+}
+
+// The files opened in a folder, by name, in the order they were opened.
+class FolderOpens {
+ public:
+  explicit FolderOpens(const std::filesystem::path& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_OPEN);
+  }
+  ~FolderOpens() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FolderOpens(const FolderOpens&) = delete;
+  FolderOpens& operator=(const FolderOpens&) = delete;
+  bool Watching() const { return fd_ >= 0; }
+
+  // Each file once per run of opens: a document read twice in a row counts once.
+  const std::vector<std::string>& Files() {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t length; (length = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        // The folder's own opens (its listing) carry no name.
+        if (event->len > 0 && (files_.empty() || files_.back() != event->name)) files_.emplace_back(event->name);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return files_;
+  }
+
+ private:
+  int fd_;
+  std::vector<std::string> files_;
+};
+bool Dark(uint32_t r, uint32_t g, uint32_t b) {
+  return r < 40 && g < 40 && b < 40;
+}
 
 class PlayerSceneTest : public PlayerFixture {
  protected:
@@ -112,6 +157,19 @@ class PlayerSceneTest : public PlayerFixture {
         },
         kStartTime);
     return dialog;
+  }
+
+  // A scene of one picture of `rgb` that stays, its first slide named `name`.
+  std::filesystem::path ComposeScene(const std::string& file, const std::string& name, uint32_t rgb) {
+    const std::vector<uint8_t> bmp = MakeBmp(64, 48, rgb);
+    std::ofstream(root_ / (file + ".bmp"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+    std::ofstream(root_ / (file + ".json"))
+        << R"({"slides": [{"name": ")" << name
+        << R"(", "fadeIn": 1, "show": 1000, "fadeOut": 1, "layer": {"picture": {"file": ")" << file << R"(.bmp"}}}]})";
+    const auto scene = root_ / (file + ".kvr");
+    EXPECT_EQ(Command({"compose", (root_ / (file + ".json")).string(), "-o", scene.string()}), 0);
+    return scene;
   }
 
   ScreenPixels Middle() { return ReadScreen(display_, watched_.x, watched_.y, watched_.width, watched_.height); }
@@ -255,6 +313,59 @@ TEST_F(PlayerSceneTest, APreviewsUseAsWallpaperSetsItsScene) {
   EXPECT_EQ(preview->Wait(30s), 0) << preview->Output();
   ASSERT_EQ(Command({"--quit"}), 0);
   EXPECT_EQ(desktop->Wait(30s), 0) << desktop->Output();
+}
+
+// Every "minute" (shortened here) of playing, the next scene of the library
+// in its order: the carried scene, blue, green, red, and round again. Each
+// change fades through black, is kept in the "Scene" setting, and reads
+// only the scene that comes next.
+TEST_F(PlayerSceneTest, TheRotationChangesToTheNextSceneInTurnReadingOnlyThatOne) {
+  const auto green = ComposeScene("green", "Green", 0x00FF00), red = ComposeScene("red", "Red", 0xFF0000);
+  ASSERT_EQ(Command({"add", blueScene_.string(), green.string(), red.string()}), 0) << Text(root_ / "command.log");
+  const auto scenes = environment_.dataHome / "glimmerdeck" / "scenes";
+  // Blue plays first; no dialog, whose previews would read every scene.
+  WriteSettings(R"({"Scene": ")" + BlueCopy().string() + R"(", "Show dialog": 0, "Rotation minutes": 1})");
+  environment_.minuteMs = "4000";
+  FolderOpens opens(scenes);
+  ASSERT_TRUE(opens.Watching());
+
+  PlayerProcess& player = Start();
+  ASSERT_TRUE(WaitUntil([&] { return ShowsBlue() || !player.Running(); }, kStartTime)) << player.Output();
+  ASSERT_TRUE(player.Running()) << player.Output();
+  EXPECT_EQ(opens.Files(), std::vector<std::string>{"blue.kvr"});
+
+  // Green, through black; red has not been read yet.
+  bool wentDark = false;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const ScreenPixels pixels = Middle();
+        wentDark = wentDark || Share(pixels, Dark) > 0.95;
+        return Share(pixels, Green) > 0.9;
+      },
+      kWaitTime, 10ms))
+      << player.Output();
+  EXPECT_TRUE(wentDark);
+  EXPECT_EQ(opens.Files(), (std::vector<std::string>{"blue.kvr", "green.kvr"}));
+  EXPECT_NE(Text(SettingsFile()).find((scenes / "green.kvr").string()), std::string::npos) << Text(SettingsFile());
+
+  // Red, then round to the carried scene, which no file holds.
+  ASSERT_TRUE(WaitUntil([&] { return Share(Middle(), Red) > 0.9; }, kWaitTime)) << player.Output();
+  EXPECT_EQ(opens.Files(), (std::vector<std::string>{"blue.kvr", "green.kvr", "red.kvr"}));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const ScreenPixels pixels = Middle();
+        return pixels.ShareUnlike(0) > 0.9 && Share(pixels, Red) < 0.1 && Share(pixels, Green) < 0.1 &&
+               Share(pixels, Blue) < 0.1;
+      },
+      kWaitTime))
+      << player.Output();
+  Screenshot("player-rotated-to-carried.png");
+  EXPECT_EQ(opens.Files(), (std::vector<std::string>{"blue.kvr", "green.kvr", "red.kvr"}));
+  EXPECT_EQ(Text(SettingsFile()).find((scenes / "red.kvr").string()), std::string::npos) << Text(SettingsFile());
+  EXPECT_EQ(Count(player.Output(), "cannot be played"), 0u) << player.Output();
+
+  ASSERT_EQ(Command({"--quit"}), 0);
+  EXPECT_EQ(player.Wait(30s), 0) << player.Output();
 }
 
 }  // namespace
