@@ -50,15 +50,10 @@ double Share(const ScreenPixels& pixels, Test is) {
   for (const uint32_t pixel : pixels.rgb) count += is((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
   return static_cast<double>(count) / static_cast<double>(pixels.rgb.size());
 }
-bool Blue(uint32_t r, uint32_t g, uint32_t b) {
-  return b > 200 && r < 40 && g < 40;
-}
-bool Green(uint32_t r, uint32_t g, uint32_t b) {
-  return g > 200 && r < 40 && b < 40;
-}
-bool Red(uint32_t r, uint32_t g, uint32_t b) {
-  return r > 200 && g < 40 && b < 40;
-}
+bool Blue(uint32_t r, uint32_t g, uint32_t b) { return b > 200 && r < 40 && g < 40; }
+bool Dark(uint32_t r, uint32_t g, uint32_t b) { return r < 40 && g < 40 && b < 40; }
+bool Green(uint32_t r, uint32_t g, uint32_t b) { return g > 200 && r < 40 && b < 40; }
+bool Red(uint32_t r, uint32_t g, uint32_t b) { return r > 200 && g < 40 && b < 40; }
 
 // The files opened in a folder, by name, in the order they were opened.
 class FolderOpens {
@@ -91,9 +86,6 @@ class FolderOpens {
   int fd_;
   std::vector<std::string> files_;
 };
-bool Dark(uint32_t r, uint32_t g, uint32_t b) {
-  return r < 40 && g < 40 && b < 40;
-}
 
 class PlayerSceneTest : public PlayerFixture {
  protected:
