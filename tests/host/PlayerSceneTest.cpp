@@ -164,6 +164,18 @@ class PlayerSceneTest : public PlayerFixture {
     return scene;
   }
 
+  std::filesystem::path ScenesFolder() const { return environment_.dataHome / "glimmerdeck" / "scenes"; }
+
+  // A library of the carried scene, blue, green and red, blue playing, and a
+  // rotation every "minute" of four seconds. No dialog: its previews would
+  // read every scene.
+  void MakeRotation() {
+    const auto green = ComposeScene("green", "Green", 0x00FF00), red = ComposeScene("red", "Red", 0xFF0000);
+    ASSERT_EQ(Command({"add", blueScene_.string(), green.string(), red.string()}), 0) << Text(root_ / "command.log");
+    WriteSettings(R"({"Scene": ")" + BlueCopy().string() + R"(", "Show dialog": 0, "Rotation minutes": 1})");
+    environment_.minuteMs = "4000";
+  }
+
   ScreenPixels Middle() { return ReadScreen(display_, watched_.x, watched_.y, watched_.width, watched_.height); }
   bool ShowsScene() { return Middle().ShareUnlike(0) > 0.9; }
   bool ShowsBlue() { return Share(Middle(), Blue) > 0.9; }
@@ -312,12 +324,8 @@ TEST_F(PlayerSceneTest, APreviewsUseAsWallpaperSetsItsScene) {
 // change fades through black, is kept in the "Scene" setting, and reads
 // only the scene that comes next.
 TEST_F(PlayerSceneTest, TheRotationChangesToTheNextSceneInTurnReadingOnlyThatOne) {
-  const auto green = ComposeScene("green", "Green", 0x00FF00), red = ComposeScene("red", "Red", 0xFF0000);
-  ASSERT_EQ(Command({"add", blueScene_.string(), green.string(), red.string()}), 0) << Text(root_ / "command.log");
-  const auto scenes = environment_.dataHome / "glimmerdeck" / "scenes";
-  // Blue plays first; no dialog, whose previews would read every scene.
-  WriteSettings(R"({"Scene": ")" + BlueCopy().string() + R"(", "Show dialog": 0, "Rotation minutes": 1})");
-  environment_.minuteMs = "4000";
+  ASSERT_NO_FATAL_FAILURE(MakeRotation());
+  const auto scenes = ScenesFolder();
   FolderOpens opens(scenes);
   ASSERT_TRUE(opens.Watching());
 
@@ -356,6 +364,24 @@ TEST_F(PlayerSceneTest, TheRotationChangesToTheNextSceneInTurnReadingOnlyThatOne
   EXPECT_EQ(Text(SettingsFile()).find((scenes / "red.kvr").string()), std::string::npos) << Text(SettingsFile());
   EXPECT_EQ(Count(player.Output(), "cannot be played"), 0u) << player.Output();
 
+  ASSERT_EQ(Command({"--quit"}), 0);
+  EXPECT_EQ(player.Wait(30s), 0) << player.Output();
+}
+
+// Time paused does not count: paused for longer than the period, the player
+// reads no other scene, and once it plays again the period runs out.
+TEST_F(PlayerSceneTest, TheRotationWaitsWhileThePlayerIsPaused) {
+  ASSERT_NO_FATAL_FAILURE(MakeRotation());
+  FolderOpens opens(ScenesFolder());
+  ASSERT_TRUE(opens.Watching());
+  PlayerProcess& player = Start();
+  ASSERT_TRUE(WaitUntil([&] { return ShowsBlue() || !player.Running(); }, kStartTime)) << player.Output();
+  ASSERT_EQ(Command({"--pause"}), 0);
+  // Three periods' time: the next scene is never read meanwhile.
+  EXPECT_FALSE(WaitUntil([&] { return opens.Files().size() > 1; }, 12s)) << testing::PrintToString(opens.Files());
+  ASSERT_EQ(Command({"--resume"}), 0);
+  EXPECT_TRUE(WaitUntil([&] { return Share(Middle(), Green) > 0.9; }, kWaitTime)) << player.Output();
+  EXPECT_EQ(opens.Files(), (std::vector<std::string>{"blue.kvr", "green.kvr"}));
   ASSERT_EQ(Command({"--quit"}), 0);
   EXPECT_EQ(player.Wait(30s), 0) << player.Output();
 }
