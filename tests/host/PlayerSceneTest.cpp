@@ -167,13 +167,13 @@ class PlayerSceneTest : public PlayerFixture {
   std::filesystem::path ScenesFolder() const { return environment_.dataHome / "glimmerdeck" / "scenes"; }
 
   // A library of the carried scene, blue, green and red, blue playing, and a
-  // rotation every "minute" of four seconds. No dialog: its previews would
+  // rotation every "minute" of five seconds. No dialog: its previews would
   // read every scene.
   void MakeRotation() {
     const auto green = ComposeScene("green", "Green", 0x00FF00), red = ComposeScene("red", "Red", 0xFF0000);
     ASSERT_EQ(Command({"add", blueScene_.string(), green.string(), red.string()}), 0) << Text(root_ / "command.log");
     WriteSettings(R"({"Scene": ")" + BlueCopy().string() + R"(", "Show dialog": 0, "Rotation minutes": 1})");
-    environment_.minuteMs = "4000";
+    environment_.minuteMs = "5000";
   }
 
   ScreenPixels Middle() { return ReadScreen(display_, watched_.x, watched_.y, watched_.width, watched_.height); }
@@ -322,10 +322,12 @@ TEST_F(PlayerSceneTest, APreviewsUseAsWallpaperSetsItsScene) {
 // Every "minute" (shortened here) of playing, the next scene of the library
 // in its order: the carried scene, blue, green, red, and round again. Each
 // change fades through black, is kept in the "Scene" setting, and reads
-// only the scene that comes next.
+// only the scene that comes next; a damaged one is passed by.
 TEST_F(PlayerSceneTest, TheRotationChangesToTheNextSceneInTurnReadingOnlyThatOne) {
   ASSERT_NO_FATAL_FAILURE(MakeRotation());
   const auto scenes = ScenesFolder();
+  // A damaged document in the folder, between blue and green, is passed by.
+  std::ofstream(scenes / "broken.kvr") << "KVR v 4.0.0 and then nothing that reads";
   FolderOpens opens(scenes);
   ASSERT_TRUE(opens.Watching());
 
@@ -345,12 +347,13 @@ TEST_F(PlayerSceneTest, TheRotationChangesToTheNextSceneInTurnReadingOnlyThatOne
       kWaitTime, 10ms))
       << player.Output();
   EXPECT_TRUE(wentDark);
-  EXPECT_EQ(opens.Files(), (std::vector<std::string>{"blue.kvr", "green.kvr"}));
+  EXPECT_EQ(opens.Files(), (std::vector<std::string>{"blue.kvr", "broken.kvr", "green.kvr"}));
+  EXPECT_EQ(Count(player.Output(), "the rotation passes it by"), 1u) << player.Output();
   EXPECT_NE(Text(SettingsFile()).find((scenes / "green.kvr").string()), std::string::npos) << Text(SettingsFile());
 
   // Red, then round to the carried scene, which no file holds.
   ASSERT_TRUE(WaitUntil([&] { return Share(Middle(), Red) > 0.9; }, kWaitTime)) << player.Output();
-  EXPECT_EQ(opens.Files(), (std::vector<std::string>{"blue.kvr", "green.kvr", "red.kvr"}));
+  EXPECT_EQ(opens.Files(), (std::vector<std::string>{"blue.kvr", "broken.kvr", "green.kvr", "red.kvr"}));
   ASSERT_TRUE(WaitUntil(
       [&] {
         const ScreenPixels pixels = Middle();
@@ -360,9 +363,10 @@ TEST_F(PlayerSceneTest, TheRotationChangesToTheNextSceneInTurnReadingOnlyThatOne
       kWaitTime))
       << player.Output();
   Screenshot("player-rotated-to-carried.png");
-  EXPECT_EQ(opens.Files(), (std::vector<std::string>{"blue.kvr", "green.kvr", "red.kvr"}));
+  EXPECT_EQ(opens.Files(), (std::vector<std::string>{"blue.kvr", "broken.kvr", "green.kvr", "red.kvr"}));
   EXPECT_EQ(Text(SettingsFile()).find((scenes / "red.kvr").string()), std::string::npos) << Text(SettingsFile());
-  EXPECT_EQ(Count(player.Output(), "cannot be played"), 0u) << player.Output();
+  // Said once, for the damaged one.
+  EXPECT_EQ(Count(player.Output(), "cannot be played"), 1u) << player.Output();
 
   ASSERT_EQ(Command({"--quit"}), 0);
   EXPECT_EQ(player.Wait(30s), 0) << player.Output();
@@ -377,7 +381,7 @@ TEST_F(PlayerSceneTest, TheRotationWaitsWhileThePlayerIsPaused) {
   PlayerProcess& player = Start();
   ASSERT_TRUE(WaitUntil([&] { return ShowsBlue() || !player.Running(); }, kStartTime)) << player.Output();
   ASSERT_EQ(Command({"--pause"}), 0);
-  // Three periods' time: the next scene is never read meanwhile.
+  // More than two periods' time: the next scene is never read meanwhile.
   EXPECT_FALSE(WaitUntil([&] { return opens.Files().size() > 1; }, 12s)) << testing::PrintToString(opens.Files());
   ASSERT_EQ(Command({"--resume"}), 0);
   EXPECT_TRUE(WaitUntil([&] { return Share(Middle(), Green) > 0.9; }, kWaitTime)) << player.Output();
