@@ -60,9 +60,6 @@ std::chrono::milliseconds RotationMinute() {
   return std::chrono::minutes(1);
 }
 
-// Longer periods are a week: the timer counts in milliseconds of an int.
-constexpr int32_t kMaxRotationMinutes = 7 * 24 * 60;
-
 std::filesystem::path OwnExecutable() {
   std::error_code ec;
   auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -284,8 +281,13 @@ void PlayerApp::ApplySceneRotation() {
 }
 
 void PlayerApp::RotateScene() {
-  if (closing_ || Held()) return;
-  // A scene still fading in from a choice just made plays its period anew.
+  if (closing_) return;
+  // Due as a pause began: the change comes once the player plays again.
+  if (Held()) {
+    rotationLeft_ = std::chrono::milliseconds(1);
+    return;
+  }
+  // A change under way (the scene shown still fading out) gets a period of its own.
   if (nextScene_) {
     ApplySceneRotation();
     return;

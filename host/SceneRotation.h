@@ -3,6 +3,7 @@
 // over to another scene of the library, in the library's order or at random.
 
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -10,6 +11,8 @@ namespace gd {
 
 // The "Rotation order" setting's values.
 enum class RotationOrder { InTurn = 0, Shuffle = 1 };
+// The longest period, a week: the timer counts in milliseconds of an int.
+inline constexpr int32_t kMaxRotationMinutes = 7 * 24 * 60;
 
 // The scenes to try next, by their index in a library of `count` scenes of
 // which `current` plays, the first that plays best: in turn, the ones after

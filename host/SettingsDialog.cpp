@@ -24,6 +24,7 @@
 #include "host/SceneChoice.h"
 #include "host/SceneGrid.h"
 #include "host/SceneLibrary.h"
+#include "host/SceneRotation.h"
 #include "host/Settings.h"
 #include "host/SitePage.h"
 #include "host/Strings.h"
@@ -223,9 +224,8 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   SetChecked(kAutorunBox, settings.IsAutostartSelf(executable_));
   SetChecked(kSpanMonitorsBox, settings.Get(kSpanMonitors) != 0);
   RefreshPauseBoxes();
-  // A week at most; the value is written when the box is left or stepped,
-  // not at every digit typed.
-  rotationMinutes->setRange(0, 7 * 24 * 60);
+  // The value is written when the box is left or stepped, not at every digit typed.
+  rotationMinutes->setRange(0, kMaxRotationMinutes);
   rotationMinutes->setSuffix(QStringLiteral(" min"));
   rotationMinutes->setKeyboardTracking(false);
   rotationMinutes->setValue(std::clamp(settings.Get(kRotationMinutes), 0, rotationMinutes->maximum()));
