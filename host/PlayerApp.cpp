@@ -31,7 +31,6 @@
 #include "host/PlayerRemote.h"
 #include "host/SceneChoice.h"
 #include "host/SceneClasses.h"
-#include "host/SceneLibrary.h"
 #include "host/SceneRotation.h"
 #include "platform/files/UserDirectories.h"
 #include "platform/renderer/GlContext.h"
@@ -49,17 +48,6 @@ std::vector<ScreenRect> ScreenRects(const std::vector<MonitorRect>& monitors) {
 // The title of the message shown when the player cannot start.
 constexpr const char* kStartFailureTitle = "Glimmerdeck Manager";
 
-// The rotation's unit: a minute, unless the tests ask for a shorter one
-// through GLIMMERDECK_TEST_MINUTE_MS (milliseconds).
-std::chrono::milliseconds RotationMinute() {
-  if (const char* text = std::getenv("GLIMMERDECK_TEST_MINUTE_MS")) {
-    char* end = nullptr;
-    const long ms = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && ms > 0) return std::chrono::milliseconds(ms);
-  }
-  return std::chrono::minutes(1);
-}
-
 std::filesystem::path OwnExecutable() {
   std::error_code ec;
   auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -73,8 +61,7 @@ PlayerApp::PlayerApp(PlayerOptions options, PlayerUiFactory makeUi, std::ostream
       makeUi_(std::move(makeUi)),
       err_(err),
       argv_{const_cast<char*>("glimmerdeck"), nullptr, nullptr, nullptr},
-      settings_(UserConfigHome()),
-      rotationMinute_(RotationMinute()) {}
+      settings_(UserConfigHome()) {}
 
 PlayerApp::~PlayerApp() { Shutdown(); }
 
@@ -139,9 +126,7 @@ int PlayerApp::Run() {
   frameTimer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(frameTimer_.get(), &QTimer::timeout, [this] { Tick(); });
   frameTimer_->start(Settings::TimerPeriod(settings_.Get(kSleepTime)));
-  rotationTimer_ = std::make_unique<QTimer>();
-  rotationTimer_->setSingleShot(true);
-  QObject::connect(rotationTimer_.get(), &QTimer::timeout, [this] { RotateScene(); });
+  rotation_ = std::make_unique<RotationClock>([this] { RotateScene(); });
   ApplySceneRotation();
   if (options_.stats) {
     stats_ = std::make_unique<FrameStats>(err_);
@@ -265,68 +250,28 @@ void PlayerApp::FadeOver(SceneDocument next) {
 }
 
 void PlayerApp::ApplySceneRotation() {
-  if (!rotationTimer_) return;
-  rotationTimer_->stop();
-  rotationLeft_ = std::chrono::milliseconds(0);
   // A preview shows its own file; a window of its own is no desktop.
-  if (options_.ordinaryWindow || closing_) return;
-  const int32_t minutes = std::clamp(settings_.Get(kRotationMinutes), 0, kMaxRotationMinutes);
-  if (minutes == 0) return;
-  const std::chrono::milliseconds period = rotationMinute_ * minutes;
-  if (Held()) {
-    rotationLeft_ = period;  // counts once the player plays again
-  } else {
-    rotationTimer_->start(period);
-  }
+  if (rotation_) rotation_->Restart(options_.ordinaryWindow ? 0 : settings_.Get(kRotationMinutes), Held());
 }
 
 void PlayerApp::RotateScene() {
   if (closing_) return;
-  // Due as a pause began: the change comes once the player plays again.
-  if (Held()) {
-    rotationLeft_ = std::chrono::milliseconds(1);
-    return;
-  }
-  // A change under way (the scene shown still fading out) gets a period of its own.
-  if (nextScene_) {
-    ApplySceneRotation();
-    return;
-  }
-  const std::vector<std::filesystem::path> library = LibraryFiles(UserScenesDirectory());
-  settings_.Forget(kScene);
-  const std::filesystem::path playing(settings_.Get(kScene));
-  // A setting outside the library (or none) plays as the carried scene does.
-  size_t current = 0;
-  std::error_code ec;
-  for (size_t i = 1; i < library.size() && !playing.empty(); ++i) {
-    if (std::filesystem::equivalent(library[i], playing, ec)) current = i;
-  }
-  const auto order = settings_.Get(kRotationOrder) == 1 ? RotationOrder::Shuffle : RotationOrder::InTurn;
-  // One document at a time is read: the shown one and the next are all
-  // that is ever held.
-  for (const size_t candidate : RotationCandidates(library.size(), current, order, random_)) {
-    const std::filesystem::path& file = library[candidate];
-    SceneDocument document;
-    try {
-      document = file.empty() ? LoadPlayerDocument(std::nullopt) : LoadPlayerDocument(std::optional(file));
-    } catch (const DocumentFormatError& e) {
-      err_ << "glimmerdeck: the library scene " << file.string() << " cannot be played (" << e.what()
-           << "); the rotation passes it by.\n"
-           << std::flush;
-      continue;
-    }
-    // A restart plays on from here.
-    if (!settings_.Set(kScene, file.string())) {
-      err_ << "glimmerdeck: cannot write the settings file " << settings_.File().string()
-           << "; the scene shown stays.\n"
-           << std::flush;
-      break;
-    }
-    sceneName_ = gd::SceneName(document, file);
-    FadeOver(std::move(document));
-    return;
-  }
+  // The period counts anew, from this change or, when none can be made
+  // (or one is under way: the scene shown still fading out), from now.
   ApplySceneRotation();
+  if (nextScene_) return;
+  settings_.Forget(kScene);
+  const auto order = settings_.Get(kRotationOrder) == 1 ? RotationOrder::Shuffle : RotationOrder::InTurn;
+  std::optional<RotatedScene> next = ReadNextScene(settings_.Get(kScene), UserScenesDirectory(), order, random_, err_);
+  if (!next) return;
+  // A restart plays on from here.
+  if (!settings_.Set(kScene, next->file.string())) {
+    err_ << "glimmerdeck: cannot write the settings file " << settings_.File().string() << "; the scene shown stays.\n"
+         << std::flush;
+    return;
+  }
+  sceneName_ = gd::SceneName(next->document, next->file);
+  FadeOver(std::move(next->document));
 }
 
 void PlayerApp::SwitchScene() {
@@ -603,19 +548,11 @@ void PlayerApp::ApplyPauseRules() {
 }
 
 void PlayerApp::FollowHold() {
+  if (rotation_) rotation_->Hold(Held());  // time paused does not count
   if (DS_SlideShow_Light* slideshow = player_.Slideshow()) slideshow->PauseSound(Held());
   if (Held()) {
     if (frameTimer_) frameTimer_->stop();
-    // Time paused does not count towards the rotation.
-    if (rotationTimer_ && rotationTimer_->isActive()) {
-      rotationLeft_ = std::chrono::milliseconds(std::max(rotationTimer_->remainingTime(), 1));
-      rotationTimer_->stop();
-    }
     return;
-  }
-  if (rotationTimer_ && rotationLeft_.count() > 0) {
-    rotationTimer_->start(rotationLeft_);
-    rotationLeft_ = std::chrono::milliseconds(0);
   }
   player_.Invalidate();
   WakeWithinPace();
@@ -842,7 +779,7 @@ void PlayerApp::Shutdown() {
   pauseWatch_.reset();
   commands_.reset();
   frameTimer_.reset();
-  rotationTimer_.reset();
+  rotation_.reset();
   xNotifier_.reset();
   soundNotifier_.reset();
   signalNotifier_.reset();

@@ -29,6 +29,7 @@
 #include "host/PlayerRemote.h"
 #include "host/PlayerUi.h"
 #include "host/RenderingScaleChoice.h"
+#include "host/RotationClock.h"
 #include "host/Settings.h"
 #include "host/TerminationSignals.h"
 #include "runtime/WallpaperPlayer.h"
@@ -164,12 +165,8 @@ class PlayerApp final : public PlayerControls {
   TerminationSignals signals_;
   std::unique_ptr<QSocketNotifier> xNotifier_, soundNotifier_, signalNotifier_;
   std::unique_ptr<QTimer> frameTimer_;
-  // The scene rotation: runs only while the player plays; a pause keeps
-  // what was left of the period in rotationLeft_.
-  std::unique_ptr<QTimer> rotationTimer_;
-  std::chrono::milliseconds rotationLeft_{0};
-  std::chrono::milliseconds rotationMinute_;  // a minute, shorter under test
-  std::mt19937 random_{std::random_device{}()};
+  std::unique_ptr<RotationClock> rotation_;
+  std::mt19937 random_{std::random_device{}()};  // the shuffled rotation's
   std::unique_ptr<FrameStats> stats_;
   const void* statsSlide_ = nullptr;  // the slide whose figures --stats gathers
   std::unique_ptr<QTimer> statsTimer_;

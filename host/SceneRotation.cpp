@@ -1,6 +1,11 @@
 #include "host/SceneRotation.h"
 
 #include <algorithm>
+#include <system_error>
+
+#include "document/DocumentError.h"
+#include "host/DocumentSource.h"
+#include "host/SceneLibrary.h"
 
 namespace gd {
 
@@ -10,6 +15,28 @@ std::vector<size_t> RotationCandidates(size_t count, size_t current, RotationOrd
   for (size_t step = 1; step < count; ++step) candidates.push_back((current + step) % count);
   if (order == RotationOrder::Shuffle) std::shuffle(candidates.begin(), candidates.end(), random);
   return candidates;
+}
+
+std::optional<RotatedScene> ReadNextScene(const std::string& playing, const std::filesystem::path& scenes,
+                                          RotationOrder order, std::mt19937& random, std::ostream& err) {
+  const std::vector<std::filesystem::path> library = LibraryFiles(scenes);
+  size_t current = 0;
+  std::error_code ec;
+  for (size_t i = 1; i < library.size() && !playing.empty(); ++i) {
+    if (std::filesystem::equivalent(library[i], std::filesystem::path(playing), ec)) current = i;
+  }
+  for (const size_t candidate : RotationCandidates(library.size(), current, order, random)) {
+    const std::filesystem::path& file = library[candidate];
+    try {
+      return RotatedScene{file,
+                          file.empty() ? LoadPlayerDocument(std::nullopt) : LoadPlayerDocument(std::optional(file))};
+    } catch (const DocumentFormatError& e) {
+      err << "glimmerdeck: the library scene " << file.string() << " cannot be played (" << e.what()
+          << "); the rotation passes it by.\n"
+          << std::flush;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace gd

@@ -4,8 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "runtime/SceneDocument.h"
 
 namespace gd {
 
@@ -20,5 +26,16 @@ inline constexpr int32_t kMaxRotationMinutes = 7 * 24 * 60;
 // `current`; empty when the library holds no other scene or `current` is
 // not below `count`.
 std::vector<size_t> RotationCandidates(size_t count, size_t current, RotationOrder order, std::mt19937& random);
+
+struct RotatedScene {
+  std::filesystem::path file;  // what "Scene" is to name; empty: the carried scene
+  SceneDocument document;
+};
+// Reads the scene that follows `playing` (a "Scene" setting: a scene
+// outside the library, or none, counts as the carried scene) in the library
+// kept in `scenes`, one document at a time; those that cannot be played are
+// said on `err` and passed by. None when no other scene plays.
+std::optional<RotatedScene> ReadNextScene(const std::string& playing, const std::filesystem::path& scenes,
+                                          RotationOrder order, std::mt19937& random, std::ostream& err);
 
 }  // namespace gd
