@@ -250,8 +250,9 @@ void PlayerApp::FadeOver(SceneDocument next) {
 }
 
 void PlayerApp::ApplySceneRotation() {
-  // A preview shows its own file; a window of its own is no desktop.
-  if (rotation_) rotation_->Restart(options_.ordinaryWindow ? 0 : settings_.Get(kRotationMinutes), Held());
+  // A player of one file shows that file; a window of its own is no desktop.
+  const bool rotates = !options_.ordinaryWindow && !options_.document;
+  if (rotation_) rotation_->Restart(rotates ? settings_.Get(kRotationMinutes) : 0, Held());
 }
 
 void PlayerApp::RotateScene() {
@@ -260,18 +261,10 @@ void PlayerApp::RotateScene() {
   // (or one is under way: the scene shown still fading out), from now.
   ApplySceneRotation();
   if (nextScene_) return;
-  settings_.Forget(kScene);
-  const auto order = settings_.Get(kRotationOrder) == 1 ? RotationOrder::Shuffle : RotationOrder::InTurn;
-  std::optional<RotatedScene> next = ReadNextScene(settings_.Get(kScene), UserScenesDirectory(), order, random_, err_);
-  if (!next) return;
-  // A restart plays on from here.
-  if (!settings_.Set(kScene, next->file.string())) {
-    err_ << "glimmerdeck: cannot write the settings file " << settings_.File().string() << "; the scene shown stays.\n"
-         << std::flush;
-    return;
+  if (std::optional<RotatedScene> next = TakeNextScene(settings_, UserScenesDirectory(), random_, err_)) {
+    sceneName_ = gd::SceneName(next->document, next->file);
+    FadeOver(std::move(next->document));
   }
-  sceneName_ = gd::SceneName(next->document, next->file);
-  FadeOver(std::move(next->document));
 }
 
 void PlayerApp::SwitchScene() {

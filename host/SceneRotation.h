@@ -15,6 +15,8 @@
 
 namespace gd {
 
+class Settings;
+
 // The "Rotation order" setting's values.
 enum class RotationOrder { InTurn = 0, Shuffle = 1 };
 // The longest period, a week: the timer counts in milliseconds of an int.
@@ -31,11 +33,13 @@ struct RotatedScene {
   std::filesystem::path file;  // what "Scene" is to name; empty: the carried scene
   SceneDocument document;
 };
-// Reads the scene that follows `playing` (a "Scene" setting: a scene
-// outside the library, or none, counts as the carried scene) in the library
-// kept in `scenes`, one document at a time; those that cannot be played are
-// said on `err` and passed by. None when no other scene plays.
-std::optional<RotatedScene> ReadNextScene(const std::string& playing, const std::filesystem::path& scenes,
-                                          RotationOrder order, std::mt19937& random, std::ostream& err);
+// The rotation period has passed: reads the scene that follows the one
+// the "Scene" setting names (read again; a scene outside the library, or
+// none, counts as the carried scene) in the library kept in `scenes`, one
+// document at a time, and makes "Scene" name it, so that a restart plays on
+// from there. Those that cannot be played are said on `err` and passed by.
+// None when no other scene plays or the setting cannot be written (said).
+std::optional<RotatedScene> TakeNextScene(Settings& settings, const std::filesystem::path& scenes, std::mt19937& random,
+                                          std::ostream& err);
 
 }  // namespace gd

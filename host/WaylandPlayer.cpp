@@ -14,6 +14,7 @@
 #include "host/PauseWatch.h"
 #include "host/SceneChoice.h"
 #include "host/SceneClasses.h"
+#include "host/SceneRotation.h"
 #include "platform/files/UserDirectories.h"
 #include "platform/wayland/WaylandEglContext.h"
 #include "runtime/RenderingScale.h"
@@ -103,6 +104,8 @@ int WaylandPlayerApp::Run() {
   frameTimer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(frameTimer_.get(), &QTimer::timeout, [this] { Tick(); });
   frameTimer_->start(Settings::TimerPeriod(settings_.Get(kSleepTime)));
+  rotation_ = std::make_unique<RotationClock>([this] { RotateScene(); });
+  ApplySceneRotation();
   if (options_.stats) {
     stats_ = std::make_unique<FrameStats>(err_);
     stats_->SetNote(scale_.Note());
@@ -166,14 +169,35 @@ void WaylandPlayerApp::ReloadScene() {
   if (closing_ || options_.document) return;
   settings_.Forget(kScene);
   try {
-    nextScene_ = LoadScene();
+    FadeOver(LoadScene());
   } catch (const DocumentFormatError& e) {
     err_ << "glimmerdeck: " << e.what() << "; the scene shown stays.\n" << std::flush;
-    return;
   }
+}
+
+void WaylandPlayerApp::FadeOver(SceneDocument next) {
+  nextScene_ = std::move(next);
   player_.FadeOutScene();
   if (ui_) ui_->SceneChanged();
+  ApplySceneRotation();
   WakeWithinPace();
+}
+
+void WaylandPlayerApp::ApplySceneRotation() {
+  // A player of one file shows that file.
+  if (rotation_) rotation_->Restart(options_.document ? 0 : settings_.Get(kRotationMinutes), Held());
+}
+
+void WaylandPlayerApp::RotateScene() {
+  if (closing_) return;
+  // The period counts anew, from this change or, when none can be made
+  // (or one is under way: the scene shown still fading out), from now.
+  ApplySceneRotation();
+  if (nextScene_) return;
+  if (std::optional<RotatedScene> next = TakeNextScene(settings_, UserScenesDirectory(), random_, err_)) {
+    sceneName_ = gd::SceneName(next->document, next->file);
+    FadeOver(std::move(next->document));
+  }
 }
 
 void WaylandPlayerApp::SwitchScene() {
@@ -325,6 +349,7 @@ void WaylandPlayerApp::ApplyPauseRules() {
 }
 
 void WaylandPlayerApp::FollowHold() {
+  if (rotation_) rotation_->Hold(Held());  // time paused does not count
   if (DS_SlideShow_Light* slideshow = player_.Slideshow()) slideshow->PauseSound(Held());
   if (Held()) {
     if (frameTimer_) frameTimer_->stop();
@@ -375,6 +400,7 @@ void WaylandPlayerApp::Shutdown() {
   statsTimer_.reset();
   pauseWatch_.reset();
   commands_.reset();
+  rotation_.reset();
   frameTimer_.reset();
   waylandNotifier_.reset();
   soundNotifier_.reset();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include "host/FrameStats.h"
@@ -17,6 +18,7 @@
 #include "host/PlayerRemote.h"
 #include "host/PlayerUi.h"
 #include "host/RenderingScaleChoice.h"
+#include "host/RotationClock.h"
 #include "host/Settings.h"
 #include "host/TerminationSignals.h"
 #include "platform/wayland/WaylandDesktop.h"
@@ -52,6 +54,7 @@ class WaylandPlayerApp final : public PlayerControls {
   void ApplyPauseRules() override;
   void ApplyRenderingScale(int32_t setting) override;
   void ApplyMonitorLayout() override;
+  void ApplySceneRotation() override;
   std::string SceneName() const override { return sceneName_; }
   void SceneChosen() override { ReloadScene(); }
   void Close() override;
@@ -65,6 +68,11 @@ class WaylandPlayerApp final : public PlayerControls {
   SceneDocument LoadScene();
   // The "Scene" setting changed: the scene shown fades out, the new one comes.
   void ReloadScene();
+  // The scene shown fades out, `next` waits to take its place; the rotation
+  // period counts from now.
+  void FadeOver(SceneDocument next);
+  // The rotation period has passed: the next library scene fades in.
+  void RotateScene();
   void SwitchScene();
   void StartSound();
   void ServeWayland();
@@ -100,6 +108,8 @@ class WaylandPlayerApp final : public PlayerControls {
   std::unique_ptr<QTimer> statsTimer_;
   std::unique_ptr<PauseWatch> pauseWatch_;
   std::unique_ptr<CommandServer> commands_;
+  std::unique_ptr<RotationClock> rotation_;
+  std::mt19937 random_{std::random_device{}()};  // the shuffled rotation's
   int remotePauses_ = 0;
   PauseReason ruleReason_ = PauseReason::None;
   RenderingScaleChoice scale_;

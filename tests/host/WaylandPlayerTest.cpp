@@ -18,6 +18,7 @@
 #include "platform/renderer/ImageCodec.h"
 #include "tests/host/PlayerFixture.h"
 #include "tests/support/SwayServer.h"
+#include "tools/SampleDocument.h"
 
 namespace gd::test {
 namespace {
@@ -346,6 +347,45 @@ TEST_F(WaylandPlayerTest, PauseResumeAndQuitReachTheWaylandPlayer) {
   // With nobody listening any more, a command says so.
   EXPECT_EQ(Command({"--pause"}), 1);
   EXPECT_NE(CommandOutput().find("no player is running"), std::string::npos) << CommandOutput();
+}
+
+// The scene rotation on Wayland: every "minute" (three seconds here) of
+// playing, the next library scene, and "Scene" follows it.
+TEST_F(WaylandPlayerTest, TheRotationChangesTheScene) {
+  environment_.dataHome = root_ / "data";
+  environment_.minuteMs = "3000";
+  std::vector<std::filesystem::path> scenes;
+  for (const auto& [name, rgb] : {std::pair{"blue", 0x0000FFu}, std::pair{"green", 0x00FF00u}}) {
+    const std::vector<uint8_t> bmp = MakeBmp(64, 48, rgb);
+    std::ofstream(root_ / (std::string(name) + ".bmp"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+    std::ofstream(root_ / (std::string(name) + ".json"))
+        << R"({"slides": [{"name": ")" << name
+        << R"(", "fadeIn": 1, "show": 1000, "fadeOut": 1, "layer": {"picture": {"file": ")" << name << R"(.bmp"}}}]})";
+    scenes.push_back(root_ / (std::string(name) + ".kvr"));
+    ASSERT_EQ(Command({"compose", (root_ / (std::string(name) + ".json")).string(), "-o", scenes.back().string()}), 0)
+        << CommandOutput();
+  }
+  ASSERT_EQ(Command({"add", scenes[0].string(), scenes[1].string()}), 0) << CommandOutput();
+  const auto kept = environment_.dataHome / "glimmerdeck" / "scenes";
+  WriteSettings(R"({"Show dialog": 0, "Rendering scale": 100, "Rotation minutes": 1, "Scene": ")" +
+                (kept / "blue.kvr").string() + R"("})");
+  // The share of the output's pixels that are nearly `rgb`.
+  auto share = [&](uint32_t rgb) {
+    const ScreenPixels pixels = sway_->Screenshot("HEADLESS-1");
+    ScreenPixels colour = pixels;
+    std::fill(colour.rgb.begin(), colour.rgb.end(), rgb);
+    return ShareAlike(pixels, colour, 40);
+  };
+  PlayerProcess& player = Start({});
+  ASSERT_TRUE(WaitUntil([&] { return share(0x0000FF) > 0.9 || !player.Running(); }, kStartTime, 100ms))
+      << player.Output();
+  EXPECT_TRUE(WaitUntil([&] { return share(0x00FF00) > 0.9; }, kWaitTime, 100ms)) << player.Output();
+  std::ifstream in(environment_.configHome / "Quillmere" / "Glimmerdeck Maker" / "settings.json");
+  const std::string settings{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_NE(settings.find((kept / "green.kvr").string()), std::string::npos) << settings;
+  ASSERT_EQ(Command({"--quit"}), 0) << CommandOutput();
+  EXPECT_EQ(player.Wait(kWaitTime), 0) << player.Output();
 }
 
 TEST_F(WaylandPlayerTest, SecondStartEndsTheFirst) {
