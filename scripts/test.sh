@@ -70,7 +70,11 @@ echo "== Final unit test summary"
 # A test that fails here shows its own output, not only its name.
 summary=build/ci/final-summary.log
 if ctest --preset ci -j "$jobs" --output-on-failure > "$summary" 2>&1; then
-  tail -n 3 "$summary"
+  # Tests that skipped themselves (with their reason in the log), then the
+  # pass count as the last line.
+  sed -n '/tests did not run:/,$p' "$summary"
+  grep -E '^Total Test time' "$summary"
+  grep -E '^[0-9]+% tests passed' "$summary"
 else
   grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$summary"
   exit 1
