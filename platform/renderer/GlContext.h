@@ -4,6 +4,7 @@
 // Wayland connection (one an output, see PresentsPerSurface).
 
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,18 @@ class GlContext {
   // The window's current size in pixels; (0, 0) when headless.
   virtual std::pair<int, int> WindowSize() const = 0;
   virtual bool SwapBuffers() = 0;
+
+  // A rectangle of a window or surface in its pixels, y growing downwards.
+  struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  // How many frames ago the window's back buffer last held what it holds
+  // now: 1 the frame shown last, 2 the one before; 0 when unknown, and then
+  // the next frame must be drawn onto it whole.
+  virtual int BufferAge() { return 0; }
+  // Shows the frame, telling the window system which parts of the window
+  // changed since the frame shown before (`damage`; empty: all of it).
+  virtual bool SwapBuffersWithDamage(std::span<const Rect> /*damage*/) { return SwapBuffers(); }
   // Presents to another window of the same X connection from now on; the
   // context and everything made on it stay. False (the old window kept)
   // when the context cannot draw to `window`.
@@ -53,6 +66,9 @@ class GlContext {
   virtual bool SelectSurface(int /*id*/) { return false; }
   // Shows what was drawn on surface `id`.
   virtual bool SwapSurface(int /*id*/) { return false; }
+  // As BufferAge and SwapBuffersWithDamage, for surface `id`.
+  virtual int SurfaceBufferAge(int /*id*/) { return 0; }
+  virtual bool SwapSurfaceWithDamage(int id, std::span<const Rect> /*damage*/) { return SwapSurface(id); }
 
  protected:
   GlContext() = default;
