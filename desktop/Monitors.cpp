@@ -40,28 +40,45 @@ Monitors::Monitors(_XDisplay* display) : display_(display) {
   hasMonitors_ = major > 1 || (major == 1 && minor >= 5);
 }
 
-std::vector<MonitorRect> Monitors::Read() const {
-  std::vector<MonitorRect> monitors;
+std::vector<Monitors::Named> Monitors::ReadNamed() const {
+  std::vector<Named> monitors;
   if (hasMonitors_) {
     int count = 0;
     if (XRRMonitorInfo* info =
             XRRGetMonitors(display_, DefaultRootWindow(display_), True, &count)) {
       for (int i = 0; i < count; ++i) {
         if (info[i].width <= 0 || info[i].height <= 0) continue;
-        monitors.push_back(MonitorRect{{info[i].x, info[i].y, info[i].width, info[i].height}, info[i].primary != 0});
+        std::string name;
+        if (char* atom = info[i].name ? XGetAtomName(display_, info[i].name) : nullptr) {
+          name = atom;
+          XFree(atom);
+        }
+        monitors.push_back(
+            Named{MonitorRect{{info[i].x, info[i].y, info[i].width, info[i].height}, info[i].primary != 0}, name});
       }
       XRRFreeMonitors(info);
     }
   }
-  if (monitors.empty()) return {WholeScreen(display_)};
+  if (monitors.empty()) return {Named{WholeScreen(display_), {}}};
   // The primary monitor first; exactly one is primary.
-  auto primary = std::find_if(monitors.begin(), monitors.end(),
-                              [](const MonitorRect& m) { return m.primary; });
+  auto primary = std::find_if(monitors.begin(), monitors.end(), [](const Named& m) { return m.rect.primary; });
   if (primary == monitors.end()) primary = monitors.begin();
   std::rotate(monitors.begin(), primary, primary + 1);
-  for (MonitorRect& monitor : monitors) monitor.primary = false;
-  monitors.front().primary = true;
+  for (Named& monitor : monitors) monitor.rect.primary = false;
+  monitors.front().rect.primary = true;
   return monitors;
+}
+
+std::vector<MonitorRect> Monitors::Read() const {
+  std::vector<MonitorRect> rects;
+  for (Named& monitor : ReadNamed()) rects.push_back(monitor.rect);
+  return rects;
+}
+
+std::vector<std::string> Monitors::Names() const {
+  std::vector<std::string> names;
+  for (Named& monitor : ReadNamed()) names.push_back(std::move(monitor.name));
+  return names;
 }
 
 void Monitors::Watch() {

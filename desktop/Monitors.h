@@ -6,6 +6,7 @@
 // resolution is announced by RandR events on the root, and a monitor set
 // by hand by a new configuration of the root; Watch selects both.
 
+#include <string>
 #include <vector>
 
 #include "desktop/ScreenRect.h"
@@ -34,6 +35,10 @@ class Monitors {
   // The active monitors, the primary first (or, with none marked, the first
   // reported marked primary), others in the order RandR lists them.
   std::vector<MonitorRect> Read() const;
+  // Their names in the same order, as `xrandr --listmonitors` gives them
+  // (for a whole output, the output's name); empty for the whole screen
+  // without RandR.
+  std::vector<std::string> Names() const;
   // Asks for the events that announce a changed layout.
   void Watch();
   // Whether `event` is one of those.
@@ -43,6 +48,12 @@ class Monitors {
   bool HasRandR() const { return eventBase_ >= 0; }
 
  private:
+  struct Named {
+    MonitorRect rect;
+    std::string name;
+  };
+  std::vector<Named> ReadNamed() const;
+
   _XDisplay* display_;
   int eventBase_ = -1;
   bool hasMonitors_ = false;  // RandR 1.5 or later

@@ -4,16 +4,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <map>
 
 #include "desktop/XDisplay.h"
 #include "document/DocumentError.h"
 #include "host/Backend.h"
-#include "tools/composer/ComposeCommand.h"
+#include "host/ConnectedMonitors.h"
 #include "host/DocumentSource.h"
 #include "host/Inspect.h"
+#include "host/MonitorScenes.h"
 #include "host/PlayerApp.h"
 #include "host/PlayerRemote.h"
 #include "host/RenderCommand.h"
@@ -25,6 +26,7 @@
 #include "host/Version.h"
 #include "platform/files/UserDirectories.h"
 #include "runtime/FreedMemory.h"
+#include "tools/composer/ComposeCommand.h"
 
 namespace gd {
 namespace {
@@ -49,17 +51,41 @@ int RunPack(const std::string& scene, const std::string& output, std::ostream& o
   return 0;
 }
 
-// Makes the file the wallpaper and tells the running player; without one,
-// the choice waits for the player's next start.
-int RunSet(const std::string& file, std::ostream& out, std::ostream& err) {
+// "Virtual-1, Virtual-2": the monitors' names for a message.
+std::string MonitorNamesText(const std::vector<MonitorId>& monitors) {
+  std::string text;
+  for (const MonitorId& monitor : monitors) text += (text.empty() ? "" : ", ") + monitor.name;
+  return text;
+}
+
+bool IsConnected(const std::vector<MonitorId>& monitors, const std::string& name) {
+  return std::any_of(monitors.begin(), monitors.end(),
+                     [&](const MonitorId& monitor) { return monitor.name == name || monitor.description == name; });
+}
+
+// Makes the file the wallpaper of one monitor, or of all, and tells the
+// running player; without one, the choice waits for the player's next start.
+// A monitor that is not connected is taken all the same: it may be plugged
+// in later.
+int RunSet(const std::string& file, const std::string& monitor, std::ostream& out, std::ostream& err) {
   Settings settings(UserConfigHome());
   std::string error;
-  const auto chosen = ChooseScene(file, settings, UserScenesDirectory(), &error);
+  const auto chosen = ChooseScene(file, settings, UserScenesDirectory(), &error, monitor);
   if (!chosen) {
     err << "glimmerdeck set: " << error << '\n';
     return 1;
   }
-  out << "The wallpaper is now \"" << chosen->name << "\" (" << chosen->copy.string() << ").\n";
+  if (monitor.empty()) {
+    out << "The wallpaper is now \"" << chosen->name << "\" (" << chosen->copy.string() << ").\n";
+  } else {
+    out << "The wallpaper of monitor " << monitor << " is now \"" << chosen->name << "\" (" << chosen->copy.string()
+        << ").\n";
+    const auto monitors = ConnectedMonitors();
+    if (monitors && !IsConnected(*monitors, monitor)) {
+      out << "No monitor " << monitor << " is connected now (connected: " << MonitorNamesText(*monitors)
+          << "); it shows the scene once it is.\n";
+    }
+  }
   switch (DeliverToRunningPlayer(RemoteCommand::ReloadScene)) {
     case Delivery::Sent:
       out << "The running player plays it now.\n";
@@ -108,6 +134,34 @@ size_t TextWidth(const std::string& text) {
   return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xc0) != 0x80; }));
 }
 
+// The monitors and what each shows: those connected now, when they can be
+// found, then those with an entry of their own that are not.
+void ListMonitors(const std::vector<LibraryScene>& library, const std::string& defaultScene, std::ostream& out) {
+  const TextTable table = Settings(UserConfigHome()).Get(kMonitorScenes);
+  const std::vector<MonitorId> connected = ConnectedMonitors().value_or(std::vector<MonitorId>{});
+  std::vector<std::pair<std::string, std::string>> rows;  // monitor, what it shows
+  auto nameOf = [&](const std::string& scene) {
+    std::error_code ec;
+    for (const LibraryScene& kept : library) {
+      if (kept.Carried() ? scene.empty() : std::filesystem::equivalent(kept.file, scene, ec)) return kept.name;
+    }
+    return std::filesystem::path(scene).filename().string();
+  };
+  for (const MonitorId& monitor : connected) {
+    const std::string* own = OwnSceneOf(table, monitor);
+    rows.emplace_back(monitor.name, own ? nameOf(*own) : nameOf(defaultScene) + " (the default)");
+  }
+  for (const auto& [name, scene] : table) {
+    if (!IsConnected(connected, name)) rows.emplace_back(name, nameOf(scene) + " (not connected)");
+  }
+  if (rows.empty()) return;
+  size_t width = 0;
+  for (const auto& row : rows) width = std::max(width, TextWidth(row.first));
+  out << "\nMonitors:\n";
+  for (const auto& [name, scene] : rows)
+    out << "  " << name << std::string(width - TextWidth(name) + 2, ' ') << scene << '\n';
+}
+
 // The library: the carried scene first; "*" marks the scene the player plays.
 int RunList(std::ostream& out) {
   const std::vector<LibraryScene> library = ListLibrary(UserScenesDirectory());
@@ -132,6 +186,7 @@ int RunList(std::ostream& out) {
     }
     out << "  " << (scene.Carried() ? std::string("(carried by the player)") : scene.file.filename().string()) << '\n';
   }
+  ListMonitors(library, chosen, out);
   return 0;
 }
 
@@ -149,14 +204,17 @@ int RunRemove(const std::string& name, std::ostream& out, std::ostream& err) {
   }
   Settings settings(UserConfigHome());
   bool fellBack = false;
+  std::vector<std::string> monitorsFellBack;
   std::string error;
-  if (!RemoveLibraryScene(file, settings, &fellBack, &error)) {
+  if (!RemoveLibraryScene(file, settings, &fellBack, &monitorsFellBack, &error)) {
     err << "glimmerdeck remove: " << error << '\n';
     return 1;
   }
   out << "Removed " << file.filename().string() << '\n';
-  if (fellBack) {
-    out << "The wallpaper is the carried scene again.\n";
+  if (fellBack) out << "The wallpaper is the carried scene again.\n";
+  for (const std::string& monitor : monitorsFellBack)
+    out << "Monitor " << monitor << " shows the default scene again.\n";
+  if (fellBack || !monitorsFellBack.empty()) {
     if (DeliverToRunningPlayer(RemoteCommand::ReloadScene) == Delivery::Sent) {
       out << "The player on display " << DisplayName() << " plays it now.\n";
     }
@@ -234,9 +292,11 @@ int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
   compose->add_option("SCENE", composeJson, "JSON scene description")->required();
   compose->add_option("-o,--output", composeOutput, "Scene document to write")->required();
 
-  std::string setFile;
+  std::string setFile, setMonitor;
   auto* set = app.add_subcommand("set", "Make a scene document or wallpaper executable the desktop's wallpaper");
   set->add_option("FILE", setFile, "Scene document (.kvr) or wallpaper executable carrying one")->required();
+  set->add_option("--monitor", setMonitor,
+                  "Only for this monitor, by its name as list shows it (default: every monitor)");
 
   std::vector<std::string> addFiles;
   auto* add = app.add_subcommand("add", "Add scene documents or wallpaper executables to your scene library");
@@ -268,7 +328,7 @@ int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
   }
   if (*compose) return RunCompose(composeJson, composeOutput, std::cout, std::cerr);
   if (*pack) return RunPack(packScene, packOutput, std::cout, std::cerr);
-  if (*set) return RunSet(setFile, std::cout, std::cerr);
+  if (*set) return RunSet(setFile, setMonitor, std::cout, std::cerr);
   if (*thumbnail) {
     std::string error;
     if (WriteThumbnail(thumbnailScene, thumbnailOutput, &error)) return 0;

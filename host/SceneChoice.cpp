@@ -10,6 +10,7 @@
 #include "document/DocumentError.h"
 #include "document/Utf.h"
 #include "host/DocumentSource.h"
+#include "host/MonitorScenes.h"
 #include "host/Settings.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/UserDirectories.h"
@@ -95,10 +96,12 @@ std::optional<ChosenScene> KeepSceneCopy(const std::filesystem::path& file, cons
 }
 
 std::optional<ChosenScene> ChooseScene(const std::filesystem::path& file, Settings& settings,
-                                       const std::filesystem::path& scenes, std::string* error) {
+                                       const std::filesystem::path& scenes, std::string* error,
+                                       const std::string& monitor) {
   auto kept = KeepSceneCopy(file, scenes, error);
   if (!kept) return std::nullopt;
-  if (!settings.Set(kScene, kept->copy.string())) {
+  const std::string copy = kept->copy.string();
+  if (!(monitor.empty() ? SetSceneForAll(settings, copy) : SetMonitorScene(settings, monitor, copy))) {
     std::error_code ec;
     if (!kept->alreadyKept) std::filesystem::remove(kept->copy, ec);  // nothing changed, nothing left
     if (error) *error = "cannot write the settings file " + settings.File().string();

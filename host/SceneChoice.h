@@ -34,11 +34,13 @@ struct ChosenScene {
 std::optional<ChosenScene> KeepSceneCopy(const std::filesystem::path& file, const std::filesystem::path& scenes,
                                          std::string* error);
 
-// Keeps a copy as KeepSceneCopy does and sets "Scene" to it. None, with the
-// reason in `error`, when that fails or the setting cannot be written: then
-// nothing has changed.
+// Keeps a copy as KeepSceneCopy does and makes monitor `monitor` show it
+// (its entry in "Monitor scenes"), or with no monitor named every monitor
+// (SetSceneForAll). None, with the reason in `error`, when that fails or the
+// setting cannot be written: then nothing has changed.
 std::optional<ChosenScene> ChooseScene(const std::filesystem::path& file, Settings& settings,
-                                       const std::filesystem::path& scenes, std::string* error);
+                                       const std::filesystem::path& scenes, std::string* error,
+                                       const std::string& monitor = {});
 
 // The scene to play for a "Scene" setting: its document, or the carried one
 // when the setting is empty or its file cannot be played (why, in `problem`).

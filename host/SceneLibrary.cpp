@@ -5,6 +5,7 @@
 
 #include "document/DocumentError.h"
 #include "host/DocumentSource.h"
+#include "host/MonitorScenes.h"
 #include "host/SceneChoice.h"
 #include "host/Settings.h"
 
@@ -65,7 +66,8 @@ std::filesystem::path FindLibraryScene(const std::string& name, const std::files
   return {};
 }
 
-bool RemoveLibraryScene(const std::filesystem::path& file, Settings& settings, bool* fellBack, std::string* error) {
+bool RemoveLibraryScene(const std::filesystem::path& file, Settings& settings, bool* fellBack,
+                        std::vector<std::string>* monitorsFellBack, std::string* error) {
   auto fail = [error](const std::string& why) {
     if (error) *error = why;
     return false;
@@ -73,15 +75,25 @@ bool RemoveLibraryScene(const std::filesystem::path& file, Settings& settings, b
   if (file.empty()) return fail("the carried scene cannot be removed");
   std::error_code ec;
   const bool chosen = std::filesystem::equivalent(std::filesystem::path(settings.Get(kScene)), file, ec);
-  // The setting first: a player never points at a file that is gone.
-  if (chosen && !settings.Set(kScene, std::string())) {
+  // The settings first: a player never points at a file that is gone.
+  const TextTable monitors = settings.Get(kMonitorScenes);
+  if (!ForgetMonitorScenesOf(settings, file.string()) || (chosen && !settings.Set(kScene, std::string()))) {
+    settings.Set(kMonitorScenes, monitors);
     return fail("cannot write the settings file " + settings.File().string());
   }
   if (!std::filesystem::remove(file, ec)) {
-    if (chosen) settings.Set(kScene, file.string());  // nothing changed
+    settings.Set(kMonitorScenes, monitors);  // nothing changed
+    if (chosen) settings.Set(kScene, file.string());
     return fail("cannot remove " + file.string() + (ec ? ": " + ec.message() : std::string(": no such file")));
   }
   if (fellBack) *fellBack = chosen;
+  if (monitorsFellBack) {
+    monitorsFellBack->clear();
+    const TextTable left = settings.Get(kMonitorScenes);
+    for (const auto& [monitor, scene] : monitors) {
+      if (!left.contains(monitor)) monitorsFellBack->push_back(monitor);
+    }
+  }
   return true;
 }
 

@@ -33,9 +33,12 @@ std::vector<std::filesystem::path> LibraryFiles(const std::filesystem::path& sce
 std::filesystem::path FindLibraryScene(const std::string& name, const std::filesystem::path& scenes);
 
 // Deletes a kept document. When the "Scene" setting named it, the setting is
-// emptied so that the carried scene plays (`fellBack` says so). False, with
+// emptied so that the carried scene plays (`fellBack` says so); the entries
+// of monitors that showed it go, so that they show the default scene (their
+// names in `monitorsFellBack`). False, with
 // the reason in `error`, for the carried scene or a file that cannot be
 // deleted: then nothing has changed.
-bool RemoveLibraryScene(const std::filesystem::path& file, Settings& settings, bool* fellBack, std::string* error);
+bool RemoveLibraryScene(const std::filesystem::path& file, Settings& settings, bool* fellBack,
+                        std::vector<std::string>* monitorsFellBack, std::string* error);
 
 }  // namespace gd

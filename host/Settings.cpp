@@ -85,6 +85,22 @@ void Settings::Forget(const SettingText& value) {
   std::erase_if(texts_, [&](const CachedText& cached) { return std::string_view(cached.name) == value.name; });
 }
 
+TextTable Settings::Get(const SettingTable& table) {
+  TextTable v;
+  const auto object = ReadObject(file_);
+  if (!object || !object->contains(table.name)) return v;
+  const auto& entries = (*object)[table.name];
+  if (!entries.is_object()) return v;
+  for (const auto& [key, text] : entries.items()) {
+    if (text.is_string()) v.emplace(key, text.get<std::string>());
+  }
+  return v;
+}
+
+bool Settings::Set(const SettingTable& table, const TextTable& v) {
+  return WriteEntry(file_, table.name, nlohmann::json(v));
+}
+
 std::optional<std::string> Settings::ReadText(const char* name) {
   const auto object = ReadObject(file_);
   if (!object || !object->contains(name)) return std::nullopt;

@@ -6,7 +6,8 @@
 // The file is $XDG_CONFIG_HOME/Quillmere/Glimmerdeck Maker/settings.json
 // (~/.config when XDG_CONFIG_HOME is unset): a JSON object whose keys are the
 // value names, several of them with their double quotes as part of the name,
-//   {"\"PicPos\"": 2, "\"Language\"": 1, "Show dialog": 0, "Scene": "/home/…/rain.kvr"}
+//   {"\"PicPos\"": 2, "\"Language\"": 1, "Show dialog": 0, "Scene": "/home/…/rain.kvr",
+//    "Monitor scenes": {"HDMI-1": "/home/…/snow.kvr"}}
 // Writes go to a temporary file renamed over the old one, so a crash never
 // leaves half a file. A file that cannot be read or parsed leaves the
 // defaults in force; the first write moves it aside as settings.json.damaged.
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +63,16 @@ struct SettingText {
 // The scene document the desktop player plays (a path); empty: the scene it carries.
 inline constexpr SettingText kScene{"Scene"};
 
+// A table of texts by name, stored as a JSON object of strings; empty while
+// it is absent. Entries that are not strings are passed over when read.
+struct SettingTable {
+  const char* name;
+};
+using TextTable = std::map<std::string, std::string>;
+// The scenes of single monitors, by the monitor's name (see MonitorScenes.h);
+// a monitor without an entry shows "Scene".
+inline constexpr SettingTable kMonitorScenes{"Monitor scenes"};
+
 class Settings {
  public:
   // Settings kept under `configHome` (the XDG config directory).
@@ -76,6 +88,10 @@ class Settings {
   // Drops the cached text, so the next Get reads the file again: another
   // process (`glimmerdeck set`) has changed it.
   void Forget(const SettingText& value);
+  // The same for tables, read again from the file at every Get: another
+  // process changes them as it changes "Scene".
+  TextTable Get(const SettingTable& table);
+  bool Set(const SettingTable& table, const TextTable& v);
 
   // The frame timer's period in milliseconds for a pacing index s: 5 × (s × (s + 3) + 2).
   static int TimerPeriod(int32_t sleepTime);

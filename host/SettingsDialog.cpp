@@ -501,13 +501,14 @@ void SettingsDialog::UseSceneFile(const std::filesystem::path& file) {
 void SettingsDialog::RemoveSelectedScene() {
   const std::filesystem::path file = SceneGrid::FileOf(sceneGrid_->currentItem());
   bool fellBack = false;
+  std::vector<std::string> monitorsFellBack;
   std::string error;
-  if (!RemoveLibraryScene(file, controls_.PlayerSettings(), &fellBack, &error)) {
+  if (!RemoveLibraryScene(file, controls_.PlayerSettings(), &fellBack, &monitorsFellBack, &error)) {
     ShowSceneError(QString::fromStdString(error));
     return;
   }
   RefreshSceneGrid();
-  if (fellBack) {
+  if (fellBack || !monitorsFellBack.empty()) {
     controls_.SceneChosen();
     RefreshSceneName();
   }

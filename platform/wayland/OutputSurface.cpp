@@ -192,6 +192,10 @@ void OutputSurface::OnName(void* data, wl_output*, const char* name) {
   static_cast<OutputSurface*>(data)->name_ = name ? name : "";
 }
 
+void OutputSurface::OnDescription(void* data, wl_output*, const char* description) {
+  static_cast<OutputSurface*>(data)->description_ = description ? description : "";
+}
+
 void OutputSurface::OnLogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
   auto* self = static_cast<OutputSurface*>(data);
   self->logicalX_ = x, self->logicalY_ = y;

@@ -52,6 +52,8 @@ class OutputSurface {
   uint32_t GlobalName() const { return globalName_; }
   wl_output* Output() const { return output_.get(); }
   const std::string& Name() const { return name_; }
+  // The output's description for people (maker, model, connector); empty when none came.
+  const std::string& Description() const { return description_; }
 
   // Makes the layer surface (after `closed`, or when shown again).
   void CreateSurface();
@@ -97,7 +99,7 @@ class OutputSurface {
   static void OnOutputDone(void*, wl_output*) {}
   static void OnScale(void* data, wl_output*, int32_t factor);
   static void OnName(void* data, wl_output*, const char* name);
-  static void OnDescription(void*, wl_output*, const char*) {}
+  static void OnDescription(void* data, wl_output*, const char* description);
   static void OnLogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y);
   static void OnLogicalSize(void*, zxdg_output_v1*, int32_t, int32_t) {}
   static void OnXdgDone(void*, zxdg_output_v1*) {}
@@ -127,6 +129,7 @@ class OutputSurface {
   void* eglSurface_ = nullptr;  // EGLSurface
 
   std::string name_;
+  std::string description_;
   int32_t scale_ = 1;             // wl_output's integer scale
   uint32_t fractionalScale_ = 0;  // in 120ths; 0: none offered
   int logicalX_ = 0, logicalY_ = 0;

@@ -31,6 +31,7 @@ TEST_F(MonitorsTest, ReadsEachMonitorWithThePrimaryFirst) {
   test::SetMonitor(other_, "LEFT", 0, 0, 128, 96, false, true);
   test::SetMonitor(other_, "RIGHT", 128, 0, 128, 96, true, false);
   EXPECT_EQ(monitors.Read(), (std::vector<MonitorRect>{{{128, 0, 128, 96}, true}, {{0, 0, 128, 96}, false}}));
+  EXPECT_EQ(monitors.Names(), (std::vector<std::string>{"RIGHT", "LEFT"}));
   // With none marked primary, the first listed stands for it.
   test::DeleteMonitor(other_, "RIGHT");
   test::SetMonitor(other_, "RIGHT", 128, 0, 128, 96, false, false);

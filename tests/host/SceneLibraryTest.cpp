@@ -176,13 +176,13 @@ TEST_F(SceneLibraryTest, RemovingTheChosenSceneFallsBackToTheCarriedOne) {
     if (file.empty()) continue;
     bool fellBack = true;
     std::string why;
-    EXPECT_EQ(RemoveLibraryScene(file, settings, &fellBack, &why), c.removed) << why;
+    EXPECT_EQ(RemoveLibraryScene(file, settings, &fellBack, nullptr, &why), c.removed) << why;
     EXPECT_EQ(fellBack, c.fellBack);
     EXPECT_FALSE(std::filesystem::exists(file));
   }
   EXPECT_EQ(Settings(root_ / "config").Get(kScene), "");
   std::string why;
-  EXPECT_FALSE(RemoveLibraryScene({}, settings, nullptr, &why));
+  EXPECT_FALSE(RemoveLibraryScene({}, settings, nullptr, nullptr, &why));
   EXPECT_EQ(why, "the carried scene cannot be removed");
 }
 

@@ -1,0 +1,56 @@
+#include "host/MonitorScenes.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace gd {
+
+const std::string* OwnSceneOf(const TextTable& table, const MonitorId& monitor) {
+  for (const std::string* key : {&monitor.name, &monitor.description}) {
+    if (key->empty()) continue;
+    if (const auto entry = table.find(*key); entry != table.end()) return &entry->second;
+  }
+  return nullptr;
+}
+
+std::string SceneOfMonitor(const TextTable& table, const std::string& defaultScene, const MonitorId& monitor) {
+  const std::string* own = OwnSceneOf(table, monitor);
+  return own ? *own : defaultScene;
+}
+
+ShownScenes ScenesShown(const TextTable& table, const std::string& defaultScene, std::span<const MonitorId> monitors) {
+  ShownScenes shown;
+  for (const MonitorId& monitor : monitors) {
+    const std::string scene = SceneOfMonitor(table, defaultScene, monitor);
+    const auto found = std::find(shown.scenes.begin(), shown.scenes.end(), scene);
+    shown.sceneOfMonitor.push_back(static_cast<size_t>(found - shown.scenes.begin()));
+    if (found == shown.scenes.end()) shown.scenes.push_back(scene);
+  }
+  return shown;
+}
+
+bool SetMonitorScene(Settings& settings, const std::string& name, const std::string& scene) {
+  TextTable table = settings.Get(kMonitorScenes);
+  table[name] = scene;
+  return settings.Set(kMonitorScenes, table);
+}
+
+bool SetSceneForAll(Settings& settings, const std::string& scene) {
+  const TextTable table = settings.Get(kMonitorScenes);
+  if (!table.empty() && !settings.Set(kMonitorScenes, TextTable{})) return false;
+  if (settings.Set(kScene, scene)) return true;
+  if (!table.empty()) settings.Set(kMonitorScenes, table);  // nothing changed
+  return false;
+}
+
+bool ForgetMonitorScenesOf(Settings& settings, const std::string& file) {
+  TextTable table = settings.Get(kMonitorScenes);
+  const size_t dropped = std::erase_if(table, [&](const auto& entry) {
+    std::error_code ec;
+    return !entry.second.empty() && std::filesystem::equivalent(entry.second, file, ec);
+  });
+  return dropped == 0 || settings.Set(kMonitorScenes, table);
+}
+
+}  // namespace gd
