@@ -62,7 +62,17 @@ _glimmerdeck() {
                 _filedir kvr
             fi
             ;;
-        inspect | set | add)
+        set)
+            if [[ $prev == --monitor ]]; then
+                local monitors=$(xrandr --listmonitors 2> /dev/null | awk 'NR > 1 { sub(/^[+*]+/, "", $2); print $2 }')
+                COMPREPLY=($(compgen -W "$monitors" -- "$cur"))
+            elif [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--monitor --help' -- "$cur"))
+            else
+                _filedir
+            fi
+            ;;
+        inspect | add)
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '--help' -- "$cur"))
             else

@@ -41,5 +41,6 @@ complete -c glimmerdeck -n "__fish_seen_subcommand_from pack" -s o -l output -r 
 complete -c glimmerdeck -n "__fish_seen_subcommand_from pack" -a "(__fish_complete_suffix .kvr)" -d 'Scene document to carry'
 complete -c glimmerdeck -n "__fish_seen_subcommand_from inspect" -F -d 'Scene document to read'
 complete -c glimmerdeck -n "__fish_seen_subcommand_from set" -F -d 'Scene document or wallpaper executable'
+complete -c glimmerdeck -n "__fish_seen_subcommand_from set" -l monitor -x -a "(xrandr --listmonitors 2>/dev/null | string match -rg '^\\s*\\d+: [+*]*(\\S+)')" -d 'Only for this monitor'
 complete -c glimmerdeck -n "__fish_seen_subcommand_from add" -F -d 'Scene document or wallpaper executable'
 complete -c glimmerdeck -n "__fish_seen_subcommand_from remove" -a "(path change-extension '' (path basename (set -q XDG_DATA_HOME; and echo \$XDG_DATA_HOME; or echo ~/.local/share)/glimmerdeck/scenes/*.kvr))" -d 'Scene in your library'
