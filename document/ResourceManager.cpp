@@ -80,7 +80,7 @@ DS_DocResManager::~DS_DocResManager() {
 
 DS_DocResManager* DS_DocResManager::Current() { return gCurrent; }
 void DS_DocResManager::SetCurrent(DS_DocResManager* manager) {
-  if (manager) gCurrent = manager;
+  gCurrent = manager;
 }
 
 std::vector<EmbeddedFile>* DS_DocResManager::FilesFor(const FileKey& key) {

@@ -95,7 +95,8 @@ class DS_DocResManager : public Stored<DS_DocResManager, DS_IOF_Item> {
   // only their entry could give them again.
   void ReleaseUnused();
 
-  // The manager of the document being played; set when a document loads.
+  // The manager of the scene being moved or drawn (null: none), set with
+  // the scene (runtime/SceneState.h).
   static DS_DocResManager* Current();
   static void SetCurrent(DS_DocResManager* manager);
 

@@ -7,6 +7,7 @@
 #include "document/ResourceManager.h"
 #include "layers/BallTextures.h"
 #include "platform/renderer/CurrentDevice.h"
+#include "runtime/SceneState.h"
 
 namespace gd {
 
@@ -140,8 +141,7 @@ float ScrollFraction(float phase, int32_t mode) {
 }
 
 SpinClock& BallSpin() {
-  static SpinClock clock;
-  return clock;
+  return CurrentScene().Local<SpinClock>();
 }
 
 DS_GlassBallLight::DS_GlassBallLight()

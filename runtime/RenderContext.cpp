@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/renderer/CurrentDevice.h"
+#include "runtime/SceneState.h"
 
 namespace gd {
 
@@ -97,13 +98,11 @@ void SetColourQuadAlpha(ScreenQuad& quad, uint8_t alpha) {
 }
 
 SceneGeometry& Geometry() {
-  static SceneGeometry geometry;
-  return geometry;
+  return CurrentScene().Geometry();
 }
 
 RenderContext& Context() {
-  static RenderContext context;
-  return context;
+  return CurrentScene().Context();
 }
 
 void RenderContext::PlacePicture(int32_t w, int32_t h, int32_t pictureWidth, int32_t pictureHeight,

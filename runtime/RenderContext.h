@@ -1,5 +1,5 @@
 #pragma once
-// Picture placement: the one process-wide context that maps picture pixels
+// Picture placement: the current scene's context (see SceneState.h) that maps picture pixels
 // (x right, y down, origin at the picture's top-left) onto the screen through
 // the user's picture position, the layer camera's pan and zoom, and the view
 // and projection; the black bars of the Fit position; the scene geometry that
@@ -114,7 +114,7 @@ class RenderContext {
   }
 };
 
-// The process-wide context shared by every layer and object.
+// The current scene's, shared by every layer and object of the scene.
 RenderContext& Context();
 
 // The scene's random numbers: the C library's rand() narrowed to 0..32767,

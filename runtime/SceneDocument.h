@@ -13,6 +13,7 @@
 #include "document/ResourceBuffer.h"
 #include "document/ResourceManager.h"
 #include "document/Tracer.h"
+#include "runtime/SceneState.h"
 #include "runtime/SlideShow.h"
 
 namespace gd {
@@ -22,6 +23,8 @@ inline constexpr std::u16string_view kDocumentHeader = u"KVR v 4.0.0";
 struct SceneDocument {
   std::unique_ptr<DS_SlideShow_Light> root;
   std::unique_ptr<DS_DocResManager> manager;
+  // What its objects share while it is moved or drawn (see SceneState.h).
+  std::unique_ptr<SceneState> state = std::make_unique<SceneState>();
 };
 
 // Reads a document from an attached buffer; throws DocumentFormatError for

@@ -56,7 +56,7 @@ WallpaperPlayer::~WallpaperPlayer() { Release(); }
 
 void WallpaperPlayer::SetDocument(SceneDocument document) {
   document_ = std::move(document);
-  DS_DocResManager::SetCurrent(document_.manager.get());
+  MakeSceneCurrent(document_);
   CreateSoundGraph();
 }
 
