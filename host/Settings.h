@@ -55,6 +55,9 @@ inline constexpr SettingValue kSpanMonitors{"Span monitors", 0};  // 0: the scen
 // playing (0: never), taken in the library's order (0) or at random (1).
 inline constexpr SettingValue kRotationMinutes{"Rotation minutes", 0};
 inline constexpr SettingValue kRotationOrder{"Rotation order", 0};
+// 0: every monitor changes to the same next scene; 1: each monitor's scene
+// rotates on its own (its entry in "Monitor scenes").
+inline constexpr SettingValue kRotationPerMonitor{"Rotation per monitor", 0};
 
 // A text value, stored as a JSON string; empty while it is absent.
 struct SettingText {
