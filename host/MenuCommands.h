@@ -58,6 +58,8 @@ enum DialogControl : int {
   kRotationLabel = 1075,
   kRotationMinutesBox = 1076,  // 0 shows as "never"
   kRotationOrderList = 1077,
+  kMonitorList = 1078,  // "All monitors", then each monitor by its name
+  kRotationPerMonitorBox = 1079,
 };
 
 inline constexpr int kSettingsDialogId = 108;

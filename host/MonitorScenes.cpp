@@ -14,6 +14,12 @@ const std::string* OwnSceneOf(const TextTable& table, const MonitorId& monitor) 
   return nullptr;
 }
 
+std::string EntryNameOf(const TextTable& table, const MonitorId& monitor) {
+  const bool byDescription =
+      !table.contains(monitor.name) && !monitor.description.empty() && table.contains(monitor.description);
+  return byDescription ? monitor.description : monitor.name;
+}
+
 std::string SceneOfMonitor(const TextTable& table, const std::string& defaultScene, const MonitorId& monitor) {
   const std::string* own = OwnSceneOf(table, monitor);
   return own ? *own : defaultScene;

@@ -26,6 +26,9 @@ struct MonitorId {
 // The entry of `monitor` in `table` (the "Monitor scenes" setting): the one
 // for its name, else the one for its description; null when it has none.
 const std::string* OwnSceneOf(const TextTable& table, const MonitorId& monitor);
+// The name of `monitor`'s entry in `table`: its description where the
+// entry is by that, else its name (whether or not it has an entry yet).
+std::string EntryNameOf(const TextTable& table, const MonitorId& monitor);
 // The scene `monitor` shows under `table` (the "Monitor scenes" setting):
 // its own entry, else `defaultScene`. An empty text is the carried scene.
 std::string SceneOfMonitor(const TextTable& table, const std::string& defaultScene, const MonitorId& monitor);

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "host/ConnectedMonitors.h"
 #include "runtime/RenderContext.h"
 
 namespace gd {
@@ -37,8 +39,12 @@ class PlayerControls {
   virtual void ApplyOwnIcons() {}
   // A pause rule setting changed: the player pauses or plays on as they say now.
   virtual void ApplyPauseRules() {}
-  // "Rotation minutes" or "Rotation order" changed: the period counts from now.
+  // "Rotation minutes", "Rotation order" or "Rotation per monitor" changed:
+  // the period counts from now.
   virtual void ApplySceneRotation() {}
+  // The monitors the player shows its scenes on, for the settings dialog's
+  // monitor chooser: those of the session, unless the player knows better.
+  virtual std::vector<MonitorId> MonitorIds() const { return ConnectedMonitors().value_or(std::vector<MonitorId>{}); }
   // The name of the scene the player plays (its first slide's, or its file's).
   virtual std::string SceneName() const = 0;
   // The "Scene" setting changed: the desktop player plays what it names now,

@@ -152,10 +152,7 @@ std::optional<RotatedMonitors> TakeNextMonitorScenes(Settings& settings, const s
       rotated.sceneOfMonitor.push_back(kKeepsItsScene);
       continue;
     }
-    // The entry the monitor has, by its name or its description; else a new one by its name.
-    const MonitorId& id = monitors[monitor];
-    const bool byDescription = !table.contains(id.name) && !id.description.empty() && table.contains(id.description);
-    table[byDescription ? id.description : id.name] = library[scene].string();
+    table[EntryNameOf(table, monitors[monitor])] = library[scene].string();
     const auto found = std::find(given.begin(), given.end(), scene);
     rotated.sceneOfMonitor.push_back(static_cast<size_t>(found - given.begin()));
     if (found != given.end()) continue;

@@ -20,6 +20,7 @@
 
 #include "host/Languages.h"
 #include "host/MenuCommands.h"
+#include "host/MonitorScenes.h"
 #include "host/PlayerControls.h"
 #include "host/SceneChoice.h"
 #include "host/SceneGrid.h"
@@ -85,11 +86,11 @@ const OwnIconBox kOwnIconBoxes[] = {
     {kDesktopVolumesBox, kDesktopVolumes, kShowVolumesString, 38},
 };
 
-// The dialog: 250 × 246 units. The tab control spans the dialog's width, so
+// The dialog: 250 × 260 units. The tab control spans the dialog's width, so
 // that the five captions fit side by side in every language, and is tall
-// enough for the scenes' grid; the language, the site buttons and the two
-// boxes sit below it.
-constexpr int kDialogWidth = 250, kDialogHeight = 246;
+// enough for the scenes' grid, its monitor chooser and the rotation; the
+// language, the site buttons and the two boxes sit below it.
+constexpr int kDialogWidth = 250, kDialogHeight = 260;
 
 // What the grid shows while a scene's preview is being made.
 QIcon WaitingIcon() {
@@ -159,7 +160,7 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
     label->setGeometry(0, 0, scaled.width(), scaled.height());
   }
 
-  tabs_ = AddControl<QTabWidget>(this, kTabControl, du, 7, 48, 236, 130);
+  tabs_ = AddControl<QTabWidget>(this, kTabControl, du, 7, 48, 236, 144);
   tabs_->setUsesScrollButtons(false);
   tabs_->setElideMode(Qt::ElideNone);
   animationPage_ = new QWidget;
@@ -192,22 +193,24 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   AddControl<QComboBox>(screenPage_, kRenderScaleList, du, 68, 3, 56, 12);
   AddControl<QCheckBox>(screenPage_, kSpanMonitorsBox, du, 7, 21, 113, 8);
   AddLabel(scenePage_, kSceneLabel, du, 4, 3, 30, 12);
-  AddLabel(scenePage_, kSceneNameLabel, du, 36, 3, 190, 12);
+  AddLabel(scenePage_, kSceneNameLabel, du, 36, 3, 104, 12);
+  AddControl<QComboBox>(scenePage_, kMonitorList, du, 142, 2, 84, 12);
   sceneGrid_ = AddControl<SceneGrid>(scenePage_, kSceneGrid, du, 4, 17, 222, 62);
   AddControl<QPushButton>(scenePage_, kAddSceneButton, du, 4, 82, 60, 14);
   AddControl<QPushButton>(scenePage_, kRemoveSceneButton, du, 68, 82, 60, 14);
   AddLabel(scenePage_, kRotationLabel, du, 4, 100, 102, 12);
   auto* rotationMinutes = AddControl<QSpinBox>(scenePage_, kRotationMinutesBox, du, 107, 100, 44, 12);
   AddControl<QComboBox>(scenePage_, kRotationOrderList, du, 153, 100, 73, 12);
+  AddControl<QCheckBox>(scenePage_, kRotationPerMonitorBox, du, 7, 116, 219, 8);
 
-  AddLabel(this, kLanguageLabel, du, 7, 185, 35, 11);
-  auto* languageList = AddControl<QComboBox>(this, kLanguageList, du, 48, 184, 80, 12);
-  AddControl<QPushButton>(this, kMoreWallpapersButton, du, 145, 183, 98, 16);
-  AddControl<QPushButton>(this, kFaqButton, du, 145, 202, 98, 16);
-  AddControl<QPushButton>(this, kHideButton, du, 145, 221, 98, 16);
-  AddControl<QCheckBox>(this, kNoStartupDialogBox, du, 7, 206, 131, 8);
-  AddControl<QCheckBox>(this, kAutorunBox, du, 7, 218, 131, 11);
-  auto* line = AddControl<QFrame>(this, 0, du, 5, 241, 240, 1);
+  AddLabel(this, kLanguageLabel, du, 7, 199, 35, 11);
+  auto* languageList = AddControl<QComboBox>(this, kLanguageList, du, 48, 198, 80, 12);
+  AddControl<QPushButton>(this, kMoreWallpapersButton, du, 145, 197, 98, 16);
+  AddControl<QPushButton>(this, kFaqButton, du, 145, 216, 98, 16);
+  AddControl<QPushButton>(this, kHideButton, du, 145, 235, 98, 16);
+  AddControl<QCheckBox>(this, kNoStartupDialogBox, du, 7, 220, 131, 8);
+  AddControl<QCheckBox>(this, kAutorunBox, du, 7, 232, 131, 11);
+  auto* line = AddControl<QFrame>(this, 0, du, 5, 255, 240, 1);
   line->setObjectName(QStringLiteral("etchedLine"));
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
@@ -223,6 +226,7 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   SetChecked(kShowIconsBox, controls_.IconsVisible());
   SetChecked(kAutorunBox, settings.IsAutostartSelf(executable_));
   SetChecked(kSpanMonitorsBox, settings.Get(kSpanMonitors) != 0);
+  SetChecked(kRotationPerMonitorBox, settings.Get(kRotationPerMonitor) != 0);
   RefreshPauseBoxes();
   // The value is written when the box is left or stepped, not at every digit typed.
   rotationMinutes->setRange(0, kMaxRotationMinutes);
@@ -244,7 +248,7 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
       QCoreApplication::applicationFilePath());
   sceneGrid_->OnDrop([this](const std::vector<std::filesystem::path>& files) { AddSceneFiles(files); });
   connect(sceneGrid_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    const std::filesystem::path file = SceneGrid::FileOf(item), chosen = controls_.PlayerSettings().Get(kScene);
+    const std::filesystem::path file = SceneGrid::FileOf(item), chosen = ChosenMonitorScene();
     std::error_code ec;
     const bool playing = file.empty() ? chosen.empty() : std::filesystem::equivalent(file, chosen, ec);
     if (!playing) UseSceneFile(file);
@@ -346,6 +350,16 @@ void SettingsDialog::OnCommand(int id, int notification) {
         controls_.ApplySceneRotation();
       }
       break;
+    case kMonitorList:
+      if (chosen) {
+        chosenMonitor_ = SelectedEntry(kMonitorList) - 1;
+        RefreshSceneName();
+      }
+      break;
+    case kRotationPerMonitorBox:
+      settings.Set(kRotationPerMonitor, IsChecked(kRotationPerMonitorBox) ? 1 : 0);
+      controls_.ApplySceneRotation();
+      break;
     case kSpanMonitorsBox:
       settings.Set(kSpanMonitors, IsChecked(kSpanMonitorsBox) ? 1 : 0);
       controls_.ApplyMonitorLayout();
@@ -402,6 +416,8 @@ void SettingsDialog::ApplyLanguageTexts() {
     minutes->setSpecialValueText(Text(kRotationNeverString));
   }
   FillList(kRotationOrderList, {kRotationInTurnString, kRotationShuffleString}, settings.Get(kRotationOrder));
+  SetControlText(kRotationPerMonitorBox, kRotationPerMonitorString);
+  RefreshMonitorList();
   RefreshSceneGrid();
 }
 
@@ -425,9 +441,46 @@ void SettingsDialog::RefreshPauseBoxes() {
 
 void SettingsDialog::RefreshSceneName() {
   if (auto* name = qobject_cast<QLabel*>(Control(kSceneNameLabel))) {
-    name->setText(QString::fromStdString(controls_.SceneName()));
+    name->setText(chosenMonitor_ < 0 ? QString::fromStdString(controls_.SceneName()) : MonitorSceneName());
   }
   SelectPlayedScene();
+}
+
+void SettingsDialog::RefreshMonitorList() {
+  auto* list = qobject_cast<QComboBox*>(Control(kMonitorList));
+  if (!list) return;
+  const std::string chosen = chosenMonitor_ >= 0 ? monitors_[static_cast<size_t>(chosenMonitor_)].name : "";
+  monitors_ = controls_.MonitorIds();
+  chosenMonitor_ = -1;
+  list->clear();
+  list->addItem(Text(kAllMonitorsString));
+  for (const MonitorId& monitor : monitors_) {
+    list->addItem(QString::fromStdString(monitor.name));
+    list->setItemData(list->count() - 1, QString::fromStdString(monitor.description), Qt::ToolTipRole);
+    if (!chosen.empty() && monitor.name == chosen) chosenMonitor_ = list->count() - 2;
+  }
+  list->setCurrentIndex(chosenMonitor_ + 1);
+}
+
+std::filesystem::path SettingsDialog::ChosenMonitorScene() const {
+  Settings& settings = controls_.PlayerSettings();
+  if (chosenMonitor_ < 0) return settings.Get(kScene);
+  return SceneOfMonitor(settings.Get(kMonitorScenes), settings.Get(kScene),
+                        monitors_[static_cast<size_t>(chosenMonitor_)]);
+}
+
+// The name the grid gives the chosen monitor's scene; a scene outside the
+// library goes by its file's name.
+QString SettingsDialog::MonitorSceneName() const {
+  const std::filesystem::path scene = ChosenMonitorScene();
+  for (int i = 0; i < sceneGrid_->count(); ++i) {
+    const std::filesystem::path file = SceneGrid::FileOf(sceneGrid_->item(i));
+    std::error_code ec;
+    if (file.empty() ? scene.empty() : std::filesystem::equivalent(file, scene, ec)) {
+      return sceneGrid_->item(i)->text().section(QLatin1Char('\n'), 0, 0);
+    }
+  }
+  return QFile::decodeName(scene.stem().c_str());
 }
 
 void SettingsDialog::RefreshSceneGrid() {
@@ -445,10 +498,11 @@ void SettingsDialog::RefreshSceneGrid() {
   SelectPlayedScene();
 }
 
-// The item of the scene the "Scene" setting names, else the carried scene's.
+// The item of the scene the chosen monitor shows (all monitors: the one
+// "Scene" names), else the carried scene's.
 void SettingsDialog::SelectPlayedScene() {
   if (!sceneGrid_ || sceneGrid_->count() == 0) return;
-  const std::filesystem::path chosen = controls_.PlayerSettings().Get(kScene);
+  const std::filesystem::path chosen = ChosenMonitorScene();
   QListWidgetItem* played = sceneGrid_->item(0);
   for (int i = 1; i < sceneGrid_->count(); ++i) {
     std::error_code ec;
@@ -486,9 +540,15 @@ void SettingsDialog::AddSceneFiles(const std::vector<std::filesystem::path>& fil
 }
 
 void SettingsDialog::UseSceneFile(const std::filesystem::path& file) {
+  Settings& settings = controls_.PlayerSettings();
+  // The entry of the chosen monitor, by the name it has in the setting.
+  const std::string monitor =
+      chosenMonitor_ < 0 ? std::string()
+                         : EntryNameOf(settings.Get(kMonitorScenes), monitors_[static_cast<size_t>(chosenMonitor_)]);
   std::string error;
-  if (file.empty() ? !controls_.PlayerSettings().Set(kScene, std::string())
-                   : !ChooseScene(file, controls_.PlayerSettings(), UserScenesDirectory(), &error)) {
+  const bool carried = file.empty();
+  if (carried ? !(monitor.empty() ? SetSceneForAll(settings, {}) : SetMonitorScene(settings, monitor, {}))
+              : !ChooseScene(file, settings, UserScenesDirectory(), &error, monitor)) {
     ShowSceneError(QString::fromStdString(
         error.empty() ? "cannot write the settings file " + controls_.PlayerSettings().File().string() : error));
     SelectPlayedScene();
@@ -528,7 +588,8 @@ void SettingsDialog::closeEvent(QCloseEvent* event) {
 
 void SettingsDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  RefreshSceneGrid();  // `glimmerdeck add` and `remove` may have changed the library
+  RefreshMonitorList();  // monitors may have come or gone while it was hidden
+  RefreshSceneGrid();    // `glimmerdeck add` and `remove` may have changed the library
 }
 
 void SettingsDialog::reject() { hide(); }

@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+#include "host/MonitorScenes.h"
+
 class QCloseEvent;
 class QListWidgetItem;
 class QShowEvent;
@@ -68,9 +70,9 @@ class SettingsDialog final : public QDialog {
   // Adds the files to the library as `glimmerdeck add` does; those that
   // cannot be used are explained in one message, the others are added.
   void AddSceneFiles(const std::vector<std::filesystem::path>& files);
-  // Makes `file` the wallpaper for all monitors as `glimmerdeck set` does
-  // (empty: the carried scene); a file that cannot be used is explained in
-  // a message and changes nothing.
+  // Makes `file` the wallpaper of the monitor chosen above the grid, or of
+  // all monitors, as `glimmerdeck set` does (empty: the carried scene); a
+  // file that cannot be used is explained in a message and changes nothing.
   void UseSceneFile(const std::filesystem::path& file);
 
   // Escape and "Hide this window": the dialog is hidden, not closed.
@@ -93,6 +95,12 @@ class SettingsDialog final : public QDialog {
   void ShowSceneError(const QString& text);
   void RemoveSelectedScene();
   void SelectPlayedScene();
+  // Fills the monitor chooser: "All monitors", then each of the player's
+  // monitors; the one chosen stays chosen while it is there.
+  void RefreshMonitorList();
+  // The scene the chosen monitor shows (all monitors: the default scene).
+  std::filesystem::path ChosenMonitorScene() const;
+  QString MonitorSceneName() const;
 
   PlayerControls& controls_;
   Languages& languages_;
@@ -105,6 +113,8 @@ class SettingsDialog final : public QDialog {
   QWidget* screenPage_ = nullptr;
   QWidget* scenePage_ = nullptr;
   SceneGrid* sceneGrid_ = nullptr;
+  std::vector<MonitorId> monitors_;  // those of the monitor chooser, after "All monitors"
+  int chosenMonitor_ = -1;           // into monitors_; -1: all monitors
   std::unique_ptr<ThumbnailQueue> thumbnails_;
 };
 

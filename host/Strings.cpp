@@ -130,9 +130,11 @@ std::vector<LanguageTable> MakeTables() {
           {kRotationNeverString, "never"},
           {kRotationInTurnString, "in turn"},
           {kRotationShuffleString, "shuffled"},
+          {kAllMonitorsString, "All monitors"},
+          {kRotationPerMonitorString, "Each monitor changes on its own"},
       },
-      {TrayMenu({"Menu", "Settings...", "Icons", "Show desktop icons", "Icon smoothing", "Picture position",
-                 "Stretch", "Fit", "Fill", "Exit", "Get more wallpapers"})},
+      {TrayMenu({"Menu", "Settings...", "Icons", "Show desktop icons", "Icon smoothing", "Picture position", "Stretch",
+                 "Fit", "Fill", "Exit", "Get more wallpapers"})},
   });
 
   tables.push_back(LanguageTable{
@@ -220,9 +222,11 @@ std::vector<LanguageTable> MakeTables() {
           {kRotationNeverString, "nie"},
           {kRotationInTurnString, "nacheinander"},
           {kRotationShuffleString, "zufällig"},
+          {kAllMonitorsString, "Alle Monitore"},
+          {kRotationPerMonitorString, "Jeder Monitor wechselt für sich"},
       },
-      {TrayMenu({"Menü", "Einstellungen...", "Symbole", "Desktopsymbole anzeigen", "Symbole glätten",
-                 "Bildposition", "Strecken", "Einpassen", "Füllen", "Beenden", "Weitere Hintergründe"})},
+      {TrayMenu({"Menü", "Einstellungen...", "Symbole", "Desktopsymbole anzeigen", "Symbole glätten", "Bildposition",
+                 "Strecken", "Einpassen", "Füllen", "Beenden", "Weitere Hintergründe"})},
   });
 
   // French puts a no-break space before a colon.
@@ -311,10 +315,11 @@ std::vector<LanguageTable> MakeTables() {
           {kRotationNeverString, "jamais"},
           {kRotationInTurnString, "dans l\u2019ordre"},
           {kRotationShuffleString, "au hasard"},
+          {kAllMonitorsString, "Tous les écrans"},
+          {kRotationPerMonitorString, "Chaque écran change pour lui-même"},
       },
       {TrayMenu({"Menu", "Paramètres...", "Icônes", "Afficher les icônes du bureau", "Lisser les icônes",
-                 "Position de l\u2019image", "Étirer", "Ajuster", "Remplir", "Quitter",
-                 "Plus de fonds d\u2019écran"})},
+                 "Position de l\u2019image", "Étirer", "Ajuster", "Remplir", "Quitter", "Plus de fonds d\u2019écran"})},
   });
   return tables;
 }

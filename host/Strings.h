@@ -98,6 +98,9 @@ enum StringId : int {
   kRotationNeverString = 482,  // the period's box at 0
   kRotationInTurnString = 483,
   kRotationShuffleString = 484,
+  // A scene per monitor on the "Scenes" tab.
+  kAllMonitorsString = 485,
+  kRotationPerMonitorString = 486,
 };
 
 // The tray menu's resource id.

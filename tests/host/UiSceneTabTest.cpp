@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -21,6 +22,8 @@
 
 #include "host/DocumentSource.h"
 #include "host/MenuCommands.h"
+#include "host/MonitorScenes.h"
+#include "host/SceneChoice.h"
 #include "host/SceneClasses.h"
 #include "host/SceneGrid.h"
 #include "host/SettingsDialog.h"
@@ -95,6 +98,19 @@ class SceneTabTest : public UiTest {
   }
 
   QMessageBox* ErrorBox() { return Dialog().findChild<QMessageBox*>(QStringLiteral("sceneError")); }
+
+  QComboBox* MonitorList() { return qobject_cast<QComboBox*>(Dialog().Control(kMonitorList)); }
+  std::vector<std::string> MonitorEntries() {
+    std::vector<std::string> entries;
+    for (int i = 0; i < MonitorList()->count(); ++i) entries.push_back(MonitorList()->itemText(i).toStdString());
+    return entries;
+  }
+  // Chooses entry `index` of the monitor chooser, as the user does.
+  void ChooseMonitor(int index) {
+    MonitorList()->setCurrentIndex(index);
+    emit MonitorList()->activated(index);
+    ProcessEvents();
+  }
 };
 
 TEST_F(SceneTabTest, TheTabShowsTheLibraryAndItsButtonsInEveryLanguage) {
@@ -102,6 +118,7 @@ TEST_F(SceneTabTest, TheTabShowsTheLibraryAndItsButtonsInEveryLanguage) {
     int32_t language;
     const char *tab, *label, *add, *remove, *carried, *rotation, *never;
     std::vector<std::string> orders;
+    const char *allMonitors, *perMonitor;
   };
   for (const Case& c : {Case{0,
                              "Scenes",
@@ -111,7 +128,9 @@ TEST_F(SceneTabTest, TheTabShowsTheLibraryAndItsButtonsInEveryLanguage) {
                              "Carried scene",
                              "Change the scene every",
                              "never",
-                             {"in turn", "shuffled"}},
+                             {"in turn", "shuffled"},
+                             "All monitors",
+                             "Each monitor changes on its own"},
                         Case{1,
                              "Szenen",
                              "Szene:",
@@ -120,7 +139,9 @@ TEST_F(SceneTabTest, TheTabShowsTheLibraryAndItsButtonsInEveryLanguage) {
                              "Standardszene",
                              "Szene wechseln alle",
                              "nie",
-                             {"nacheinander", "zufällig"}},
+                             {"nacheinander", "zufällig"},
+                             "Alle Monitore",
+                             "Jeder Monitor wechselt für sich"},
                         Case{2,
                              "Scènes",
                              "Scène\u00a0:",
@@ -129,10 +150,13 @@ TEST_F(SceneTabTest, TheTabShowsTheLibraryAndItsButtonsInEveryLanguage) {
                              "Scène intégrée",
                              "Changer de scène toutes les",
                              "jamais",
-                             {"dans l\u2019ordre", "au hasard"}}}) {
+                             {"dans l\u2019ordre", "au hasard"},
+                             "Tous les écrans",
+                             "Chaque écran change pour lui-même"}}) {
     SCOPED_TRACE(c.language);
     ui_.reset();
     StoreSettings({{kLanguage, c.language}});
+    player_->monitors = {{"Virtual-1", ""}, {"HDMI-1", ""}};
     SettingsDialog& dialog = Dialog();
     QWidget* page = dialog.Page(kScenePageId);
     ASSERT_NE(page, nullptr);
@@ -153,8 +177,15 @@ TEST_F(SceneTabTest, TheTabShowsTheLibraryAndItsButtonsInEveryLanguage) {
     EXPECT_EQ(Minutes()->text().toStdString(), c.never);
     EXPECT_EQ(Orders(), c.orders);
     EXPECT_EQ(Order()->currentIndex(), 0);
-    for (int id : {kSceneLabel, kSceneNameLabel, kSceneGrid, kAddSceneButton, kRemoveSceneButton, kRotationLabel,
-                   kRotationMinutesBox, kRotationOrderList}) {
+    // The scene shown for all monitors, then each monitor's own.
+    EXPECT_EQ(MonitorEntries(), (std::vector<std::string>{c.allMonitors, "Virtual-1", "HDMI-1"}));
+    EXPECT_EQ(MonitorList()->currentIndex(), 0);
+    auto* perMonitor = qobject_cast<QCheckBox*>(dialog.Control(kRotationPerMonitorBox));
+    ASSERT_NE(perMonitor, nullptr);
+    EXPECT_EQ(perMonitor->text().toStdString(), c.perMonitor);
+    EXPECT_FALSE(perMonitor->isChecked());
+    for (int id : {kSceneLabel, kSceneNameLabel, kMonitorList, kSceneGrid, kAddSceneButton, kRemoveSceneButton,
+                   kRotationLabel, kRotationMinutesBox, kRotationOrderList, kRotationPerMonitorBox}) {
       EXPECT_EQ(dialog.Control(id)->parentWidget(), page) << id;
       EXPECT_TRUE(page->rect().contains(dialog.Control(id)->geometry())) << id;
     }
@@ -187,6 +218,71 @@ TEST_F(SceneTabTest, TheRotationControlsStoreTheirSettingsAndApplyThemAtOnce) {
   EXPECT_EQ(Settings(home_).Get(kRotationMinutes), 0);
   EXPECT_EQ(Minutes()->text().toStdString(), "never");
   EXPECT_EQ(player_->calls.size(), 4u);
+
+  // Each monitor on its own, and back.
+  auto* perMonitor = qobject_cast<QCheckBox*>(Dialog().Control(kRotationPerMonitorBox));
+  for (const int32_t expected : {1, 0}) {
+    perMonitor->click();
+    EXPECT_EQ(Settings(home_).Get(kRotationPerMonitor), expected);
+    EXPECT_EQ(player_->calls.back(), "ApplySceneRotation");
+  }
+  EXPECT_EQ(player_->calls.size(), 6u);
+}
+
+// The monitor chooser: a click sets the scene of the monitor chosen only
+// (by its description's entry where it has one), the grid and the name
+// follow the monitor chosen, and with "All monitors" a click makes every
+// monitor show the scene.
+TEST_F(SceneTabTest, AClickSetsTheSceneOfTheMonitorChosen) {
+  StoreSettings({{kLanguage, 0}});
+  player_->monitors = {{"LEFT", ""}, {"DP-3", "Maker Model 27 (DP-3)"}};
+  SceneDocument night = MakeSampleDocument();
+  night.root->Slides().erase(night.root->Slides().begin());
+  std::string error;
+  ASSERT_TRUE(KeepSceneCopy(WriteScene("night.kvr", WriteDocument(night)), UserScenesDirectory(), &error)) << error;
+  ASSERT_TRUE(KeepSceneCopy(WriteScene("rain.kvr"), UserScenesDirectory(), &error)) << error;
+  ASSERT_TRUE(SetMonitorScene(player_->settings, "Maker Model 27 (DP-3)", Kept("night.kvr").string()));
+  ASSERT_EQ(Captions().size(), 3u);
+  EXPECT_EQ(Captions()[1], "Night");
+  EXPECT_EQ(Captions()[2], "Meadow");
+  const std::string carried = SceneName(LoadPlayerDocument(std::nullopt), {});
+
+  ChooseMonitor(2);  // DP-3: its own scene
+  EXPECT_EQ(LabelText(kSceneNameLabel).toStdString(), "Night");
+  EXPECT_EQ(Grid().currentRow(), 1);
+  Click(Grid().item(2));
+  EXPECT_EQ(Settings(home_).Get(kMonitorScenes), (TextTable{{"Maker Model 27 (DP-3)", Kept("rain.kvr").string()}}));
+  EXPECT_EQ(StoredScene(), "");
+  EXPECT_EQ(player_->calls, std::vector<std::string>{"SceneChosen"});
+  EXPECT_EQ(LabelText(kSceneNameLabel).toStdString(), "Meadow");
+
+  ChooseMonitor(1);  // LEFT: the default, the carried scene
+  EXPECT_EQ(LabelText(kSceneNameLabel).toStdString(), carried);
+  EXPECT_EQ(Grid().currentRow(), 0);
+  Click(Grid().item(1));
+  Click(Grid().item(0));  // the carried scene, for LEFT alone
+  EXPECT_EQ(Settings(home_).Get(kMonitorScenes),
+            (TextTable{{"LEFT", ""}, {"Maker Model 27 (DP-3)", Kept("rain.kvr").string()}}));
+  EXPECT_EQ(Grid().currentRow(), 0);
+  Click(Grid().item(1));
+  EXPECT_EQ(Settings(home_).Get(kMonitorScenes).at("LEFT"), Kept("night.kvr").string());
+  EXPECT_EQ(player_->calls.size(), 4u);
+
+  ChooseMonitor(0);  // all monitors: the default
+  EXPECT_EQ(LabelText(kSceneNameLabel).toStdString(), carried);
+  EXPECT_EQ(Grid().currentRow(), 0);
+  Click(Grid().item(2));
+  EXPECT_EQ(StoredScene(), Kept("rain.kvr").string());
+  EXPECT_TRUE(Settings(home_).Get(kMonitorScenes).empty());
+  EXPECT_EQ(LabelText(kSceneNameLabel).toStdString(), "Meadow");
+
+  // Every monitor shows it now.
+  for (const int monitor : {1, 2}) {
+    ChooseMonitor(monitor);
+    EXPECT_EQ(Grid().currentRow(), 2) << monitor;
+  }
+  Dialog().Tabs()->setCurrentWidget(Dialog().Page(kScenePageId));
+  SaveScreenshot(Dialog().grab().toImage(), "settings-scenes-monitor");
 }
 
 TEST_F(SceneTabTest, AddOffersScenesAndExecutablesAndClickingAPreviewMakesItTheWallpaper) {

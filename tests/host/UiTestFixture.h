@@ -64,9 +64,11 @@ class RecordingPlayer final : public PlayerControls {
     return useAsWallpaperError;
   }
   void ApplyOwnIcons() override { calls.push_back("ApplyOwnIcons"); }
+  std::vector<MonitorId> MonitorIds() const override { return monitors; }
   void Close() override { calls.push_back("Close"); }
 
   Settings settings;
+  std::vector<MonitorId> monitors;  // none unless a test gives some
   bool iconsVisible = true;
   std::string sceneName = "Evening lake";
   bool previewedFile = false;
