@@ -19,6 +19,8 @@
 #include "host/SceneClasses.h"
 #include "host/SceneLibrary.h"
 #include "host/Settings.h"
+#include "platform/wayland/OutputNames.h"
+#include "tests/support/SwayServer.h"
 #include "tests/support/XServerTest.h"
 #include "tools/SampleDocument.h"
 
@@ -158,6 +160,21 @@ TEST_F(MonitorSettingsTest, ChoosingForOneMonitorOrForAllAndRemoving) {
   EXPECT_EQ(settings.Get(kScene), (scenes_ / "rain.kvr").string());
 }
 
+// The player's command with `environment` and the test's own folders under
+// `root`: its exit status and its output.
+std::pair<int, std::string> RunGlimmerdeck(const std::string& environment, const std::filesystem::path& root,
+                                           const std::string& arguments) {
+  const std::string command = "env " + environment + " XDG_DATA_HOME='" + (root / "data").string() +
+                              "' XDG_CONFIG_HOME='" + (root / "config").string() + "' XDG_RUNTIME_DIR='" +
+                              root.string() + "' '" + GD_PLAYER_EXECUTABLE + "' " + arguments + " 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string output;
+  std::array<char, 4096> buffer;
+  for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0;) output.append(buffer.data(), n);
+  const int status = pclose(pipe.release());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
 // The commands on a desktop with the monitors LEFT and RIGHT: a scene for
 // one of them, one for a monitor not plugged in (taken, and said so), and
 // the list of what each monitor shows.
@@ -179,16 +196,7 @@ class MonitorCommandTest : public test::XServerTest {
   }
 
   std::pair<int, std::string> Glimmerdeck(const std::string& arguments) {
-    const std::string command = "env WAYLAND_DISPLAY= DISPLAY='" + server_->Display() + "' XDG_DATA_HOME='" +
-                                (root_ / "data").string() + "' XDG_CONFIG_HOME='" + (root_ / "config").string() +
-                                "' XDG_RUNTIME_DIR='" + root_.string() + "' '" + GD_PLAYER_EXECUTABLE + "' " +
-                                arguments + " 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string output;
-    std::array<char, 4096> buffer;
-    for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0;) output.append(buffer.data(), n);
-    const int status = pclose(pipe.release());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    return RunGlimmerdeck("WAYLAND_DISPLAY= DISPLAY='" + server_->Display() + "'", root_, arguments);
   }
 
   std::filesystem::path root_;
@@ -218,6 +226,41 @@ TEST_F(MonitorCommandTest, SetForOneMonitorAndListWhatEachShows) {
   const std::string expected = "\nMonitors:\n  LEFT    " + carried + " (the default)\n  RIGHT   " + name +
                                "\n  HDMI-7  " + name + " (not connected)\n";
   EXPECT_NE(output.find(expected), std::string::npos) << output;
+}
+
+// On a Wayland desktop the compositor is asked: each output by its name
+// with its description, one more once an output is added; and the command
+// names them.
+TEST(WaylandMonitors, TheCompositorNamesItsOutputs) {
+  SwayServer sway(320, 240);
+  if (!sway.Running()) {
+    if (sway.Problem().find("not installed") != std::string::npos) GTEST_SKIP() << sway.Problem();
+    FAIL() << sway.Problem();
+  }
+  auto outputs = ReadOutputNames(sway.Display().c_str());
+  ASSERT_TRUE(outputs);
+  ASSERT_EQ(outputs->size(), 1u);
+  EXPECT_EQ(outputs->front().name, "HEADLESS-1");
+  EXPECT_FALSE(outputs->front().description.empty());
+  ASSERT_TRUE(sway.Command({"create_output"}));
+  ASSERT_TRUE(test::WaitFor([&] { return sway.ActiveOutputs().size() == 2; }));
+  outputs = ReadOutputNames(sway.Display().c_str());
+  ASSERT_TRUE(outputs);
+  std::vector<std::string> names;
+  for (const OutputName& output : *outputs) names.push_back(output.name);
+  EXPECT_EQ(names, sway.ActiveOutputs());
+  EXPECT_FALSE(ReadOutputNames("/nonexistent/wayland-socket"));
+
+  const std::filesystem::path root = TestRoot("wayland-monitors-");
+  std::filesystem::remove_all(root);
+  WriteBytes(root / "in" / "rain.kvr", WriteDocument(MakeSampleDocument()));
+  const auto [code, output] = RunGlimmerdeck("DISPLAY= WAYLAND_DISPLAY='" + sway.Display() + "'", root,
+                                             "set '" + (root / "in" / "rain.kvr").string() + "' --monitor DP-9");
+  EXPECT_EQ(code, 0) << output;
+  EXPECT_NE(output.find("No monitor DP-9 is connected now (connected: " + names[0] + ", " + names[1] + ")"),
+            std::string::npos)
+      << output;
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace
