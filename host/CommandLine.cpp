@@ -296,7 +296,8 @@ int RunCommandLine(int argc, char** argv, const PlayerUiFactory& makeUi) {
   auto* set = app.add_subcommand("set", "Make a scene document or wallpaper executable the desktop's wallpaper");
   set->add_option("FILE", setFile, "Scene document (.kvr) or wallpaper executable carrying one")->required();
   set->add_option("--monitor", setMonitor,
-                  "Only for this monitor, by its name as list shows it (default: every monitor)");
+                  "Only for this monitor, by its name as list shows it (default: every monitor)")
+      ->check(CLI::Validator([](const std::string& name) { return name.empty() ? "needs a monitor's name" : ""; }, ""));
 
   std::vector<std::string> addFiles;
   auto* add = app.add_subcommand("add", "Add scene documents or wallpaper executables to your scene library");

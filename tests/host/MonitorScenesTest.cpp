@@ -226,6 +226,19 @@ TEST_F(MonitorCommandTest, SetForOneMonitorAndListWhatEachShows) {
   const std::string expected = "\nMonitors:\n  LEFT    " + carried + " (the default)\n  RIGHT   " + name +
                                "\n  HDMI-7  " + name + " (not connected)\n";
   EXPECT_NE(output.find(expected), std::string::npos) << output;
+
+  // An empty name is none: refused, with nothing changed.
+  std::tie(code, output) = Glimmerdeck("set '" + file + "' --monitor ''");
+  EXPECT_NE(code, 0) << output;
+  EXPECT_EQ(Settings(root_ / "config").Get(kMonitorScenes).size(), 2u);
+
+  // Taken out of the library, the scene leaves both monitors to the default.
+  std::tie(code, output) = Glimmerdeck("remove snow");
+  ASSERT_EQ(code, 0) << output;
+  EXPECT_NE(output.find("Monitor HDMI-7 shows the default scene again.\nMonitor RIGHT shows the default scene again."),
+            std::string::npos)
+      << output;
+  EXPECT_TRUE(Settings(root_ / "config").Get(kMonitorScenes).empty());
 }
 
 // On a Wayland desktop the compositor is asked: each output by its name
