@@ -101,8 +101,10 @@ std::optional<RotatedScene> TakeNextScene(Settings& settings, const std::filesys
     const std::filesystem::path& file = library[candidate];
     std::optional<SceneDocument> document = LoadLibraryScene(file, err);
     if (!document) continue;
-    // Every monitor changes together: those with a scene of their own too.
-    if (!SetSceneForAll(settings, file.string())) {
+    // For all monitors, every monitor changes together, those with a scene
+    // of their own too; per monitor, their own scenes are theirs to keep.
+    const bool perMonitor = settings.Get(kRotationPerMonitor) == 1;
+    if (!(perMonitor ? settings.Set(kScene, file.string()) : SetSceneForAll(settings, file.string()))) {
       err << "glimmerdeck: cannot write the settings file " << settings.File().string() << "; the scene shown stays.\n"
           << std::flush;
       return std::nullopt;

@@ -164,7 +164,8 @@ TEST_F(MonitorRotationTest, EachMonitorsEntryGoesOnPassingByADamagedScene) {
 }
 
 // For all monitors, the next scene is the default and the entries of
-// single monitors give way, so that every monitor shows it.
+// single monitors give way, so that every monitor shows it; with the
+// rotation per monitor, a player that changes the default alone leaves them.
 TEST_F(MonitorRotationTest, ForAllEveryMonitorTakesTheNextScene) {
   Settings settings(root_ / "config");
   ASSERT_TRUE(settings.Set(kScene, Scene("a.kvr")));
@@ -176,6 +177,13 @@ TEST_F(MonitorRotationTest, ForAllEveryMonitorTakesTheNextScene) {
   EXPECT_EQ(next->file, scenes_ / "c.kvr");  // b.kvr passed by
   EXPECT_EQ(Settings(root_ / "config").Get(kScene), Scene("c.kvr"));
   EXPECT_TRUE(Settings(root_ / "config").Get(kMonitorScenes).empty());
+
+  // Per monitor, a monitor's own scene stays where the default goes on.
+  ASSERT_TRUE(settings.Set(kRotationPerMonitor, 1));
+  ASSERT_TRUE(SetMonitorScene(settings, "LEFT", Scene("c.kvr")));
+  ASSERT_TRUE(TakeNextScene(settings, scenes_, random, err));
+  EXPECT_EQ(Settings(root_ / "config").Get(kScene), "");  // c.kvr wraps round to the carried scene
+  EXPECT_EQ(Settings(root_ / "config").Get(kMonitorScenes), (TextTable{{"LEFT", Scene("c.kvr")}}));
 }
 
 }  // namespace
