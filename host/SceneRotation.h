@@ -52,8 +52,9 @@ struct RotatedScene {
 // none, counts as the carried scene) in the library kept in `scenes`, one
 // document at a time, and makes "Scene" name it, so that a restart plays on
 // from there; the entries of single monitors go, unless "Rotation per
-// monitor" is on (a player that cannot tell its monitors apart). Those that cannot be played are said on `err` and passed by.
-// None when no other scene plays or the setting cannot be written (said).
+// monitor" is on (a player that cannot tell its monitors apart). Those
+// that cannot be played are said on `err` and passed by. None when no other
+// scene plays or the setting cannot be written (said).
 std::optional<RotatedScene> TakeNextScene(Settings& settings, const std::filesystem::path& scenes, std::mt19937& random,
                                           std::ostream& err);
 
