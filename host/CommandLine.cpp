@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iostream>
 #include <iterator>
+#include <iostream>
 #include <map>
 
 #include "desktop/XDisplay.h"
 #include "document/DocumentError.h"
 #include "host/Backend.h"
+#include "tools/composer/ComposeCommand.h"
 #include "host/ConnectedMonitors.h"
 #include "host/DocumentSource.h"
 #include "host/Inspect.h"
@@ -26,7 +27,6 @@
 #include "host/Version.h"
 #include "platform/files/UserDirectories.h"
 #include "runtime/FreedMemory.h"
-#include "tools/composer/ComposeCommand.h"
 
 namespace gd {
 namespace {
