@@ -49,6 +49,7 @@ bool EglContext::Initialise(void* platformDisplay, int platform, const unsigned 
   EGLint major = 0, minor = 0;
   if (!eglInitialize(display, &major, &minor)) return fail(EglErrorText("eglInitialize"));
   display_ = display;
+  damageSwap_ = EglDamageSwap(display);
   if (!eglBindAPI(EGL_OPENGL_API)) return fail(EglErrorText("eglBindAPI"));
 
   const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
@@ -130,7 +131,15 @@ bool EglContext::ReplaceWindow(unsigned long window, std::string* error) {
 }
 
 bool EglContext::SwapBuffers() {
-  return surface_ && eglSwapBuffers(display_, surface_);
+  return damageSwap_.Swap(surface_, {});
+}
+
+int EglContext::BufferAge() {
+  return damageSwap_.BufferAge(surface_);
+}
+
+bool EglContext::SwapBuffersWithDamage(std::span<const Rect> damage) {
+  return damageSwap_.Swap(surface_, damage);
 }
 
 }  // namespace gd

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/renderer/EglDamageSwap.h"
 #include "platform/renderer/GlContext.h"
 
 namespace gd {
@@ -20,6 +21,8 @@ class EglContext final : public GlContext {
   bool HasWindow() const override { return surface_ != nullptr; }
   std::pair<int, int> WindowSize() const override;
   bool SwapBuffers() override;
+  int BufferAge() override;
+  bool SwapBuffersWithDamage(std::span<const Rect> damage) override;
   bool ReplaceWindow(unsigned long window, std::string* error) override;
 
  private:
@@ -31,6 +34,7 @@ class EglContext final : public GlContext {
   void* surface_ = nullptr;  // EGLSurface, null when headless
   void* config_ = nullptr;   // EGLConfig of the context and its surfaces
   void* ownX11Display_ = nullptr;
+  EglDamageSwap damageSwap_;
 };
 
 }  // namespace gd

@@ -5,11 +5,19 @@
 #include <epoxy/glx.h>
 
 #include <climits>
+#include <vector>
 
+#include "platform/renderer/DamageRects.h"
 #include "platform/x11/XErrorTrap.h"
 
 namespace gd {
 namespace {
+
+// What one copy of a part of the back buffer to the window costs beyond
+// its pixels, in pixels: measured on Xvfb with llvmpipe, a copy's fixed
+// cost in the client and the X server together is that of copying some
+// 70,000 to 110,000 pixels.
+constexpr long long kPixelsPerCopy = 1 << 16;
 
 // The window's visual, and the screen it is on; false when the window is gone.
 bool VisualOf(Display* display, Window window, VisualID* visual, int* screen) {
@@ -89,6 +97,8 @@ std::unique_ptr<GlxContext> GlxContext::Create(Display* display, unsigned long w
   if (!config) return fail("GLX has no configuration for the window's visual");
 
   std::unique_ptr<GlxContext> context(new GlxContext(display, window, config, visual));
+  context->copiesSubBuffer_ = epoxy_has_glx_extension(display, screen, "GLX_MESA_copy_sub_buffer");
+  context->toldBufferAge_ = epoxy_has_glx_extension(display, screen, "GLX_EXT_buffer_age");
   // clang-format off
   const int attributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB, 3,
                             GLX_CONTEXT_MINOR_VERSION_ARB, 3,
@@ -150,8 +160,41 @@ std::pair<int, int> GlxContext::WindowSize() const {
 }
 
 bool GlxContext::SwapBuffers() {
-  glXSwapBuffers(display_, window_);
+  return SwapBuffersWithDamage({});
+}
+
+int GlxContext::BufferAge() {
+  if (backKept_) return WindowSize() == shownSize_ ? 1 : 0;  // a new size has a new back buffer
+  if (!toldBufferAge_) return 0;
+  unsigned age = 0;
+  glXQueryDrawable(display_, window_, GLX_BACK_BUFFER_AGE_EXT, &age);
+  return static_cast<int>(age);
+}
+
+bool GlxContext::SwapBuffersWithDamage(std::span<const Rect> damage) {
+  if (!copiesSubBuffer_ || (damage.empty() && toldBufferAge_)) {
+    glXSwapBuffers(display_, window_);
+    backKept_ = false;
+    return true;
+  }
+  const auto [width, height] = WindowSize();
+  const Rect whole{0, 0, width, height};
+  std::vector<Rect> rects = ClipDamage(damage.empty() ? std::span(&whole, 1) : damage, width, height);
+  JoinDamage(rects, kPixelsPerCopy);
+  CopyToWindow(rects, height);
+  backKept_ = true;
+  shownSize_ = {width, height};
   return true;
+}
+
+void GlxContext::CopyToWindow(std::span<const Rect> rects, int height) {
+  // Each copy flushes what was drawn before it; with nothing to copy, what
+  // was drawn is flushed all the same.
+  if (rects.empty()) glFlush();
+  for (const Rect& rect : rects) {
+    const Rect gl = FlipToGl(rect, height);
+    glXCopySubBufferMESA(display_, window_, gl.x, gl.y, gl.width, gl.height);
+  }
 }
 
 bool GlxContext::ReplaceWindow(unsigned long window, std::string* error) {
@@ -163,6 +206,7 @@ bool GlxContext::ReplaceWindow(unsigned long window, std::string* error) {
   }
   // Making it current on the new window releases what GLX held for the old one.
   window_ = window;
+  backKept_ = false;
   XErrorTrap trap(display_);
   MakeCurrent();
   return true;

@@ -3,9 +3,18 @@
 // rasteriser renders such a window's frames into shared memory that the X
 // server copies from, where its EGL path sends every frame through the
 // connection's socket.
+//
+// Where the server offers GLX_MESA_copy_sub_buffer a frame is shown by
+// copying the changed parts of the back buffer to the window, and a whole
+// frame by copying all of it unless GLX tells the back buffer's age after a
+// swap (GLX_EXT_buffer_age): the back buffer then keeps the frame shown,
+// and the next frame need only draw what changes. On llvmpipe a whole copy
+// costs no more than a swap, the X server's part included.
 
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "platform/renderer/GlContext.h"
 
@@ -27,17 +36,29 @@ class GlxContext final : public GlContext {
   bool HasWindow() const override { return true; }
   std::pair<int, int> WindowSize() const override;
   bool SwapBuffers() override;
+  int BufferAge() override;
+  bool SwapBuffersWithDamage(std::span<const Rect> damage) override;
   bool ReplaceWindow(unsigned long window, std::string* error) override;
 
  private:
   GlxContext(_XDisplay* display, unsigned long window, void* config, unsigned long visual)
       : display_(display), window_(window), config_(config), visual_(visual) {}
 
+  // Copies `rects` (y down, within the window) of the back buffer to the
+  // window; the back buffer keeps what it holds.
+  void CopyToWindow(std::span<const Rect> rects, int height);
+
   _XDisplay* display_;
   unsigned long window_;
-  void* config_;             // GLXFBConfig of the context
-  unsigned long visual_;     // the X visual the configuration draws to
-  void* context_ = nullptr;  // GLXContext
+  void* config_;                  // GLXFBConfig of the context
+  unsigned long visual_;          // the X visual the configuration draws to
+  void* context_ = nullptr;       // GLXContext
+  bool copiesSubBuffer_ = false;  // GLX_MESA_copy_sub_buffer
+  bool toldBufferAge_ = false;    // GLX_EXT_buffer_age
+  // The back buffer holds the frame shown last, on a window of `shownSize_`
+  // (it was copied, not swapped).
+  bool backKept_ = false;
+  std::pair<int, int> shownSize_;
 };
 
 }  // namespace gd

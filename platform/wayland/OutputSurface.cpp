@@ -168,14 +168,14 @@ bool OutputSurface::MakeCurrent(void* eglContext) {
   return true;
 }
 
-bool OutputSurface::Swap() {
+bool OutputSurface::Swap(const EglDamageSwap& swap, std::span<const GlContext::Rect> damage) {
   if (!eglSurface_) return false;
   frame_.reset(wl_surface_frame(surface_.get()));
   wl_callback_add_listener(frame_.get(), &OutputListeners::kFrame, this);
   frameAsked_ = true;
   missed_ = false;
   frameAskedAt_ = Clock::now();
-  return eglSwapBuffers(desktop_.EglDisplay(nullptr), eglSurface_) == EGL_TRUE;
+  return swap.Swap(eglSurface_, damage);
 }
 
 void OutputSurface::OnGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,

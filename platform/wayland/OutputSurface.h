@@ -10,8 +10,11 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "platform/renderer/EglDamageSwap.h"
+#include "platform/renderer/GlContext.h"
 #include "platform/wayland/WaylandHandle.h"
 
 struct wl_callback;
@@ -88,8 +91,12 @@ class OutputSurface {
   // Makes the EGL surface current on `eglContext` (the first time with
   // swap interval 0: swapping never waits for the compositor).
   bool MakeCurrent(void* eglContext);
-  // Asks for the callback of the next frame and shows what was drawn.
-  bool Swap();
+  // Asks for the callback of the next frame and shows what was drawn
+  // through `swap`, telling the compositor the parts that changed
+  // (`damage`, in the buffer's pixels; empty: all of it).
+  bool Swap(const EglDamageSwap& swap, std::span<const GlContext::Rect> damage);
+  // GlContext::BufferAge of the buffer drawn next, current on the calling thread.
+  int BufferAge(const EglDamageSwap& swap) const { return swap.BufferAge(eglSurface_); }
 
  private:
   friend struct OutputListeners;

@@ -12,6 +12,7 @@ std::unique_ptr<WaylandEglContext> WaylandEglContext::Create(WaylandDesktop& des
   std::unique_ptr<WaylandEglContext> context(new WaylandEglContext(desktop));
   context->display_ = desktop.EglDisplay(error);
   if (!context->display_) return nullptr;
+  context->damageSwap_ = EglDamageSwap(context->display_);
   auto fail = [error](const char* what) {
     if (error) {
       char code[16];
@@ -71,8 +72,17 @@ bool WaylandEglContext::SelectSurface(int id) {
 }
 
 bool WaylandEglContext::SwapSurface(int id) {
+  return SwapSurfaceWithDamage(id, {});
+}
+
+int WaylandEglContext::SurfaceBufferAge(int id) {
+  const OutputSurface* output = desktop_.FindOutput(static_cast<uint32_t>(id));
+  return output ? output->BufferAge(damageSwap_) : 0;
+}
+
+bool WaylandEglContext::SwapSurfaceWithDamage(int id, std::span<const Rect> damage) {
   OutputSurface* output = desktop_.FindOutput(static_cast<uint32_t>(id));
-  return output && output->Swap();
+  return output && output->Swap(damageSwap_, damage);
 }
 
 }  // namespace gd

@@ -2,11 +2,14 @@
 // An OpenGL context on the outputs of a Wayland desktop through EGL
 // (EGL_PLATFORM_WAYLAND_KHR): one context, current without a surface while
 // the device draws into its back buffer, and made current on each output's
-// surface in turn when the frame is shown. The desktop outlives it.
+// surface in turn when the frame is shown. The desktop outlives it. Where
+// EGL offers them, a surface tells its buffer's age and is shown with the
+// parts that changed, which Mesa hands the compositor as the buffer's damage.
 
 #include <memory>
 #include <string>
 
+#include "platform/renderer/EglDamageSwap.h"
 #include "platform/renderer/GlContext.h"
 
 namespace gd {
@@ -30,6 +33,9 @@ class WaylandEglContext final : public GlContext {
   std::vector<Surface> ReadySurfaces() override;
   bool SelectSurface(int id) override;
   bool SwapSurface(int id) override;
+  // The damage is in surface `id`'s own pixels (y down), its place not counted.
+  int SurfaceBufferAge(int id) override;
+  bool SwapSurfaceWithDamage(int id, std::span<const Rect> damage) override;
 
  private:
   explicit WaylandEglContext(WaylandDesktop& desktop) : desktop_(desktop) {}
@@ -37,6 +43,7 @@ class WaylandEglContext final : public GlContext {
   WaylandDesktop& desktop_;
   void* display_ = nullptr;  // EGLDisplay, the desktop's
   void* context_ = nullptr;  // EGLContext
+  EglDamageSwap damageSwap_;
 };
 
 }  // namespace gd
