@@ -152,6 +152,19 @@ void GlxContext::MakeCurrent() {
 }
 
 std::pair<int, int> GlxContext::WindowSize() const {
+  const auto size = QuerySize();
+  if (backKept_ && size != shownSize_) {
+    // Mesa's software rasteriser reads the window's size again for the
+    // next frame's back buffer only once buffers were swapped; copies never
+    // have it do so. A swap before the frame is drawn shows again what the
+    // back buffer holds, the frame shown.
+    glXSwapBuffers(display_, window_);
+    backKept_ = false;
+  }
+  return size;
+}
+
+std::pair<int, int> GlxContext::QuerySize() const {
   Window root = 0;
   int x = 0, y = 0;
   unsigned width = 0, height = 0, border = 0, depth = 0;
@@ -164,7 +177,8 @@ bool GlxContext::SwapBuffers() {
 }
 
 int GlxContext::BufferAge() {
-  if (backKept_) return WindowSize() == shownSize_ ? 1 : 0;  // a new size has a new back buffer
+  WindowSize();  // a window of a new size has a new back buffer
+  if (backKept_) return 1;
   if (!toldBufferAge_) return 0;
   unsigned age = 0;
   glXQueryDrawable(display_, window_, GLX_BACK_BUFFER_AGE_EXT, &age);
@@ -172,12 +186,14 @@ int GlxContext::BufferAge() {
 }
 
 bool GlxContext::SwapBuffersWithDamage(std::span<const Rect> damage) {
-  if (!copiesSubBuffer_ || (damage.empty() && toldBufferAge_)) {
+  const auto [width, height] = QuerySize();
+  // A window whose new size was not followed yet gets the frame swapped whole (see WindowSize).
+  const bool resized = backKept_ && std::pair(width, height) != shownSize_;
+  if (!copiesSubBuffer_ || (damage.empty() && toldBufferAge_) || resized) {
     glXSwapBuffers(display_, window_);
     backKept_ = false;
     return true;
   }
-  const auto [width, height] = WindowSize();
   const Rect whole{0, 0, width, height};
   std::vector<Rect> rects = ClipDamage(damage.empty() ? std::span(&whole, 1) : damage, width, height);
   JoinDamage(rects, kPixelsPerCopy);

@@ -34,6 +34,8 @@ class GlxContext final : public GlContext {
 
   void MakeCurrent() override;
   bool HasWindow() const override { return true; }
+  // Where the window has another size than when the frame was shown, the
+  // back buffer is made anew at that size for the next frame.
   std::pair<int, int> WindowSize() const override;
   bool SwapBuffers() override;
   int BufferAge() override;
@@ -47,6 +49,8 @@ class GlxContext final : public GlContext {
   // Copies `rects` (y down, within the window) of the back buffer to the
   // window; the back buffer keeps what it holds.
   void CopyToWindow(std::span<const Rect> rects, int height);
+  // The window's size, asked of the server.
+  std::pair<int, int> QuerySize() const;
 
   _XDisplay* display_;
   unsigned long window_;
@@ -56,8 +60,9 @@ class GlxContext final : public GlContext {
   bool copiesSubBuffer_ = false;  // GLX_MESA_copy_sub_buffer
   bool toldBufferAge_ = false;    // GLX_EXT_buffer_age
   // The back buffer holds the frame shown last, on a window of `shownSize_`
-  // (it was copied, not swapped).
-  bool backKept_ = false;
+  // (it was copied, not swapped). WindowSize lets go of it when the window
+  // has another size.
+  mutable bool backKept_ = false;
   std::pair<int, int> shownSize_;
 };
 

@@ -1,13 +1,16 @@
 // OpenGL contexts on real windows of a private X server: each way of
-// presenting shows the frame drawn and follows the window it is given, and a
-// server without GLX still gets a context.
+// presenting shows the frame drawn and follows the window it is given, shows
+// a frame's damaged parts while telling truly what its back buffer holds,
+// and a server without GLX still gets a context.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <span>
 #include <thread>
+#include <vector>
 
 #include "platform/renderer/EglContext.h"
 #include "platform/renderer/GlContext.h"
@@ -67,6 +70,76 @@ void Present(GlContext& context, float red, float green, float blue) {
   ASSERT_TRUE(context.SwapBuffers());
 }
 
+using Rect = GlContext::Rect;
+
+// A rectangle of a frame (y down) and its colour, 0xRRGGBB.
+struct Painted {
+  Rect rect;
+  unsigned long rgb = 0;
+};
+
+// A picture of `width` × `height` in 0xRRGGBB, rows top to bottom: `parts`
+// painted in turn.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned long> rgb;
+
+  Picture(int w, int h, std::span<const Painted> parts) : width(w), height(h), rgb(size_t(w) * h) {
+    for (const Painted& part : parts) {
+      for (int y = part.rect.y; y < part.rect.y + part.rect.height; ++y) {
+        for (int x = part.rect.x; x < part.rect.x + part.rect.width; ++x) rgb[size_t(y) * w + x] = part.rgb;
+      }
+    }
+  }
+  bool operator==(const Picture&) const = default;
+};
+
+Picture WindowPicture(Display* display, Window window, int width, int height) {
+  Picture picture(width, height, {});
+  XImage* image = XGetImage(display, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+  if (!image) return picture;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) picture.rgb[size_t(y) * width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+  }
+  XDestroyImage(image);
+  return picture;
+}
+
+// Whether the window shows `expected` within a few seconds.
+bool ShowsPicture(Display* display, Window window, const Picture& expected) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (WindowPicture(display, window, expected.width, expected.height) == expected) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// The back buffer of the current context on a window `height` pixels high,
+// as the window would show it.
+Picture BackBuffer(int width, int height) {
+  std::vector<unsigned char> rgba(size_t(width) * height * 4);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  Picture picture(width, height, {});
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* pixel = &rgba[(size_t(height - 1 - y) * width + x) * 4];
+      picture.rgb[size_t(y) * width + x] = static_cast<unsigned long>(pixel[0] << 16 | pixel[1] << 8 | pixel[2]);
+    }
+  }
+  return picture;
+}
+
+// Clears `part` of what the current context draws to, on a window `height` high.
+void Paint(const Painted& part, int height) {
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(part.rect.x, height - part.rect.y - part.rect.height, part.rect.width, part.rect.height);
+  glClearColor(float(part.rgb >> 16) / 255, float(part.rgb >> 8 & 0xFF) / 255, float(part.rgb & 0xFF) / 255, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+}
+
 class GlContextTest : public test::XServerTest {};
 
 TEST_F(GlContextTest, EachWayOfPresentingShowsTheFrameAndFollowsANewWindow) {
@@ -99,6 +172,86 @@ TEST_F(GlContextTest, EachWayOfPresentingShowsTheFrameAndFollowsANewWindow) {
     context.reset();
     XDestroyWindow(display_, first);
     XDestroyWindow(display_, second);
+  }
+}
+
+TEST_F(GlContextTest, EachWayOfPresentingShowsTheDamageAndTellsWhatItsBackBufferHolds) {
+  struct Way {
+    const char* name;
+    CreateContext create;
+    // Presents only the damage and keeps the back buffer (GLX with the
+    // server's copy of a part of it); EGL on Xvfb swaps whole frames.
+    bool keepsBackBuffer;
+  };
+  const Way ways[] = {
+      {"GLX",
+       [](Display* d, Window w, std::string* e) -> std::unique_ptr<GlContext> { return GlxContext::Create(d, w, e); },
+       true},
+      {"EGL",
+       [](Display* d, Window w, std::string* e) -> std::unique_ptr<GlContext> {
+         return EglContext::CreateForWindow(d, w, e);
+       },
+       false},
+  };
+  constexpr int kWidth = 160, kHeight = 120;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const Window window = MapWindow(display_, kWidth, kHeight);
+    std::string error;
+    auto context = way.create(display_, window, &error);
+    ASSERT_TRUE(context) << error;
+    context->MakeCurrent();
+    EXPECT_EQ(context->BufferAge(), 0);  // nothing shown yet
+
+    std::vector<Painted> shown = {{{0, 0, kWidth, kHeight}, 0x00FF00}};
+    Paint(shown[0], kHeight);
+    ASSERT_TRUE(context->SwapBuffers());
+    EXPECT_TRUE(ShowsPicture(display_, window, Picture(kWidth, kHeight, shown)));
+
+    // Each frame paints one part and names it as the damage; the window
+    // keeps the rest. Neither part is symmetric about the middle row, so a
+    // copy whose rows are counted from the wrong edge shows.
+    const Painted parts[] = {{{20, 10, 50, 30}, 0x0000FF}, {{90, 70, 60, 40}, 0xFF0000}};
+    for (const Painted& part : parts) {
+      const int age = context->BufferAge();
+      if (way.keepsBackBuffer) {
+        EXPECT_EQ(age, 1);
+      }
+      if (age == 1) {
+        EXPECT_TRUE(BackBuffer(kWidth, kHeight) == Picture(kWidth, kHeight, shown)) << "not the frame shown";
+      } else {
+        for (const Painted& earlier : shown) Paint(earlier, kHeight);
+      }
+      Paint(part, kHeight);
+      shown.push_back(part);
+      ASSERT_TRUE(context->SwapBuffersWithDamage(std::span(&part.rect, 1)));
+      EXPECT_TRUE(ShowsPicture(display_, window, Picture(kWidth, kHeight, shown)));
+    }
+
+    if (way.keepsBackBuffer) {
+      // What is drawn outside the damage stays off the window.
+      const Painted outside{{0, 100, 10, 10}, 0xFFFF00}, again{parts[0].rect, 0xFFFFFF};
+      Paint(outside, kHeight);
+      Paint(again, kHeight);
+      ASSERT_TRUE(context->SwapBuffersWithDamage(std::span(&again.rect, 1)));
+      shown.push_back(again);
+      EXPECT_TRUE(ShowsPicture(display_, window, Picture(kWidth, kHeight, shown)));
+    }
+
+    // A window of a new size has a new back buffer, of nothing known; a
+    // whole frame on it is shown whole.
+    constexpr int kNewWidth = 140, kNewHeight = 100;
+    XResizeWindow(display_, window, kNewWidth, kNewHeight);
+    XSync(display_, False);
+    EXPECT_EQ(context->BufferAge(), 0);
+    context->MakeCurrent();
+    const Painted whole{{0, 0, kNewWidth, kNewHeight}, 0x00FFFF};
+    Paint(whole, kNewHeight);
+    ASSERT_TRUE(context->SwapBuffers());
+    EXPECT_TRUE(ShowsPicture(display_, window, Picture(kNewWidth, kNewHeight, std::span(&whole, 1))));
+    EXPECT_EQ(context->BufferAge(), way.keepsBackBuffer ? 1 : 0);
+    context.reset();
+    XDestroyWindow(display_, window);
   }
 }
 
