@@ -154,10 +154,10 @@ void GlxContext::MakeCurrent() {
 std::pair<int, int> GlxContext::WindowSize() const {
   const auto size = QuerySize();
   if (backKept_ && size != shownSize_) {
-    // Mesa's software rasteriser reads the window's size again for the
-    // next frame's back buffer only once buffers were swapped; copies never
-    // have it do so. A swap before the frame is drawn shows again what the
-    // back buffer holds, the frame shown.
+    // Mesa's software rasteriser reads the window's size again for its
+    // back buffer at the first draw after a swap; copies never have it do
+    // so. A swap before the frame is drawn shows again what the back buffer
+    // holds, the frame shown.
     glXSwapBuffers(display_, window_);
     backKept_ = false;
   }
@@ -177,7 +177,7 @@ bool GlxContext::SwapBuffers() {
 }
 
 int GlxContext::BufferAge() {
-  WindowSize();  // a window of a new size has a new back buffer
+  WindowSize();  // a window of a new size gets a new back buffer
   if (backKept_) return 1;
   if (!toldBufferAge_) return 0;
   unsigned age = 0;
@@ -187,9 +187,14 @@ int GlxContext::BufferAge() {
 
 bool GlxContext::SwapBuffersWithDamage(std::span<const Rect> damage) {
   const auto [width, height] = QuerySize();
-  // A window whose new size was not followed yet gets the frame swapped whole (see WindowSize).
-  const bool resized = backKept_ && std::pair(width, height) != shownSize_;
-  if (!copiesSubBuffer_ || (damage.empty() && toldBufferAge_) || resized) {
+  // Copies are made only where the back buffer surely has the window's
+  // size: the size it had when the last frame was shown. After a swap Mesa
+  // reads the size again at some point before the next frame; where the
+  // size changed between two frames, it may have read either.
+  const bool sizeKept = shown_ && std::pair(width, height) == shownSize_;
+  shown_ = true;
+  shownSize_ = {width, height};
+  if (!copiesSubBuffer_ || !sizeKept || (damage.empty() && toldBufferAge_)) {
     glXSwapBuffers(display_, window_);
     backKept_ = false;
     return true;
@@ -199,7 +204,6 @@ bool GlxContext::SwapBuffersWithDamage(std::span<const Rect> damage) {
   JoinDamage(rects, kPixelsPerCopy);
   CopyToWindow(rects, height);
   backKept_ = true;
-  shownSize_ = {width, height};
   return true;
 }
 
@@ -222,7 +226,7 @@ bool GlxContext::ReplaceWindow(unsigned long window, std::string* error) {
   }
   // Making it current on the new window releases what GLX held for the old one.
   window_ = window;
-  backKept_ = false;
+  backKept_ = shown_ = false;
   XErrorTrap trap(display_);
   MakeCurrent();
   return true;

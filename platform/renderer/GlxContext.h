@@ -9,7 +9,9 @@
 // frame by copying all of it unless GLX tells the back buffer's age after a
 // swap (GLX_EXT_buffer_age): the back buffer then keeps the frame shown,
 // and the next frame need only draw what changes. On llvmpipe a whole copy
-// costs no more than a swap, the X server's part included.
+// costs no more than a swap, the X server's part included. The first frame
+// on a window and the first after it changed its size are swapped, which
+// has Mesa make the back buffer at the window's size.
 
 #include <memory>
 #include <span>
@@ -59,11 +61,12 @@ class GlxContext final : public GlContext {
   void* context_ = nullptr;       // GLXContext
   bool copiesSubBuffer_ = false;  // GLX_MESA_copy_sub_buffer
   bool toldBufferAge_ = false;    // GLX_EXT_buffer_age
-  // The back buffer holds the frame shown last, on a window of `shownSize_`
-  // (it was copied, not swapped). WindowSize lets go of it when the window
-  // has another size.
-  mutable bool backKept_ = false;
+  // A frame was shown on the window, which then had `shownSize_`.
+  bool shown_ = false;
   std::pair<int, int> shownSize_;
+  // The back buffer holds the frame shown last (it was copied, not
+  // swapped). WindowSize lets go of it when the window has another size.
+  mutable bool backKept_ = false;
 };
 
 }  // namespace gd

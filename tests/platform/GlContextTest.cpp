@@ -193,63 +193,61 @@ TEST_F(GlContextTest, EachWayOfPresentingShowsTheDamageAndTellsWhatItsBackBuffer
        },
        false},
   };
-  constexpr int kWidth = 160, kHeight = 120;
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
-    const Window window = MapWindow(display_, kWidth, kHeight);
+    const Window window = MapWindow(display_, 160, 120);
     std::string error;
     auto context = way.create(display_, window, &error);
     ASSERT_TRUE(context) << error;
     context->MakeCurrent();
     EXPECT_EQ(context->BufferAge(), 0);  // nothing shown yet
 
-    std::vector<Painted> shown = {{{0, 0, kWidth, kHeight}, 0x00FF00}};
-    Paint(shown[0], kHeight);
-    ASSERT_TRUE(context->SwapBuffers());
-    EXPECT_TRUE(ShowsPicture(display_, window, Picture(kWidth, kHeight, shown)));
-
-    // Each frame paints one part and names it as the damage; the window
-    // keeps the rest. Neither part is symmetric about the middle row, so a
-    // copy whose rows are counted from the wrong edge shows.
-    const Painted parts[] = {{{20, 10, 50, 30}, 0x0000FF}, {{90, 70, 60, 40}, 0xFF0000}};
-    for (const Painted& part : parts) {
-      const int age = context->BufferAge();
+    // A whole frame, then frames that each paint one part and name it as
+    // the damage: the window keeps the rest. The back buffer is brought up
+    // to date from what its age says it holds, which is checked. No part is
+    // symmetric about the middle row, so a copy whose rows are counted from
+    // the wrong edge shows.
+    auto showFrames = [&](int width, int height) {
+      std::vector<Painted> shown = {{{0, 0, width, height}, 0x00FF00}};
+      Paint(shown[0], height);
+      ASSERT_TRUE(context->SwapBuffers());
+      EXPECT_TRUE(ShowsPicture(display_, window, Picture(width, height, shown)));
+      const Painted parts[] = {{{20, 10, 50, 30}, 0x0000FF}, {{90, 60, 40, 30}, 0xFF0000}, {{5, 50, 30, 45}, 0xFF00FF}};
+      for (const Painted& part : parts) {
+        const int age = context->BufferAge();
+        // The first frame on a window of a new size is swapped; after that
+        // the back buffer is kept.
+        if (way.keepsBackBuffer && shown.size() > 1) {
+          EXPECT_EQ(age, 1);
+        }
+        if (age == 1) {
+          EXPECT_TRUE(BackBuffer(width, height) == Picture(width, height, shown)) << "not the frame shown";
+        } else {
+          for (const Painted& earlier : shown) Paint(earlier, height);
+        }
+        Paint(part, height);
+        shown.push_back(part);
+        ASSERT_TRUE(context->SwapBuffersWithDamage(std::span(&part.rect, 1)));
+        EXPECT_TRUE(ShowsPicture(display_, window, Picture(width, height, shown)));
+      }
       if (way.keepsBackBuffer) {
-        EXPECT_EQ(age, 1);
+        // What is drawn outside the damage stays off the window.
+        const Painted outside{{0, height - 10, 10, 10}, 0xFFFF00}, again{parts[0].rect, 0xFFFFFF};
+        Paint(outside, height);
+        Paint(again, height);
+        ASSERT_TRUE(context->SwapBuffersWithDamage(std::span(&again.rect, 1)));
+        shown.push_back(again);
+        EXPECT_TRUE(ShowsPicture(display_, window, Picture(width, height, shown)));
       }
-      if (age == 1) {
-        EXPECT_TRUE(BackBuffer(kWidth, kHeight) == Picture(kWidth, kHeight, shown)) << "not the frame shown";
-      } else {
-        for (const Painted& earlier : shown) Paint(earlier, kHeight);
-      }
-      Paint(part, kHeight);
-      shown.push_back(part);
-      ASSERT_TRUE(context->SwapBuffersWithDamage(std::span(&part.rect, 1)));
-      EXPECT_TRUE(ShowsPicture(display_, window, Picture(kWidth, kHeight, shown)));
-    }
+    };
+    showFrames(160, 120);
 
-    if (way.keepsBackBuffer) {
-      // What is drawn outside the damage stays off the window.
-      const Painted outside{{0, 100, 10, 10}, 0xFFFF00}, again{parts[0].rect, 0xFFFFFF};
-      Paint(outside, kHeight);
-      Paint(again, kHeight);
-      ASSERT_TRUE(context->SwapBuffersWithDamage(std::span(&again.rect, 1)));
-      shown.push_back(again);
-      EXPECT_TRUE(ShowsPicture(display_, window, Picture(kWidth, kHeight, shown)));
-    }
-
-    // A window of a new size has a new back buffer, of nothing known; a
-    // whole frame on it is shown whole.
-    constexpr int kNewWidth = 140, kNewHeight = 100;
-    XResizeWindow(display_, window, kNewWidth, kNewHeight);
+    // A window of a new size has a new back buffer, of nothing known.
+    XResizeWindow(display_, window, 140, 100);
     XSync(display_, False);
     EXPECT_EQ(context->BufferAge(), 0);
     context->MakeCurrent();
-    const Painted whole{{0, 0, kNewWidth, kNewHeight}, 0x00FFFF};
-    Paint(whole, kNewHeight);
-    ASSERT_TRUE(context->SwapBuffers());
-    EXPECT_TRUE(ShowsPicture(display_, window, Picture(kNewWidth, kNewHeight, std::span(&whole, 1))));
-    EXPECT_EQ(context->BufferAge(), way.keepsBackBuffer ? 1 : 0);
+    showFrames(140, 100);
     context.reset();
     XDestroyWindow(display_, window);
   }
