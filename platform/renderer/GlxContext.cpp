@@ -14,10 +14,10 @@ namespace gd {
 namespace {
 
 // What one copy of a part of the back buffer to the window costs beyond
-// its pixels, in pixels: measured on Xvfb with llvmpipe, a copy's fixed
-// cost in the client and the X server together is that of copying some
-// 70,000 to 110,000 pixels.
-constexpr long long kPixelsPerCopy = 1 << 16;
+// its pixels, in pixels. Measured on Xvfb with llvmpipe at 1920 × 1080, the
+// client's and the X server's CPU together: some 0.03 ms a copy, and
+// 0.25 ns a pixel copied.
+constexpr long long kPixelsPerCopy = 110000;
 
 // The window's visual, and the screen it is on; false when the window is gone.
 bool VisualOf(Display* display, Window window, VisualID* visual, int* screen) {
