@@ -248,6 +248,16 @@ TEST_F(GlContextTest, EachWayOfPresentingShowsTheDamageAndTellsWhatItsBackBuffer
     EXPECT_EQ(context->BufferAge(), 0);
     context->MakeCurrent();
     showFrames(140, 100);
+
+    // Resized again after a frame was drawn and before it is shown: that
+    // frame, drawn for the old size, is no base for the next.
+    Paint({{0, 0, 140, 100}, 0x808080}, 100);
+    XResizeWindow(display_, window, 160, 120);
+    XSync(display_, False);
+    ASSERT_TRUE(context->SwapBuffers());
+    EXPECT_EQ(context->BufferAge(), 0);
+    context->MakeCurrent();
+    showFrames(160, 120);
     context.reset();
     XDestroyWindow(display_, window);
   }
