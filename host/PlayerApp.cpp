@@ -1,17 +1,15 @@
 #include "host/PlayerApp.h"
 
+#include <X11/keysym.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <stdexcept>
 #include <thread>
-
-#include <X11/keysym.h>
 
 #include "desktop/PlayerEvents.h"
 #include "desktop/PlayerMessages.h"
@@ -22,20 +20,14 @@
 #include "desktop/icons/FileDrag.h"
 #include "desktop/icons/IconPlaces.h"
 #include "document/DocumentError.h"
-#include "document/Utf.h"
-#include "host/CommandServer.h"
 #include "host/CommandSocket.h"
 #include "host/DesktopFollow.h"
-#include "host/DocumentSource.h"
 #include "host/PauseWatch.h"
 #include "host/PlayerRemote.h"
-#include "host/SceneChoice.h"
 #include "host/SceneClasses.h"
-#include "host/SceneRotation.h"
 #include "platform/files/UserDirectories.h"
 #include "platform/renderer/GlContext.h"
 #include "platform/x11/XErrorTrap.h"
-#include "runtime/RenderingScale.h"
 
 namespace gd {
 namespace {
@@ -57,11 +49,7 @@ std::filesystem::path OwnExecutable() {
 }  // namespace
 
 PlayerApp::PlayerApp(PlayerOptions options, PlayerUiFactory makeUi, std::ostream& err)
-    : options_(std::move(options)),
-      makeUi_(std::move(makeUi)),
-      err_(err),
-      argv_{const_cast<char*>("glimmerdeck"), nullptr, nullptr, nullptr},
-      settings_(UserConfigHome()) {}
+    : PlayerCore(std::move(options), std::move(makeUi), err) {}
 
 PlayerApp::~PlayerApp() { Shutdown(); }
 
@@ -75,21 +63,14 @@ int PlayerApp::Run() {
   }
   // Qt gets its own connection to the same display, for the tray and the
   // dialog: through X as well, unless the user chose another platform.
-  if (!std::getenv("QT_QPA_PLATFORM")) {
-    argv_[argc_++] = const_cast<char*>("-platform");
-    argv_[argc_++] = const_cast<char*>("xcb");
-  }
-  app_ = std::make_unique<QApplication>(argc_, argv_);
-  app_->setQuitOnLastWindowClosed(false);  // hiding the settings dialog never ends the player
+  MakeApplication("xcb");
   InstallQuietXErrorHandler();
 
   // A preview in an ordinary window leaves the desktop player alone.
   if (!options_.ordinaryWindow) CloseRunningPlayers();
   // Listening before the window appears: a command sent as soon as it shows
   // waits for the player to take it once it runs.
-  if (!options_.ordinaryWindow) {
-    commands_ = std::make_unique<CommandServer>([this](RemoteCommand command) { OnCommand(command); }, err_);
-  }
+  if (!options_.ordinaryWindow) ListenForCommands();
   desktop_.emplace(display_.get());
   if (!options_.ordinaryWindow) desktop_->Watch();
   // The monitors matter only on the desktop: a preview window shows one scene.
@@ -114,34 +95,14 @@ int PlayerApp::Run() {
 
   xNotifier_ = std::make_unique<QSocketNotifier>(ConnectionFd(display_.get()), QSocketNotifier::Read);
   QObject::connect(xNotifier_.get(), &QSocketNotifier::activated, [this] { ServeX(); });
-  if (signals_.Fd() >= 0) {
-    signalNotifier_ = std::make_unique<QSocketNotifier>(signals_.Fd(), QSocketNotifier::Read);
-    QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] {
-      signals_.Drain();
-      Close();
-    });
-  }
-  frameTimer_ = std::make_unique<QTimer>();
-  frameTimer_->setSingleShot(true);
-  frameTimer_->setTimerType(Qt::PreciseTimer);
-  QObject::connect(frameTimer_.get(), &QTimer::timeout, [this] { Tick(); });
-  frameTimer_->start(Settings::TimerPeriod(settings_.Get(kSleepTime)));
-  rotation_ = std::make_unique<RotationClock>([this] { RotateScene(); });
-  ApplySceneRotation();
-  if (options_.stats) {
-    stats_ = std::make_unique<FrameStats>(err_);
-    stats_->SetNote(scale_.Note());
-    statsTimer_ = std::make_unique<QTimer>();
-    QObject::connect(statsTimer_.get(), &QTimer::timeout, [this] { stats_->ReportIfDue(); });
-    statsTimer_->start(std::chrono::milliseconds(5000));
-  }
+  StartClocks();
   // The rules may pause the player from its first moment on.
   pauseWatch_ = std::make_unique<PauseWatch>([this] { ApplyPauseRules(); });
   if (monitors_) pauseWatch_->SetMonitors(ScreenRects(monitors_->Read()));
   ApplyPauseRules();
   ServeX();  // events that arrived during start-up
 
-  if (!closing_) app_->exec();
+  RunEventLoop();
   Shutdown();
   return 0;
 }
@@ -175,134 +136,24 @@ bool PlayerApp::StartPlayer() {
   if (!options_.ordinaryWindow && !settings_.IsAutostartSelf(OwnExecutable())) desktop_->ShowDesktop();
   settings_.ChooseLanguage();
 
-  // The device on the player window, at the window's size.
-  std::string error;
+  // The device on the player window, at the window's size, and the scene.
   player_.SetIconMode(true);  // the desktop icons are drawn over the scene
   const DeviceTarget target{display_.get(), window_->Id(), static_cast<UINT>(window_->Width()),
                             static_cast<UINT>(window_->Height())};
-  if (!player_.CreateDevice(target, &error)) {
-    err_ << "glimmerdeck: no graphics device on the player window: " << error << '\n';
-    return false;
-  }
-  ApplyRenderingScale(settings_.Get(kRenderingScale));
-
-  // The scene, with the user's picture position, icon smoothing and sound.
-  player_.SetDocument(LoadScene());
-  player_.BuildScene();
-  ApplyPicturePosition(static_cast<PicturePosition>(std::clamp(settings_.Get(kPicPos), 0, 2)));
-  SetIconFilter(settings_.Get(kIconSmoothing) != 0 ? 2 : 1);
+  if (!StartScene(target, "the player window")) return false;
   // Our view of the user's desktop folder, painted into the icon image.
   icons_ = std::make_unique<DS_Desktop>(UserDesktopFolder(), IconPlaces::UserFile());
   if (!icons_->Attach(&player_, window_->Width(), window_->Height())) icons_.reset();
   ApplyIconLayout();
   ApplyOwnIcons();
   AcceptDrops();
-  StartSound();
   // Shown once the scene is there: a start that fails leaves the desktop as it was.
   window_->Show();
   if (!desktop_->SetRegionalIcons(window_->Id(), true)) return false;
 
-  if (makeUi_) {
-    ui_ = makeUi_(*this);
-    // The dialog is made when it is first shown: one nobody opens would hold
-    // its widgets, fonts and styles for the whole run.
-    if (ui_ && settings_.Get(kShowDialog) != 0 && !ui_->CreateSettingsDialog(false)) return false;
-    // Added even when the session has no tray yet: a tray that starts later
-    // (or a panel that restarts) takes the icon in then. Without a tray,
-    // `glimmerdeck --settings` reaches the player.
-    if (ui_ && !ui_->AddTrayIcon()) return false;
-    ApplyOwnIcons();  // their labels in the interface language
-  }
+  if (!StartUi()) return false;
+  if (ui_) ApplyOwnIcons();  // their labels in the interface language
   return true;
-}
-
-SceneDocument PlayerApp::LoadScene() {
-  if (options_.document) {
-    SceneDocument document = LoadPlayerDocument(options_.document);
-    sceneName_ = gd::SceneName(document, *options_.document);
-    return document;
-  }
-  PlayedScene scene = LoadChosenScene(settings_.Get(kScene));
-  if (!scene.problem.empty()) {
-    err_ << "glimmerdeck: " << scene.problem << "; playing the carried scene.\n" << std::flush;
-  }
-  sceneName_ = std::move(scene.name);
-  return std::move(scene.document);
-}
-
-void PlayerApp::ReloadScene() {
-  // A preview of a file keeps showing its file.
-  if (closing_ || options_.document) return;
-  settings_.Forget(kScene);
-  try {
-    FadeOver(LoadScene());
-  } catch (const DocumentFormatError& e) {
-    err_ << "glimmerdeck: " << e.what() << "; the scene shown stays.\n" << std::flush;
-  }
-}
-
-void PlayerApp::FadeOver(SceneDocument next) {
-  nextScene_ = std::move(next);
-  player_.FadeOutScene();
-  if (ui_) ui_->SceneChanged();
-  ApplySceneRotation();
-  WakeWithinPace();
-}
-
-void PlayerApp::ApplySceneRotation() {
-  // A player of one file shows that file; a window of its own is no desktop.
-  const bool rotates = !options_.ordinaryWindow && !options_.document;
-  if (rotation_) rotation_->Restart(rotates ? settings_.Get(kRotationMinutes) : 0, Held());
-}
-
-void PlayerApp::RotateScene() {
-  if (closing_) return;
-  // The period counts anew, from this change or, when none can be made
-  // (or one is under way: the scene shown still fading out), from now.
-  ApplySceneRotation();
-  if (nextScene_) return;
-  if (std::optional<RotatedScene> next = TakeNextScene(settings_, UserScenesDirectory(), random_, err_)) {
-    sceneName_ = gd::SceneName(next->document, next->file);
-    FadeOver(std::move(next->document));
-  }
-}
-
-void PlayerApp::SwitchScene() {
-  soundNotifier_.reset();
-  player_.ReplaceDocument(std::move(*nextScene_));
-  nextScene_.reset();
-  StartSound();
-}
-
-void PlayerApp::SceneChosen() {
-  // A preview tells the desktop player, as `glimmerdeck set` does.
-  if (options_.ordinaryWindow) {
-    DeliverToRunningPlayer(RemoteCommand::ReloadScene);
-  } else {
-    ReloadScene();
-  }
-}
-
-std::string PlayerApp::UseAsWallpaper() {
-  if (!OffersUseAsWallpaper()) return {};
-  std::string error;
-  if (!ChooseScene(*options_.document, settings_, UserScenesDirectory(), &error)) return error;
-  SceneChosen();
-  return {};
-}
-
-void PlayerApp::StartSound() {
-  DS_SlideShow_Light* slideshow = player_.Slideshow();
-  if (!slideshow) return;
-  slideshow->SetSoundVolume(settings_.Get(kSoundVolume), settings_.Get(kMute) != 0);
-  // The sound graph's news (a track ended, a track failed) is read here, on
-  // the thread that plays, whenever its descriptor says there is some.
-  const int fd = slideshow->SoundEventFd();
-  if (fd < 0) return;
-  soundNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-  QObject::connect(soundNotifier_.get(), &QSocketNotifier::activated, [this] {
-    if (DS_SlideShow_Light* slideshow = player_.Slideshow()) slideshow->HandleSoundEvents();
-  });
 }
 
 void PlayerApp::ShowStartFailure(const std::string& reason) {
@@ -335,7 +186,7 @@ void PlayerApp::ServeX() {
         Resume();
         break;
       case PlayerEvent::ShowSettings:
-        if (ui_) ui_->CreateSettingsDialog(true);
+        ShowSettings();
         break;
       case PlayerEvent::ReloadScene:
         ReloadScene();
@@ -410,19 +261,7 @@ void PlayerApp::MoveWithDesktop(bool windowGone) {
   DrawFrame();
 }
 
-void PlayerApp::Tick() {
-  if (closing_) return;
-  // Events first: a window the server has just destroyed (its desktop's file
-  // manager quit) is replaced before a frame is drawn into it.
-  ServeX();
-  // A paused player sleeps until it is resumed.
-  if (closing_ || Held()) return;
-  // Re-armed first, with the pacing read now: a changed setting counts from this tick on.
-  const int pace = Settings::TimerPeriod(settings_.Get(kSleepTime));
-  frameTimer_->start(pace);
-  if (stats_) stats_->Wakeup();
-  if (nextScene_ && player_.SceneFadedOut()) SwitchScene();
-  DrawFrame();
+void PlayerApp::AfterFrame() {
   // Items added or removed show on the next frame; nothing is read while paused.
   if (icons_ && !Held()) {
     // Panels come and go: the work area is read again every few seconds.
@@ -431,124 +270,15 @@ void PlayerApp::Tick() {
     AnswerIconView();
   }
   window_->KeepInPlace();
-  ServeX();  // Xlib may have queued events while we drew
-  ArmFrameTimer(pace);
 }
 
-bool PlayerApp::DrawFrame() {
-  const auto start = std::chrono::steady_clock::now();
-  const bool drawn = DXUTRender3DEnvironment();
-  if (!drawn) return false;
-  if (stats_) CountFrame();
-  // Only frames drawn tell what drawing costs at the scale in force.
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (scale_.FrameDrawn(seconds, Settings::TimerPeriod(settings_.Get(kSleepTime)) / 1000.0) && stats_) {
-    stats_->SetNote(scale_.Note());
+void PlayerApp::ShowOnDesktop(bool shown) {
+  desktop_->SetRegionalIcons(window_->Id(), shown);
+  if (shown) {
+    window_->Show();
+  } else {
+    window_->Hide();
   }
-  return true;
-}
-
-void PlayerApp::CountFrame() {
-  stats_->FrameDrawn();
-  DS_SlideShow_Light* slideshow = player_.Slideshow();
-  DS_SlideContainer* slide = slideshow ? slideshow->Current().get() : nullptr;
-  if (!slide || slide == statsSlide_) return;
-  statsSlide_ = slide;
-  stats_->SlideShown(ToUtf8(slide->Name().Value()));
-}
-
-void PlayerApp::WakeWithinPace() {
-  if (!frameTimer_ || closing_ || Held()) return;
-  const int pace = Settings::TimerPeriod(settings_.Get(kSleepTime));
-  if (!frameTimer_->isActive() || frameTimer_->remainingTime() > pace) frameTimer_->start(pace);
-}
-
-void PlayerApp::ArmFrameTimer(int pace) {
-  // Paused by a message read during this tick: no further tick.
-  if (Held()) {
-    frameTimer_->stop();
-    return;
-  }
-  // A still picture is not drawn again: the next look is when the slideshow
-  // will change it, and at least once a second for the desktop folder.
-  const double wait = player_.SecondsUntilChange(DXUTGetTime()) * 1000.0;
-  if (wait <= pace) return;
-  frameTimer_->start(static_cast<int>(std::min(wait, 1000.0)));
-}
-
-void PlayerApp::OnCommand(RemoteCommand command) {
-  switch (command) {
-    case RemoteCommand::Pause:
-      Pause();
-      break;
-    case RemoteCommand::Resume:
-      Resume();
-      break;
-    case RemoteCommand::Quit:
-      Close();
-      break;
-    case RemoteCommand::ShowSettings:
-      if (ui_) ui_->CreateSettingsDialog(true);
-      break;
-    case RemoteCommand::ReloadScene:
-      ReloadScene();
-      break;
-  }
-}
-
-void PlayerApp::Pause() {
-  ++remotePauses_;
-  desktop_->SetRegionalIcons(window_->Id(), false);
-  DXUTPause(true, true);
-  if (ui_) ui_->RemoveTrayIcon();
-  window_->Hide();
-  FollowHold();
-}
-
-void PlayerApp::Resume() {
-  // A resume without a pause of its own does nothing (rules do not count).
-  if (remotePauses_ == 0) return;
-  --remotePauses_;
-  DXUTPause(false, false);
-  // Pauses nest: the player comes back only when every pause has its resume.
-  if (remotePauses_ > 0) return;
-  desktop_->SetRegionalIcons(window_->Id(), true);
-  if (ui_) ui_->AddTrayIcon();
-  window_->Show();
-  FollowHold();
-}
-
-void PlayerApp::ApplyPauseRules() {
-  if (!pauseWatch_ || closing_) return;
-  const PauseReason reason = ReasonToPause(pauseWatch_->Facts(), PauseRuleSettings::From(settings_));
-  const bool wasPaused = ruleReason_ != PauseReason::None;
-  const bool paused = reason != PauseReason::None;
-  ruleReason_ = reason;
-  if (paused == wasPaused) return;
-  // The scene's clock stops, so the animation goes on from the same moment;
-  // the window stays, and shows that moment again when it is exposed.
-  DXUTPauseTime(paused);
-  if (stats_) {
-    if (paused) {
-      err_ << "glimmerdeck: paused: " << DescribePauseReason(reason) << '\n' << std::flush;
-    } else if (Held()) {
-      err_ << "glimmerdeck: still paused by --pause\n" << std::flush;
-    } else {
-      err_ << "glimmerdeck: playing again\n" << std::flush;
-    }
-  }
-  FollowHold();
-}
-
-void PlayerApp::FollowHold() {
-  if (rotation_) rotation_->Hold(Held());  // time paused does not count
-  if (DS_SlideShow_Light* slideshow = player_.Slideshow()) slideshow->PauseSound(Held());
-  if (Held()) {
-    if (frameTimer_) frameTimer_->stop();
-    return;
-  }
-  player_.Invalidate();
-  WakeWithinPace();
 }
 
 void PlayerApp::OnInput(const PlayerEvent& event) {
@@ -722,13 +452,6 @@ void PlayerApp::ToggleIcons() {
   if (icons_) icons_->ToggleIcons();
 }
 
-void PlayerApp::SetIconFilter(int32_t filter) { player_.SetIconFilter(filter); }
-
-void PlayerApp::ApplyPicturePosition(PicturePosition mode) {
-  player_.ApplyPicturePosition(mode);
-  ApplyMonitorLayout();  // monitors of another shape take their copies by the position
-}
-
 void PlayerApp::ApplyMonitorLayout() {
   if (!window_ || !monitors_) return;
   const std::vector<MonitorRect> rects = InWindow(display_.get(), window_->Id(), monitors_->Read());
@@ -744,40 +467,14 @@ void PlayerApp::ApplyMonitorLayout() {
   }
 }
 
-void PlayerApp::ApplyRenderingScale(int32_t setting) {
-  IDirect3DDevice9* device = DXUTGetD3D9Device();
-  if (!device) return;
-  scale_.Apply(setting, IsSoftwareRenderer(device->RendererName()),
-               Settings::TimerPeriod(settings_.Get(kSleepTime)) / 1000.0);
-  if (stats_) stats_->SetNote(scale_.Note());
-  // The next frame comes within the pace, at the new size.
-  player_.Invalidate();
-  WakeWithinPace();
-}
-
-void PlayerApp::Close() {
-  if (closing_) return;
-  closing_ = true;
-  if (frameTimer_) frameTimer_->stop();
+void PlayerApp::LeaveDesktop() {
   if (window_) desktop_->SetRegionalIcons(window_->Id(), false);
-  if (ui_) ui_->RemoveTrayIcon();
-  if (app_) app_->quit();
 }
 
 void PlayerApp::Shutdown() {
   if (!display_) return;
-  if (stats_) stats_->ReportTotal();
-  stats_.reset();
-  statsTimer_.reset();
-  pauseWatch_.reset();
-  commands_.reset();
-  frameTimer_.reset();
-  rotation_.reset();
   xNotifier_.reset();
-  soundNotifier_.reset();
-  signalNotifier_.reset();
-  if (ui_) ui_->RemoveTrayIcon();
-  ui_.reset();
+  StopClocksAndUi();
   icons_.reset();
   player_.Release();  // sound stopped, scene and device gone
   drops_.reset();

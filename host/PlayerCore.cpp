@@ -1,0 +1,365 @@
+#include "host/PlayerCore.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "document/DocumentError.h"
+#include "document/Utf.h"
+#include "host/CommandServer.h"
+#include "host/DocumentSource.h"
+#include "host/PauseWatch.h"
+#include "host/SceneChoice.h"
+#include "host/SceneRotation.h"
+#include "platform/files/UserDirectories.h"
+#include "runtime/RenderingScale.h"
+
+namespace gd {
+
+PlayerCore::PlayerCore(PlayerOptions options, PlayerUiFactory makeUi, std::ostream& err)
+    : options_(std::move(options)),
+      err_(err),
+      settings_(UserConfigHome()),
+      makeUi_(std::move(makeUi)),
+      argv_{const_cast<char*>("glimmerdeck"), nullptr, nullptr, nullptr} {}
+
+PlayerCore::~PlayerCore() = default;
+
+void PlayerCore::MakeApplication(const char* platform) {
+  if (!std::getenv("QT_QPA_PLATFORM")) {
+    argv_[argc_++] = const_cast<char*>("-platform");
+    argv_[argc_++] = const_cast<char*>(platform);
+  }
+  app_ = std::make_unique<QApplication>(argc_, argv_);
+  app_->setQuitOnLastWindowClosed(false);
+}
+
+void PlayerCore::ListenForCommands() {
+  commands_ = std::make_unique<CommandServer>([this](RemoteCommand command) { OnCommand(command); }, err_);
+}
+
+bool PlayerCore::StartScene(const DeviceTarget& target, std::string_view where) {
+  std::string error;
+  if (!player_.CreateDevice(target, &error)) {
+    err_ << "glimmerdeck: no graphics device on " << where << ": " << error << '\n';
+    return false;
+  }
+  ApplyRenderingScale(settings_.Get(kRenderingScale));
+  player_.SetDocument(LoadScene());
+  player_.BuildScene();
+  ApplyPicturePosition(static_cast<PicturePosition>(std::clamp(settings_.Get(kPicPos), 0, 2)));
+  SetIconFilter(settings_.Get(kIconSmoothing) != 0 ? 2 : 1);
+  StartSound();
+  return true;
+}
+
+bool PlayerCore::StartUi() {
+  if (!makeUi_) return true;
+  ui_ = makeUi_(*this);
+  if (!ui_) return true;
+  // The dialog is made when it is first shown: one nobody opens would hold
+  // its widgets, fonts and styles for the whole run.
+  if (settings_.Get(kShowDialog) != 0 && !ui_->CreateSettingsDialog(false)) return false;
+  // Added even when the session has no tray yet: a tray that starts later
+  // (or a panel that restarts) takes the icon in then. Without a tray,
+  // `glimmerdeck --settings` reaches the player.
+  return ui_->AddTrayIcon();
+}
+
+void PlayerCore::StartClocks() {
+  if (signals_.Fd() >= 0) {
+    signalNotifier_ = std::make_unique<QSocketNotifier>(signals_.Fd(), QSocketNotifier::Read);
+    QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] {
+      signals_.Drain();
+      Close();
+    });
+  }
+  frameTimer_ = std::make_unique<QTimer>();
+  frameTimer_->setSingleShot(true);
+  frameTimer_->setTimerType(Qt::PreciseTimer);
+  QObject::connect(frameTimer_.get(), &QTimer::timeout, [this] { Tick(); });
+  frameTimer_->start(Settings::TimerPeriod(settings_.Get(kSleepTime)));
+  rotation_ = std::make_unique<RotationClock>([this] { RotateScene(); });
+  ApplySceneRotation();
+  if (options_.stats) {
+    stats_ = std::make_unique<FrameStats>(err_);
+    stats_->SetNote(scale_.Note());
+    statsTimer_ = std::make_unique<QTimer>();
+    QObject::connect(statsTimer_.get(), &QTimer::timeout, [this] { stats_->ReportIfDue(); });
+    statsTimer_->start(std::chrono::milliseconds(5000));
+  }
+}
+
+void PlayerCore::RunEventLoop() {
+  if (!closing_) app_->exec();
+}
+
+void PlayerCore::StopClocksAndUi() {
+  if (stats_) stats_->ReportTotal();
+  stats_.reset();
+  statsTimer_.reset();
+  pauseWatch_.reset();
+  commands_.reset();
+  frameTimer_.reset();
+  rotation_.reset();
+  soundNotifier_.reset();
+  signalNotifier_.reset();
+  if (ui_) ui_->RemoveTrayIcon();
+  ui_.reset();
+}
+
+SceneDocument PlayerCore::LoadScene() {
+  if (options_.document) {
+    SceneDocument document = LoadPlayerDocument(options_.document);
+    sceneName_ = gd::SceneName(document, *options_.document);
+    return document;
+  }
+  PlayedScene scene = LoadChosenScene(settings_.Get(kScene));
+  if (!scene.problem.empty()) {
+    err_ << "glimmerdeck: " << scene.problem << "; playing the carried scene.\n" << std::flush;
+  }
+  sceneName_ = std::move(scene.name);
+  return std::move(scene.document);
+}
+
+void PlayerCore::ReloadScene() {
+  // A preview of a file keeps showing its file.
+  if (closing_ || options_.document) return;
+  settings_.Forget(kScene);
+  try {
+    FadeOver(LoadScene());
+  } catch (const DocumentFormatError& e) {
+    err_ << "glimmerdeck: " << e.what() << "; the scene shown stays.\n" << std::flush;
+  }
+}
+
+void PlayerCore::FadeOver(SceneDocument next) {
+  nextScene_ = std::move(next);
+  player_.FadeOutScene();
+  if (ui_) ui_->SceneChanged();
+  ApplySceneRotation();
+  WakeWithinPace();
+}
+
+void PlayerCore::ApplySceneRotation() {
+  // A player of one file shows that file; a window of its own is no desktop.
+  const bool rotates = !options_.ordinaryWindow && !options_.document;
+  if (rotation_) rotation_->Restart(rotates ? settings_.Get(kRotationMinutes) : 0, Held());
+}
+
+void PlayerCore::RotateScene() {
+  if (closing_) return;
+  // The period counts anew, from this change or, when none can be made
+  // (or one is under way: the scene shown still fading out), from now.
+  ApplySceneRotation();
+  if (nextScene_) return;
+  if (std::optional<RotatedScene> next = TakeNextScene(settings_, UserScenesDirectory(), random_, err_)) {
+    sceneName_ = gd::SceneName(next->document, next->file);
+    FadeOver(std::move(next->document));
+  }
+}
+
+void PlayerCore::SwitchScene() {
+  soundNotifier_.reset();
+  player_.ReplaceDocument(std::move(*nextScene_));
+  nextScene_.reset();
+  StartSound();
+}
+
+void PlayerCore::SceneChosen() {
+  // A preview tells the desktop player, as `glimmerdeck set` does.
+  if (options_.ordinaryWindow) {
+    DeliverToRunningPlayer(RemoteCommand::ReloadScene);
+  } else {
+    ReloadScene();
+  }
+}
+
+std::string PlayerCore::UseAsWallpaper() {
+  if (!OffersUseAsWallpaper()) return {};
+  std::string error;
+  if (!ChooseScene(*options_.document, settings_, UserScenesDirectory(), &error)) return error;
+  SceneChosen();
+  return {};
+}
+
+void PlayerCore::StartSound() {
+  DS_SlideShow_Light* slideshow = player_.Slideshow();
+  if (!slideshow) return;
+  slideshow->SetSoundVolume(settings_.Get(kSoundVolume), settings_.Get(kMute) != 0);
+  // The sound graph's news (a track ended, a track failed) is read here, on
+  // the thread that plays, whenever its descriptor says there is some.
+  const int fd = slideshow->SoundEventFd();
+  if (fd < 0) return;
+  soundNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(soundNotifier_.get(), &QSocketNotifier::activated, [this] {
+    if (DS_SlideShow_Light* slideshow = player_.Slideshow()) slideshow->HandleSoundEvents();
+  });
+}
+
+void PlayerCore::Tick() {
+  if (closing_) return;
+  // Events first: a window or output that has just gone is dealt with
+  // before a frame is drawn into it.
+  ServeEvents();
+  // A paused player sleeps until it is resumed.
+  if (closing_ || Held()) return;
+  // Re-armed first, with the pacing read now: a changed setting counts from this tick on.
+  const int pace = Settings::TimerPeriod(settings_.Get(kSleepTime));
+  frameTimer_->start(pace);
+  if (stats_) stats_->Wakeup();
+  if (!MayDraw()) return;
+  if (nextScene_ && player_.SceneFadedOut()) SwitchScene();
+  DrawFrame();
+  AfterFrame();
+  ServeEvents();  // the display connection may have queued events while we drew
+  ArmFrameTimer(pace);
+}
+
+bool PlayerCore::DrawFrame() {
+  const auto start = std::chrono::steady_clock::now();
+  const bool drawn = DXUTRender3DEnvironment();
+  if (!drawn) return false;
+  if (stats_) CountFrame();
+  // Only frames drawn tell what drawing costs at the scale in force.
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (scale_.FrameDrawn(seconds, Settings::TimerPeriod(settings_.Get(kSleepTime)) / 1000.0) && stats_) {
+    stats_->SetNote(scale_.Note());
+  }
+  return true;
+}
+
+void PlayerCore::CountFrame() {
+  stats_->FrameDrawn();
+  DS_SlideShow_Light* slideshow = player_.Slideshow();
+  DS_SlideContainer* slide = slideshow ? slideshow->Current().get() : nullptr;
+  if (!slide || slide == statsSlide_) return;
+  statsSlide_ = slide;
+  stats_->SlideShown(ToUtf8(slide->Name().Value()));
+}
+
+void PlayerCore::WakeWithinPace() {
+  if (!frameTimer_ || closing_ || Held()) return;
+  const int pace = Settings::TimerPeriod(settings_.Get(kSleepTime));
+  if (!frameTimer_->isActive() || frameTimer_->remainingTime() > pace) frameTimer_->start(pace);
+}
+
+void PlayerCore::ArmFrameTimer(int pace) {
+  // Closed or paused by a message read during this tick: no further tick.
+  if (closing_ || Held()) {
+    frameTimer_->stop();
+    return;
+  }
+  // A still picture is not drawn again: the next look is when the slideshow
+  // will change it, and at least once a second for the desktop folder.
+  const double wait = player_.SecondsUntilChange(DXUTGetTime()) * 1000.0;
+  if (wait <= pace) return;
+  frameTimer_->start(static_cast<int>(std::min(wait, 1000.0)));
+}
+
+void PlayerCore::OnCommand(RemoteCommand command) {
+  switch (command) {
+    case RemoteCommand::Pause:
+      Pause();
+      break;
+    case RemoteCommand::Resume:
+      Resume();
+      break;
+    case RemoteCommand::Quit:
+      Close();
+      break;
+    case RemoteCommand::ShowSettings:
+      ShowSettings();
+      break;
+    case RemoteCommand::ReloadScene:
+      ReloadScene();
+      break;
+  }
+}
+
+void PlayerCore::ShowSettings() {
+  if (ui_) ui_->CreateSettingsDialog(true);
+}
+
+void PlayerCore::Pause() {
+  ++remotePauses_;
+  DXUTPause(true, true);
+  if (ui_) ui_->RemoveTrayIcon();
+  ShowOnDesktop(false);
+  FollowHold();
+}
+
+void PlayerCore::Resume() {
+  // A resume without a pause of its own does nothing (rules do not count).
+  if (remotePauses_ == 0) return;
+  --remotePauses_;
+  DXUTPause(false, false);
+  // Pauses nest: the player comes back only when every pause has its resume.
+  if (remotePauses_ > 0) return;
+  if (ui_) ui_->AddTrayIcon();
+  ShowOnDesktop(true);
+  FollowHold();
+}
+
+void PlayerCore::ApplyPauseRules() {
+  if (!pauseWatch_ || closing_) return;
+  const PauseReason reason = ReasonToPause(pauseWatch_->Facts(), PauseRuleSettings::From(settings_));
+  const bool wasPaused = ruleReason_ != PauseReason::None;
+  const bool paused = reason != PauseReason::None;
+  ruleReason_ = reason;
+  if (paused == wasPaused) return;
+  // The scene's clock stops, so the animation goes on from the same moment;
+  // the window stays, and shows that moment again when it is exposed.
+  DXUTPauseTime(paused);
+  if (stats_) {
+    if (paused) {
+      err_ << "glimmerdeck: paused: " << DescribePauseReason(reason) << '\n' << std::flush;
+    } else if (Held()) {
+      err_ << "glimmerdeck: still paused by --pause\n" << std::flush;
+    } else {
+      err_ << "glimmerdeck: playing again\n" << std::flush;
+    }
+  }
+  FollowHold();
+}
+
+void PlayerCore::FollowHold() {
+  if (rotation_) rotation_->Hold(Held());  // time paused does not count
+  if (DS_SlideShow_Light* slideshow = player_.Slideshow()) slideshow->PauseSound(Held());
+  if (Held()) {
+    if (frameTimer_) frameTimer_->stop();
+    return;
+  }
+  player_.Invalidate();
+  WakeWithinPace();
+}
+
+void PlayerCore::ApplyPicturePosition(PicturePosition mode) {
+  player_.ApplyPicturePosition(mode);
+  ApplyMonitorLayout();  // monitors of another shape take their copies by the position
+}
+
+void PlayerCore::ApplyRenderingScale(int32_t setting) {
+  IDirect3DDevice9* device = DXUTGetD3D9Device();
+  if (!device) return;
+  scale_.Apply(setting, IsSoftwareRenderer(device->RendererName()),
+               Settings::TimerPeriod(settings_.Get(kSleepTime)) / 1000.0);
+  if (stats_) stats_->SetNote(scale_.Note());
+  // The next frame comes within the pace, at the new size.
+  player_.Invalidate();
+  WakeWithinPace();
+}
+
+void PlayerCore::Close() {
+  if (closing_) return;
+  closing_ = true;
+  if (frameTimer_) frameTimer_->stop();
+  LeaveDesktop();
+  if (ui_) ui_->RemoveTrayIcon();
+  if (app_) app_->quit();
+}
+
+}  // namespace gd

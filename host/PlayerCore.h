@@ -1,0 +1,171 @@
+#pragma once
+// What the player does the same on every desktop backend: the user's
+// settings, the scene (loaded, reloaded, faded over, rotated), its sound, the
+// frame timer at the Sleep-time pace (longer while the picture is still), the
+// rendering scale, the pause rules and `--pause` that hold it, `--stats`, the
+// commands of other processes, and the tray icon and dialog. A backend (X11,
+// Wayland) derives from it and adds only its windowing, input, desktop icons,
+// outputs and presentation, through the hooks below.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "host/FrameStats.h"
+#include "host/PauseRules.h"
+#include "host/PlayerControls.h"
+#include "host/PlayerRemote.h"
+#include "host/PlayerUi.h"
+#include "host/RenderingScaleChoice.h"
+#include "host/RotationClock.h"
+#include "host/Settings.h"
+#include "host/TerminationSignals.h"
+#include "runtime/WallpaperPlayer.h"
+
+class QApplication;
+class QSocketNotifier;
+class QTimer;
+
+namespace gd {
+
+class CommandServer;
+class PauseWatch;
+
+struct PlayerOptions {
+  std::optional<std::filesystem::path> document;  // none: the scene the player carries
+  bool ordinaryWindow = false;                    // a resizable window instead of the desktop
+  bool stats = false;                             // print what playing costs on the error stream
+};
+
+// Makes the tray icon and the settings dialog once the player runs; may be
+// empty (no user interface).
+using PlayerUiFactory = std::function<std::unique_ptr<PlayerUi>(PlayerControls&)>;
+
+class PlayerCore : public PlayerControls {
+ public:
+  PlayerCore(const PlayerCore&) = delete;
+  PlayerCore& operator=(const PlayerCore&) = delete;
+
+  // PlayerControls
+  Settings& PlayerSettings() override { return settings_; }
+  void SetIconFilter(int32_t filter) override { player_.SetIconFilter(filter); }
+  void ApplyPicturePosition(PicturePosition mode) override;
+  void ApplyPauseRules() override;
+  void ApplyRenderingScale(int32_t setting) override;
+  void ApplySceneRotation() override;
+  std::string SceneName() const override { return sceneName_; }
+  void SceneChosen() override;
+  bool OffersUseAsWallpaper() const override { return options_.ordinaryWindow && options_.document; }
+  std::string UseAsWallpaper() override;
+  void Close() override;
+
+ protected:
+  PlayerCore(PlayerOptions options, PlayerUiFactory makeUi, std::ostream& err);
+  ~PlayerCore() override;
+
+  // The backend's part of a tick and of pausing. ServeEvents reads what its
+  // display server sent; MayDraw answers whether a frame may be drawn now
+  // (it may stop the frame timer until its display wakes it);
+  // AfterFrame follows a tick's frame; ShowOnDesktop hides the scene on
+  // `--pause` and shows it on the last `--resume`; LeaveDesktop comes when
+  // the player starts to close.
+  virtual void ServeEvents() = 0;
+  virtual bool MayDraw() { return true; }
+  virtual void AfterFrame() {}
+  virtual void ShowOnDesktop(bool shown) = 0;
+  virtual void LeaveDesktop() {}
+
+  // Qt for the tray and the dialog on `platform` (unless the user chose one
+  // through QT_QPA_PLATFORM); hiding the dialog never ends the player.
+  void MakeApplication(const char* platform);
+  // The commands of `glimmerdeck --pause` and the like, and of a second start.
+  void ListenForCommands();
+  // The device on `target` (said to be `where` in the error), the rendering
+  // scale, the scene with the user's picture position and icon smoothing, and
+  // its sound; false, said on the error stream, when there is no device.
+  // Document errors are thrown.
+  bool StartScene(const DeviceTarget& target, std::string_view where);
+  // The tray icon and, when the settings say so, the dialog; false when
+  // either cannot be made.
+  bool StartUi();
+  // The frame timer, the rotation clock, --stats and the termination
+  // signals: what runs the player once it has started.
+  void StartClocks();
+  // Qt's loop until the player is closed.
+  void RunEventLoop();
+  // Stops what StartClocks, ListenForCommands and StartUi began and the pause
+  // watch; the backend then releases the player, its windows and the application.
+  void StopClocksAndUi();
+
+  // The "Scene" setting changed: the scene shown fades out, the new one comes.
+  void ReloadScene();
+  // Moves the scene on and draws a frame when it changed; true when one was presented.
+  bool DrawFrame();
+  // The next tick comes within the pace (it may be waiting longer for a still picture).
+  void WakeWithinPace();
+  void ShowSettings();
+  // `--pause` and `--resume`: they nest, and hide and show the player.
+  void Pause();
+  void Resume();
+  // Paused by the user or by a rule: no frame work, no folder listing, no sound.
+  bool Held() const { return remotePauses_ > 0 || ruleReason_ != PauseReason::None; }
+
+  PlayerOptions options_;
+  std::ostream& err_;
+  std::unique_ptr<QApplication> app_;
+  Settings settings_;
+  WallpaperPlayer player_;
+  std::unique_ptr<PlayerUi> ui_;
+  TerminationSignals signals_;
+  std::unique_ptr<QTimer> frameTimer_;
+  std::unique_ptr<PauseWatch> pauseWatch_;
+  bool closing_ = false;
+
+ private:
+  // The document to play: --document's, else the one the "Scene" setting
+  // names (the carried one while it is empty or cannot be played: said on
+  // the error stream). Throws DocumentFormatError when neither reads.
+  SceneDocument LoadScene();
+  // The scene shown fades out, `next` waits to take its place; the rotation
+  // period counts from now.
+  void FadeOver(SceneDocument next);
+  // The rotation period has passed: the next library scene that reads
+  // becomes the "Scene" setting and is faded over to.
+  void RotateScene();
+  // The scene shown has faded out: the next one takes its place.
+  void SwitchScene();
+  // Applies the volume and mute settings and listens to the sound graph.
+  void StartSound();
+  void Tick();
+  // Tells --stats of a frame drawn and of the slide it showed.
+  void CountFrame();
+  // The next tick: at the pace while the picture moves, later while it is still.
+  void ArmFrameTimer(int pace);
+  // A command from `glimmerdeck --pause` and the like, or from a second start.
+  void OnCommand(RemoteCommand command);
+  // Makes the sound and the frame timer follow Held().
+  void FollowHold();
+
+  PlayerUiFactory makeUi_;
+  int argc_ = 1;
+  char* argv_[4];
+  std::string sceneName_;
+  std::optional<SceneDocument> nextScene_;  // waiting for the scene shown to fade out
+  std::unique_ptr<QSocketNotifier> soundNotifier_, signalNotifier_;
+  std::unique_ptr<RotationClock> rotation_;
+  std::mt19937 random_{std::random_device{}()};  // the shuffled rotation's
+  std::unique_ptr<FrameStats> stats_;
+  const void* statsSlide_ = nullptr;  // the slide whose figures --stats gathers
+  std::unique_ptr<QTimer> statsTimer_;
+  std::unique_ptr<CommandServer> commands_;
+  int remotePauses_ = 0;
+  PauseReason ruleReason_ = PauseReason::None;
+  RenderingScaleChoice scale_;
+};
+
+}  // namespace gd
