@@ -1,6 +1,7 @@
 #include "host/TrayUi.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -30,6 +31,15 @@ std::filesystem::path RunningExecutable() {
 // Positions in the tray menu.
 constexpr int kIconsSubmenu = 1, kPositionSubmenu = 2;
 
+// On Wayland a menu of ours cannot pop up at the pointer: Qt's connection
+// holds no surface of the player's to place it by. The tray
+// (StatusNotifierItem host) shows the tray icon's menu itself, and the
+// desktop icons' menu is a window of its own, of a fixed size so that
+// compositors that tile windows float it.
+bool OnWayland() {
+  return QGuiApplication::platformName() == QLatin1String("wayland");
+}
+
 }  // namespace
 
 TrayUi::TrayUi(PlayerControls& controls, std::filesystem::path executable, ProcessLauncher launch,
@@ -49,8 +59,12 @@ TrayUi::~TrayUi() = default;
 bool TrayUi::AddTrayIcon() {
   icon_ = std::make_unique<QSystemTrayIcon>(TrayIcon());
   icon_->setToolTip(Utf8(languages_.LocalizedString(kTrayTipString)).left(127));
-  connect(icon_.get(), &QSystemTrayIcon::activated, this,
-          [this](QSystemTrayIcon::ActivationReason reason) { OnTrayActivated(reason); });
+  if (OnWayland()) {
+    InstallTrayMenu();
+  } else {
+    connect(icon_.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { OnTrayActivated(reason); });
+  }
   icon_->show();
   // The balloon needs a tray to point from.
   if (TrayAvailable()) {
@@ -83,6 +97,13 @@ void TrayUi::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
     return;
   menu_ = BuildMenu();
   if (menu_) menu_->popup(QCursor::pos());
+}
+
+void TrayUi::InstallTrayMenu() {
+  if (!icon_) return;
+  std::unique_ptr<QMenu> menu = BuildMenu();
+  icon_->setContextMenu(menu.get());
+  menu_ = std::move(menu);
 }
 
 std::unique_ptr<QMenu> TrayUi::BuildMenu() {
@@ -129,6 +150,12 @@ std::unique_ptr<QMenu> TrayUi::BuildMenu() {
 }
 
 void TrayUi::OnMenuCommand(int32_t id) {
+  RunMenuCommand(id);
+  // A menu the tray shows carries its check marks: it is made anew, checked as things are now.
+  if (OnWayland()) InstallTrayMenu();
+}
+
+void TrayUi::RunMenuCommand(int32_t id) {
   switch (id) {
     case kExitCommand:
       controls_.Close();
@@ -172,12 +199,14 @@ void TrayUi::ShowPreviewMenu() {
 
 std::unique_ptr<QMenu> TrayUi::BuildWindowMenu(const std::vector<IconMenuEntry>& entries) {
   std::unique_ptr<QMenu> menu = BuildIconMenu(entries, languages_);
-  if (!controls_.OffersUseAsWallpaper()) return menu;
-  QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().front();
-  auto* use = new QAction(Utf8(languages_.LocalizedString(kUseAsWallpaperString)), menu.get());
-  use->setData(kUseAsWallpaperAction);
-  menu->insertAction(first, use);
-  if (first) menu->insertSeparator(first);
+  if (controls_.OffersUseAsWallpaper()) {
+    QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().front();
+    auto* use = new QAction(Utf8(languages_.LocalizedString(kUseAsWallpaperString)), menu.get());
+    use->setData(kUseAsWallpaperAction);
+    menu->insertAction(first, use);
+    if (first) menu->insertSeparator(first);
+  }
+  if (OnWayland()) menu->setFixedSize(menu->sizeHint());
   return menu;
 }
 

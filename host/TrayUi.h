@@ -49,6 +49,9 @@ class TrayUi final : public QObject, public PlayerUi {
   void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
   // The command table of the tray menu.
   void OnMenuCommand(int32_t id);
+  // Where the tray shows the icon's menu itself (StatusNotifierItem on
+  // Wayland), the menu it shows, made anew.
+  void InstallTrayMenu();
   // The menu the tray shows, in the current language, checked as the
   // settings are. Its actions carry their command ids as data and send them
   // to OnMenuCommand once control is back in the event loop.
@@ -74,6 +77,8 @@ class TrayUi final : public QObject, public PlayerUi {
   QSystemTrayIcon* Icon() const { return icon_.get(); }
 
  private:
+  void RunMenuCommand(int32_t id);
+
   PlayerControls& controls_;
   std::filesystem::path executable_;
   Languages languages_;
