@@ -142,10 +142,7 @@ bool PlayerApp::StartPlayer() {
                             static_cast<UINT>(window_->Height())};
   if (!StartScene(target, "the player window")) return false;
   // Our view of the user's desktop folder, painted into the icon image.
-  icons_ = std::make_unique<DS_Desktop>(UserDesktopFolder(), IconPlaces::UserFile());
-  if (!icons_->Attach(&player_, window_->Width(), window_->Height())) icons_.reset();
-  ApplyIconLayout();
-  ApplyOwnIcons();
+  StartIcons(window_->Width(), window_->Height(), true);
   AcceptDrops();
   // Shown once the scene is there: a start that fails leaves the desktop as it was.
   window_->Show();
@@ -262,13 +259,6 @@ void PlayerApp::MoveWithDesktop(bool windowGone) {
 }
 
 void PlayerApp::AfterFrame() {
-  // Items added or removed show on the next frame; nothing is read while paused.
-  if (icons_ && !Held()) {
-    // Panels come and go: the work area is read again every few seconds.
-    if (std::chrono::steady_clock::now() - workAreaRead_ > std::chrono::seconds(2)) ApplyIconLayout();
-    icons_->Sync();
-    AnswerIconView();
-  }
   window_->KeepInPlace();
 }
 
@@ -282,72 +272,46 @@ void PlayerApp::ShowOnDesktop(bool shown) {
 }
 
 void PlayerApp::OnInput(const PlayerEvent& event) {
-  if (DXUTIsRenderingPaused()) return;
-  if (!icons_ || !icons_->IconsVisible()) {
-    // A preview of a file still has its own menu where no icons are drawn.
-    if (ui_ && OffersUseAsWallpaper() && event.kind == PlayerEvent::MouseUp && event.button == 3) {
-      ui_->ShowPreviewMenu();
-    }
+  const unsigned modifiers = event.state & (kShift | kControl);
+  if (event.kind == PlayerEvent::MouseDown || event.kind == PlayerEvent::MouseUp) {
+    OnPointer({event.kind == PlayerEvent::MouseDown ? PointerAction::Press : PointerAction::Release, event.x, event.y,
+               event.button, modifiers, event.time});
     return;
   }
-  IconView& view = icons_->View();
-  const unsigned modifiers = event.state & (kShift | kControl);
-  if (ui_) view.SetNewFolderName(ui_->NewFolderName());
-  switch (event.kind) {
-    case PlayerEvent::MouseDown: {
-      if (event.button < 1 || event.button > 3) return;  // the wheel and extra buttons
-      const auto button = static_cast<MouseButton>(event.button);
-      if (clicks_.Press(event.x, event.y, static_cast<int>(event.button), event.time)) {
-        view.MouseDoubleClick(event.x, event.y, button, modifiers);
-      } else {
-        view.MousePress(event.x, event.y, button, modifiers);
-      }
-      break;
+  IconView* view = IconInput();
+  if (!view) return;
+  if (event.kind == PlayerEvent::MouseMove) {
+    view->MouseMove(event.x, event.y, modifiers);
+    // Icons dragged out over another application's window are handed to it.
+    if (view->Dragging() && PointerOverOtherWindow(display_.get(), window_->Id())) HandDragOver();
+  } else if (event.kind == PlayerEvent::KeyDown) {
+    static constexpr std::pair<unsigned long, ViewKey> kKeys[] = {{XK_Return, ViewKey::Enter},
+                                                                  {XK_KP_Enter, ViewKey::Enter},
+                                                                  {XK_Left, ViewKey::Left},
+                                                                  {XK_Right, ViewKey::Right},
+                                                                  {XK_Up, ViewKey::Up},
+                                                                  {XK_Down, ViewKey::Down},
+                                                                  {XK_Escape, ViewKey::Escape},
+                                                                  {XK_F2, ViewKey::Rename},
+                                                                  {XK_Delete, ViewKey::Delete},
+                                                                  {XK_KP_Delete, ViewKey::Delete},
+                                                                  {XK_BackSpace, ViewKey::Backspace},
+                                                                  {XK_Home, ViewKey::Home},
+                                                                  {XK_End, ViewKey::End}};
+    static constexpr std::pair<unsigned long, ViewKey> kControlKeys[] = {
+        {XK_a, ViewKey::SelectAll}, {XK_x, ViewKey::Cut}, {XK_c, ViewKey::Copy}, {XK_v, ViewKey::Paste}};
+    bool handled = false;
+    for (const auto& [keysym, key] : kKeys) {
+      if (event.keysym == keysym) view->KeyPress(key, modifiers), handled = true;
     }
-    case PlayerEvent::MouseUp:
-      if (event.button < 1 || event.button > 3) return;
-      view.MouseRelease(event.x, event.y, static_cast<MouseButton>(event.button), modifiers);
-      if (event.button == 3) {
-        if (icons_->Repaint()) DrawFrame();
-        ShowIconMenu();
-      }
-      break;
-    case PlayerEvent::MouseMove:
-      view.MouseMove(event.x, event.y, modifiers);
-      if (view.Dragging() && PointerOverOtherWindow(display_.get(), window_->Id())) HandDragOver();
-      break;
-    case PlayerEvent::KeyDown: {
-      static constexpr std::pair<unsigned long, ViewKey> kKeys[] = {
-          {XK_Return, ViewKey::Enter},   {XK_KP_Enter, ViewKey::Enter}, {XK_Left, ViewKey::Left},
-          {XK_Right, ViewKey::Right},    {XK_Up, ViewKey::Up},          {XK_Down, ViewKey::Down},
-          {XK_Escape, ViewKey::Escape},  {XK_F2, ViewKey::Rename},      {XK_Delete, ViewKey::Delete},
-          {XK_KP_Delete, ViewKey::Delete}, {XK_BackSpace, ViewKey::Backspace}, {XK_Home, ViewKey::Home},
-          {XK_End, ViewKey::End}};
-      static constexpr std::pair<unsigned long, ViewKey> kControlKeys[] = {
-          {XK_a, ViewKey::SelectAll}, {XK_x, ViewKey::Cut}, {XK_c, ViewKey::Copy}, {XK_v, ViewKey::Paste}};
-      bool handled = false;
-      for (const auto& [keysym, key] : kKeys) {
-        if (event.keysym == keysym) view.KeyPress(key, modifiers), handled = true;
-      }
-      for (const auto& [keysym, key] : kControlKeys) {
-        if (event.keysym == keysym && (modifiers & kControl)) view.KeyPress(key, modifiers), handled = true;
-      }
-      if (!handled && !event.text.empty()) view.TextInput(event.text);
-      break;
+    for (const auto& [keysym, key] : kControlKeys) {
+      if (event.keysym == keysym && (modifiers & kControl)) view->KeyPress(key, modifiers), handled = true;
     }
-    default:
-      return;
+    if (!handled && !event.text.empty()) view->TextInput(event.text);
+  } else {
+    return;
   }
-  // The view draws at once after input, as a desktop does, not on the next tick.
-  if (icons_->Repaint()) DrawFrame();
-  AnswerIconView();
-}
-
-void PlayerApp::ShowIconMenu() {
-  if (!ui_ || !icons_) return;
-  ui_->ShowIconMenu(icons_->View());
-  if (icons_ && icons_->Repaint()) DrawFrame();
-  AnswerIconView();
+  AfterIconInput();
 }
 
 void PlayerApp::HandDragOver() {
@@ -395,28 +359,7 @@ void PlayerApp::ServeDrops() {
   if (const std::string error = drops_->TakeError(); !error.empty()) ReportIconError(error);
 }
 
-void PlayerApp::ReportIconError(const std::string& error) {
-  err_ << "glimmerdeck: " << error << '\n';
-  if (ui_) ui_->ShowIconError(error);
-}
-
-void PlayerApp::AnswerIconView() {
-  if (!icons_) return;
-  IconView& view = icons_->View();
-  if (const auto launcher = view.TakeTrustRequest()) {
-    const IconView::Item* item = nullptr;
-    for (const IconView::Item& candidate : view.Items()) {
-      if (candidate.entry.path == *launcher) item = &candidate;
-    }
-    const std::string name = item ? item->entry.label : launcher->filename().string();
-    if (ui_ && ui_->AskToTrustLauncher(name)) view.TrustAndOpen(*launcher);
-  }
-  if (const std::string error = view.TakeError(); !error.empty()) ReportIconError(error);
-}
-
-void PlayerApp::ApplyIconLayout() {
-  if (!icons_) return;
-  workAreaRead_ = std::chrono::steady_clock::now();
+DesktopGeometry PlayerApp::IconGeometry() {
   DesktopGeometry geometry;
   // An ordinary window is not the desktop: no panels to keep clear of.
   if (window_->Placement() != PlayerPlacement::Ordinary) {
@@ -425,31 +368,11 @@ void PlayerApp::ApplyIconLayout() {
     }
     for (const MonitorRect& m : monitorRects_) geometry.monitors.emplace_back(m.x, m.y, m.width, m.height);
   }
-  icons_->View().SetGeometry(geometry);
-  const IconMetrics metrics = IconMetrics::For(static_cast<IconSizeChoice>(std::clamp(settings_.Get(kIconSize), 0, 2)),
-                                               DisplayScale(ReadXftDpi(display_.get())));
-  const IconMetrics& now = icons_->View().Metrics();
-  if (metrics.iconSize != now.iconSize || metrics.cellWidth != now.cellWidth || metrics.fontPixels != now.fontPixels) {
-    icons_->View().SetMetrics(metrics);
-  }
-  icons_->Repaint();
+  return geometry;
 }
 
-void PlayerApp::ApplyIconSize(int32_t) { ApplyIconLayout(); }
-
-void PlayerApp::ApplyOwnIcons() {
-  if (!icons_) return;
-  IconView& view = icons_->View();
-  view.SetOwnIcons(
-      {settings_.Get(kDesktopHome) != 0, settings_.Get(kDesktopTrash) != 0, settings_.Get(kDesktopVolumes) != 0});
-  if (ui_) view.SetOwnIconLabels(ui_->DesktopIconLabels());
-  if (icons_->Sync()) DrawFrame();
-}
-
-bool PlayerApp::IconsVisible() const { return icons_ ? icons_->IconsVisible() : false; }
-
-void PlayerApp::ToggleIcons() {
-  if (icons_) icons_->ToggleIcons();
+double PlayerApp::IconDisplayScale() {
+  return DisplayScale(ReadXftDpi(display_.get()));
 }
 
 void PlayerApp::ApplyMonitorLayout() {
@@ -474,8 +397,7 @@ void PlayerApp::LeaveDesktop() {
 void PlayerApp::Shutdown() {
   if (!display_) return;
   xNotifier_.reset();
-  StopClocksAndUi();
-  icons_.reset();
+  StopPlaying();
   player_.Release();  // sound stopped, scene and device gone
   drops_.reset();
   window_.reset();

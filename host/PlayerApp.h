@@ -18,8 +18,6 @@
 #include "desktop/PlayerWindow.h"
 #include "desktop/XDisplay.h"
 #include "desktop/XdndTarget.h"
-#include "desktop/icons/DS_Desktop.h"
-#include "desktop/icons/DoubleClick.h"
 #include "host/PlayerCore.h"
 
 class QSocketNotifier;
@@ -36,10 +34,6 @@ class PlayerApp final : public PlayerCore {
   int Run();
 
   // PlayerControls
-  bool IconsVisible() const override;
-  void ToggleIcons() override;
-  void ApplyIconSize(int32_t size) override;
-  void ApplyOwnIcons() override;
   void ApplyMonitorLayout() override;
 
  private:
@@ -48,6 +42,10 @@ class PlayerApp final : public PlayerCore {
   void AfterFrame() override;
   void ShowOnDesktop(bool shown) override;
   void LeaveDesktop() override;
+  // The work area and the monitors of the desktop (none in an ordinary
+  // window), and the scale of its fonts.
+  DesktopGeometry IconGeometry() override;
+  double IconDisplayScale() override;
 
   void CloseRunningPlayers();
   // The start-up steps after the window exists; false when the player
@@ -59,18 +57,12 @@ class PlayerApp final : public PlayerCore {
   void MoveWithDesktop(bool windowGone);
   // Mouse and keyboard on the player window go to the desktop icons.
   void OnInput(const PlayerEvent& event);
-  void ShowIconMenu();
   // Icons dragged out over another application's window: Qt's drag takes over.
   void HandDragOver();
   // Files dropped onto the window from other applications go into the desktop folder.
   void AcceptDrops();
   void OnDrop(const PlayerEvent& event);
   void ServeDrops();
-  void ReportIconError(const std::string& error);
-  // The icons' room (work area) and sizes (size choice, display scale) from the desktop.
-  void ApplyIconLayout();
-  // Errors and trust questions the icon view has for the user.
-  void AnswerIconView();
   void Shutdown();
 
   // Members go in reverse order: the display last, after every window and
@@ -81,10 +73,7 @@ class PlayerApp final : public PlayerCore {
   std::vector<MonitorRect> monitorRects_;  // in the player window's coordinates, the primary first
   std::unique_ptr<PlayerWindow> window_;
   std::unique_ptr<XdndTarget> drops_;  // on window_, while the icons are there
-  std::unique_ptr<DS_Desktop> icons_;
-  DoubleClick clicks_;
   std::unique_ptr<QSocketNotifier> xNotifier_;
-  std::chrono::steady_clock::time_point workAreaRead_;
 };
 
 // Runs the player: the command line's default action.

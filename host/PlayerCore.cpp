@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "desktop/icons/DesktopFolder.h"
+#include "desktop/icons/IconPlaces.h"
 #include "document/DocumentError.h"
 #include "document/Utf.h"
 #include "host/CommandServer.h"
@@ -69,6 +71,17 @@ bool PlayerCore::StartUi() {
   return ui_->AddTrayIcon();
 }
 
+void PlayerCore::StartIcons(int width, int height, bool shown) {
+  icons_ = std::make_unique<DS_Desktop>(UserDesktopFolder(), IconPlaces::UserFile());
+  if (!icons_->Attach(&player_, std::max(width, 1), std::max(height, 1))) {
+    icons_.reset();
+    return;
+  }
+  if (!shown) icons_->ToggleIcons();
+  ApplyIconLayout();
+  ApplyOwnIcons();
+}
+
 void PlayerCore::StartClocks() {
   if (signals_.Fd() >= 0) {
     signalNotifier_ = std::make_unique<QSocketNotifier>(signals_.Fd(), QSocketNotifier::Read);
@@ -97,7 +110,7 @@ void PlayerCore::RunEventLoop() {
   if (!closing_) app_->exec();
 }
 
-void PlayerCore::StopClocksAndUi() {
+void PlayerCore::StopPlaying() {
   if (stats_) stats_->ReportTotal();
   stats_.reset();
   statsTimer_.reset();
@@ -109,6 +122,7 @@ void PlayerCore::StopClocksAndUi() {
   signalNotifier_.reset();
   if (ui_) ui_->RemoveTrayIcon();
   ui_.reset();
+  icons_.reset();
 }
 
 SceneDocument PlayerCore::LoadScene() {
@@ -214,6 +228,13 @@ void PlayerCore::Tick() {
   if (!MayDraw()) return;
   if (nextScene_ && player_.SceneFadedOut()) SwitchScene();
   DrawFrame();
+  // Items added or removed show on the next frame; nothing is read while paused.
+  if (icons_ && !Held()) {
+    // Panels come and go: the work area is read again every few seconds.
+    if (std::chrono::steady_clock::now() - workAreaRead_ > std::chrono::seconds(2)) ApplyIconLayout();
+    icons_->Sync();
+    AnswerIconView();
+  }
   AfterFrame();
   ServeEvents();  // the display connection may have queued events while we drew
   ArmFrameTimer(pace);
@@ -360,6 +381,108 @@ void PlayerCore::Close() {
   LeaveDesktop();
   if (ui_) ui_->RemoveTrayIcon();
   if (app_) app_->quit();
+}
+
+void PlayerCore::OnPointer(const PointerAction& action) {
+  IconView* view = IconInput();
+  if (!view) {
+    // A preview of a file still has its own menu where no icons are drawn.
+    if (!DXUTIsRenderingPaused() && ui_ && OffersUseAsWallpaper() && action.kind == PointerAction::Release &&
+        action.button == 3) {
+      ui_->ShowPreviewMenu();
+    }
+    return;
+  }
+  // The wheel and extra buttons do nothing to the icons.
+  const bool iconButton = action.button >= 1 && action.button <= 3;
+  const auto button = static_cast<MouseButton>(action.button);
+  switch (action.kind) {
+    case PointerAction::Press:
+      if (!iconButton) return;
+      if (clicks_.Press(action.x, action.y, static_cast<int>(action.button), action.time)) {
+        view->MouseDoubleClick(action.x, action.y, button, action.modifiers);
+      } else {
+        view->MousePress(action.x, action.y, button, action.modifiers);
+      }
+      break;
+    case PointerAction::Release:
+      if (!iconButton) return;
+      view->MouseRelease(action.x, action.y, button, action.modifiers);
+      if (action.button == 3) {
+        if (icons_->Repaint()) DrawFrame();
+        ShowIconMenu();
+      }
+      break;
+    case PointerAction::Move:
+      view->MouseMove(action.x, action.y, action.modifiers);
+      break;
+  }
+  AfterIconInput();
+}
+
+IconView* PlayerCore::IconInput() {
+  if (DXUTIsRenderingPaused() || !icons_ || !icons_->IconsVisible()) return nullptr;
+  IconView& view = icons_->View();
+  if (ui_) view.SetNewFolderName(ui_->NewFolderName());
+  return &view;
+}
+
+void PlayerCore::AfterIconInput() {
+  if (icons_ && icons_->Repaint()) DrawFrame();
+  AnswerIconView();
+}
+
+void PlayerCore::ShowIconMenu() {
+  if (!ui_ || !icons_) return;
+  ui_->ShowIconMenu(icons_->View());
+  AfterIconInput();
+}
+
+void PlayerCore::ReportIconError(const std::string& error) {
+  err_ << "glimmerdeck: " << error << '\n';
+  if (ui_) ui_->ShowIconError(error);
+}
+
+void PlayerCore::AnswerIconView() {
+  if (!icons_) return;
+  IconView& view = icons_->View();
+  if (const auto launcher = view.TakeTrustRequest()) {
+    const IconView::Item* item = nullptr;
+    for (const IconView::Item& candidate : view.Items()) {
+      if (candidate.entry.path == *launcher) item = &candidate;
+    }
+    const std::string name = item ? item->entry.label : launcher->filename().string();
+    if (ui_ && ui_->AskToTrustLauncher(name)) view.TrustAndOpen(*launcher);
+  }
+  if (const std::string error = view.TakeError(); !error.empty()) ReportIconError(error);
+}
+
+void PlayerCore::ApplyIconLayout() {
+  if (!icons_) return;
+  workAreaRead_ = std::chrono::steady_clock::now();
+  icons_->View().SetGeometry(IconGeometry());
+  const IconMetrics metrics =
+      IconMetrics::For(static_cast<IconSizeChoice>(std::clamp(settings_.Get(kIconSize), 0, 2)), IconDisplayScale());
+  const IconMetrics& now = icons_->View().Metrics();
+  if (metrics.iconSize != now.iconSize || metrics.cellWidth != now.cellWidth || metrics.fontPixels != now.fontPixels) {
+    icons_->View().SetMetrics(metrics);
+  }
+  icons_->Repaint();
+}
+
+void PlayerCore::ApplyOwnIcons() {
+  if (!icons_) return;
+  IconView& view = icons_->View();
+  view.SetOwnIcons(
+      {settings_.Get(kDesktopHome) != 0, settings_.Get(kDesktopTrash) != 0, settings_.Get(kDesktopVolumes) != 0});
+  if (ui_) view.SetOwnIconLabels(ui_->DesktopIconLabels());
+  if (icons_->Sync()) DrawFrame();
+}
+
+void PlayerCore::ToggleIcons() {
+  if (!icons_) return;
+  icons_->ToggleIcons();
+  IconsShown(icons_->IconsVisible());
 }
 
 }  // namespace gd

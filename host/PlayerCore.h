@@ -3,10 +3,12 @@
 // settings, the scene (loaded, reloaded, faded over, rotated), its sound, the
 // frame timer at the Sleep-time pace (longer while the picture is still), the
 // rendering scale, the pause rules and `--pause` that hold it, `--stats`, the
-// commands of other processes, and the tray icon and dialog. A backend (X11,
-// Wayland) derives from it and adds only its windowing, input, desktop icons,
-// outputs and presentation, through the hooks below.
+// commands of other processes, the tray icon and dialog, and the desktop
+// icons with what the pointer does to them. A backend (X11, Wayland) derives
+// from it and adds only its windowing, input events, outputs and
+// presentation, through the hooks below.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,6 +18,9 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/icons/DS_Desktop.h"
+#include "desktop/icons/DesktopGeometry.h"
+#include "desktop/icons/DoubleClick.h"
 #include "host/FrameStats.h"
 #include "host/PauseRules.h"
 #include "host/PlayerControls.h"
@@ -53,6 +58,10 @@ class PlayerCore : public PlayerControls {
 
   // PlayerControls
   Settings& PlayerSettings() override { return settings_; }
+  bool IconsVisible() const override { return icons_ && icons_->IconsVisible(); }
+  void ToggleIcons() override;
+  void ApplyIconSize(int32_t) override { ApplyIconLayout(); }
+  void ApplyOwnIcons() override;
   void SetIconFilter(int32_t filter) override { player_.SetIconFilter(filter); }
   void ApplyPicturePosition(PicturePosition mode) override;
   void ApplyPauseRules() override;
@@ -79,6 +88,12 @@ class PlayerCore : public PlayerControls {
   virtual void AfterFrame() {}
   virtual void ShowOnDesktop(bool shown) = 0;
   virtual void LeaveDesktop() {}
+  // What the desktop icons may fill (monitors, work area) in the window's
+  // pixels, and the display's scale for their sizes.
+  virtual DesktopGeometry IconGeometry() = 0;
+  virtual double IconDisplayScale() = 0;
+  // The icons were shown or hidden (the tray's or the dialog's switch).
+  virtual void IconsShown(bool) {}
 
   // Qt for the tray and the dialog on `platform` (unless the user chose one
   // through QT_QPA_PLATFORM); hiding the dialog never ends the player.
@@ -93,14 +108,18 @@ class PlayerCore : public PlayerControls {
   // The tray icon and, when the settings say so, the dialog; false when
   // either cannot be made.
   bool StartUi();
+  // Our view of the user's desktop folder, painted into the icon image over
+  // the scene in a window of `width` × `height`; shown from the start or not.
+  void StartIcons(int width, int height, bool shown);
   // The frame timer, the rotation clock, --stats and the termination
   // signals: what runs the player once it has started.
   void StartClocks();
   // Qt's loop until the player is closed.
   void RunEventLoop();
-  // Stops what StartClocks, ListenForCommands and StartUi began and the pause
-  // watch; the backend then releases the player, its windows and the application.
-  void StopClocksAndUi();
+  // Stops what StartClocks, ListenForCommands, StartUi and StartIcons began
+  // and the pause watch; the backend then releases the player, its windows
+  // and the application.
+  void StopPlaying();
 
   // The "Scene" setting changed: the scene shown fades out, the new one comes.
   void ReloadScene();
@@ -115,6 +134,32 @@ class PlayerCore : public PlayerControls {
   // Paused by the user or by a rule: no frame work, no folder listing, no sound.
   bool Held() const { return remotePauses_ > 0 || ruleReason_ != PauseReason::None; }
 
+  // The pointer on the scene at (x, y) in the window's pixels, with X's
+  // button numbers (1 left, 2 middle, 3 right), the Shift and Control
+  // modifiers, and the time in milliseconds (two presses close in time and
+  // place are a double click).
+  struct PointerAction {
+    enum Kind { Press, Release, Move };
+    Kind kind = Move;
+    int x = 0, y = 0;
+    unsigned button = 0;
+    unsigned modifiers = 0;
+    unsigned long time = 0;
+  };
+  // The desktop icons take it (a right click's release opens their menu);
+  // without icons a preview's right click opens its own menu.
+  void OnPointer(const PointerAction& action);
+  // The icon view while it takes input (icons shown, player not paused), else null.
+  IconView* IconInput();
+  // After input the view is drawn at once, as a desktop does, not on the
+  // next tick, and its errors and questions go to the user.
+  void AfterIconInput();
+  // The icons' room and sizes from the desktop, again.
+  void ApplyIconLayout();
+  // Errors and trust questions the icon view has for the user.
+  void AnswerIconView();
+  void ReportIconError(const std::string& error);
+
   PlayerOptions options_;
   std::ostream& err_;
   std::unique_ptr<QApplication> app_;
@@ -124,6 +169,7 @@ class PlayerCore : public PlayerControls {
   TerminationSignals signals_;
   std::unique_ptr<QTimer> frameTimer_;
   std::unique_ptr<PauseWatch> pauseWatch_;
+  std::unique_ptr<DS_Desktop> icons_;
   bool closing_ = false;
 
  private:
@@ -150,6 +196,7 @@ class PlayerCore : public PlayerControls {
   void OnCommand(RemoteCommand command);
   // Makes the sound and the frame timer follow Held().
   void FollowHold();
+  void ShowIconMenu();
 
   PlayerUiFactory makeUi_;
   int argc_ = 1;
@@ -166,6 +213,8 @@ class PlayerCore : public PlayerControls {
   int remotePauses_ = 0;
   PauseReason ruleReason_ = PauseReason::None;
   RenderingScaleChoice scale_;
+  DoubleClick clicks_;
+  std::chrono::steady_clock::time_point workAreaRead_;
 };
 
 }  // namespace gd

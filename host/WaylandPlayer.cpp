@@ -52,6 +52,11 @@ int WaylandPlayerApp::Run() {
 
   desktop_->OnOutputsChanged([this] {
     ApplyMonitorLayout();
+    if (icons_) {
+      const auto [width, height] = desktop_->WindowSize();
+      icons_->Resize(std::max(width, 1), std::max(height, 1));
+      ApplyIconLayout();
+    }
     FollowCovers();
     // A new output, or one of a new size, gets a frame at once, however still the scene.
     player_.Invalidate();
@@ -69,6 +74,10 @@ int WaylandPlayerApp::Run() {
     }
     if (!std::exchange(unseen_, false) && !missed) return;
     WakeWithinPace();
+  });
+  desktop_->OnPointer([this](const DesktopPointerEvent& event) {
+    static constexpr PointerAction::Kind kKinds[] = {PointerAction::Move, PointerAction::Press, PointerAction::Release};
+    OnPointer({kKinds[event.kind], event.x, event.y, event.button, 0, event.time});
   });
   waylandNotifier_ = std::make_unique<QSocketNotifier>(desktop_->Fd(), QSocketNotifier::Read);
   QObject::connect(waylandNotifier_.get(), &QSocketNotifier::activated, [this] { ServeWayland(); });
@@ -88,14 +97,16 @@ int WaylandPlayerApp::Run() {
 
 bool WaylandPlayerApp::StartPlayer() {
   settings_.ChooseLanguage();
-  // The desktop icons are not drawn here: compositors such as sway show none,
-  // and desktops that have them draw their own.
-  player_.SetIconMode(false);
+  player_.SetIconMode(true);  // the desktop icons can be drawn over the scene
   const auto [width, height] = desktop_->WindowSize();
   DeviceTarget target{
       nullptr, 1, static_cast<UINT>(std::max(width, 1)), static_cast<UINT>(std::max(height, 1)),
       [this](std::string* why) -> std::unique_ptr<GlContext> { return WaylandEglContext::Create(*desktop_, why); }};
-  return StartScene(target, "the Wayland outputs") && StartUi();
+  if (!StartScene(target, "the Wayland outputs")) return false;
+  StartIcons(width, height, false);
+  if (!StartUi()) return false;
+  if (ui_) ApplyOwnIcons();  // their labels in the interface language
+  return true;
 }
 
 void WaylandPlayerApp::ServeWayland() {
@@ -146,10 +157,31 @@ void WaylandPlayerApp::ApplyMonitorLayout() {
 void WaylandPlayerApp::Shutdown() {
   if (!desktop_) return;
   waylandNotifier_.reset();
-  StopClocksAndUi();
+  StopPlaying();
   player_.Release();  // sound stopped, scene and device gone, before the surfaces
   app_.reset();
   desktop_.reset();
+}
+
+DesktopGeometry WaylandPlayerApp::IconGeometry() {
+  DesktopGeometry geometry;
+  for (const OutputPlace& p : desktop_->Places()) geometry.monitors.emplace_back(p.x, p.y, p.width, p.height);
+  return geometry;
+}
+
+double WaylandPlayerApp::IconDisplayScale() {
+  // The first output's pixels per logical pixel.
+  for (const OutputPlace& place : desktop_->Places()) {
+    const OutputSurface* output = desktop_->FindOutput(static_cast<uint32_t>(place.id));
+    if (output && output->LogicalWidth() > 0) return static_cast<double>(place.width) / output->LogicalWidth();
+  }
+  return 1.0;
+}
+
+void WaylandPlayerApp::IconsShown(bool shown) {
+  desktop_->SetTakesPointer(shown);
+  player_.Invalidate();
+  WakeWithinPace();
 }
 
 int RunWaylandPlayer(const PlayerOptions& options, WaylandLayer layer, const PlayerUiFactory& makeUi,

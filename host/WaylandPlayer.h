@@ -2,7 +2,10 @@
 // The player on a Wayland desktop: the scene on a layer surface of every
 // output (see WaylandDesktop), drawn at the Sleep-time pace where the
 // compositor has taken the last frame, with the user's settings, the tray
-// icon and the dialog on Qt's Wayland platform, until it is closed.
+// icon and the dialog on Qt's Wayland platform, until it is closed. The
+// desktop icons are hidden at first (compositors such as sway show none,
+// and desktops that have them draw their own); turned on, they are drawn
+// over the scene and take the pointer.
 
 #include <memory>
 #include <ostream>
@@ -23,10 +26,6 @@ class WaylandPlayerApp final : public PlayerCore {
   int Run();
 
   // PlayerControls
-  // The desktop icons are not drawn on Wayland.
-  bool IconsVisible() const override { return false; }
-  void ToggleIcons() override {}
-  void ApplyIconSize(int32_t) override {}
   void ApplyMonitorLayout() override;
 
  private:
@@ -35,6 +34,11 @@ class WaylandPlayerApp final : public PlayerCore {
   // Frames go only where the compositor took the last one.
   bool MayDraw() override;
   void ShowOnDesktop(bool shown) override { desktop_->SetShown(shown); }
+  // The icons on the first output, at its scale; there is no work area to keep clear of.
+  DesktopGeometry IconGeometry() override;
+  double IconDisplayScale() override;
+  // Shown icons take the pointer on the surfaces; hidden, it passes to what is below.
+  void IconsShown(bool shown) override;
 
   // The start-up steps once the outputs are known; false when the player
   // cannot run. Document errors are thrown.

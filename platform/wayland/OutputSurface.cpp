@@ -86,10 +86,7 @@ void OutputSurface::CreateSurface() {
   zwlr_layer_surface_v1_set_size(layerSurface_.get(), 0, 0);
   zwlr_layer_surface_v1_set_exclusive_zone(layerSurface_.get(), -1);
   zwlr_layer_surface_v1_set_keyboard_interactivity(layerSurface_.get(), 0);
-  // Pointer input passes through to what is below: the input region is empty.
-  wl_region* none = wl_compositor_create_region(desktop_.Compositor());
-  wl_surface_set_input_region(surface_.get(), none);
-  wl_region_destroy(none);
+  SetInputRegion();
   if (desktop_.FractionalScaleManager() && desktop_.Viewporter()) {
     fractional_.reset(
         wp_fractional_scale_manager_v1_get_fractional_scale(desktop_.FractionalScaleManager(), surface_.get()));
@@ -98,6 +95,21 @@ void OutputSurface::CreateSurface() {
   }
   // The first commit has no buffer: the compositor answers with the first configure.
   wl_surface_commit(surface_.get());
+}
+
+void OutputSurface::SetInputRegion() {
+  if (!surface_) return;
+  if (desktop_.TakesPointer()) {
+    // The whole surface takes the pointer (no region is an infinite one).
+    wl_surface_set_input_region(surface_.get(), nullptr);
+  } else {
+    // Pointer input passes through to what is below: the input region is empty.
+    wl_region* none = wl_compositor_create_region(desktop_.Compositor());
+    wl_surface_set_input_region(surface_.get(), none);
+    wl_region_destroy(none);
+  }
+  // A configured surface takes the region now; a new one with its first commit.
+  if (Drawable()) wl_surface_commit(surface_.get());
 }
 
 void OutputSurface::DestroySurface() {

@@ -2,7 +2,8 @@
 // One output of the compositor and the wallpaper's surface on it: a layer
 // surface made with that output, anchored to all four edges at size 0 × 0
 // (the compositor gives the output's size), exclusive zone -1, no keyboard,
-// namespace "wallpaper", an empty input region and a fully opaque one. The
+// namespace "wallpaper", an input region that is empty unless the desktop
+// takes the pointer (then the whole surface), and a fully opaque region. The
 // EGL window surface is made at the first configure, resized on a new size,
 // and drawn at the output's scale: the integer scale of wl_output, or the
 // fractional scale with a viewport where the compositor offers both.
@@ -63,6 +64,9 @@ class OutputSurface {
   // Takes the surface away (the output stays): nothing of ours shows on it.
   void DestroySurface();
   bool HasSurface() const { return surface_ != nullptr; }
+  wl_surface* Surface() const { return surface_.get(); }
+  // The input region as the desktop says (WaylandDesktop::TakesPointer).
+  void SetInputRegion();
   // The compositor closed the surface: it is made again while the output is there.
   bool Closed() const { return closed_; }
 

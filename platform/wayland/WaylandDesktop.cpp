@@ -43,6 +43,9 @@ void DestroyViewporter(wp_viewporter* viewporter) {
 void DestroyFractionalScaleManager(wp_fractional_scale_manager_v1* manager) {
   wp_fractional_scale_manager_v1_destroy(manager);
 }
+void DestroyShm(wl_shm* shm) {
+  wl_shm_destroy(shm);
+}
 
 namespace {
 
@@ -52,6 +55,7 @@ constexpr uint32_t kLayerShellVersion = 4;
 constexpr uint32_t kOutputVersion = 4;
 constexpr uint32_t kXdgOutputManagerVersion = 3;
 constexpr uint32_t kToplevelManagerVersion = 3;
+constexpr uint32_t kSeatVersion = 5;
 
 template <typename T>
 T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered, uint32_t ours) {
@@ -85,6 +89,9 @@ std::unique_ptr<WaylandDesktop> WaylandDesktop::Connect(const char* displayName,
   if (!desktop->Roundtrip()) return fail("the Wayland compositor closed the connection");
   if (!desktop->compositor_) return fail("the Wayland compositor offers no wl_compositor");
   if (!desktop->layerShell_) return fail("the Wayland compositor offers no layer shell (zwlr_layer_shell_v1)");
+  // The seat once the compositor and the shared memory for its cursor are known.
+  desktop->bound_ = true;
+  desktop->BindSeat();
   // EGL is there before the first configure makes a surface to draw on.
   std::string eglError;
   if (!desktop->EglDisplay(&eglError)) return fail(eglError);
@@ -118,6 +125,7 @@ bool WaylandDesktop::OffersLayerShell(const char* displayName, std::string* why)
 }
 
 WaylandDesktop::~WaylandDesktop() {
+  pointer_.reset();
   toplevels_.reset();
   // Every EGL surface goes with its output before the EGL display.
   outputs_.clear();
@@ -147,6 +155,11 @@ void WaylandDesktop::OnGlobal(void* data, wl_registry* registry, uint32_t name, 
   } else if (kind == wp_fractional_scale_manager_v1_interface.name) {
     self->fractionalScaleManager_.reset(
         Bind<wp_fractional_scale_manager_v1>(registry, name, &wp_fractional_scale_manager_v1_interface, version, 1));
+  } else if (kind == wl_shm_interface.name) {
+    self->shm_.reset(Bind<wl_shm>(registry, name, &wl_shm_interface, version, 1));
+  } else if (kind == wl_seat_interface.name && self->seatName_ == 0) {
+    self->seatName_ = name, self->seatVersion_ = version;
+    if (self->bound_) self->BindSeat();
   } else if (kind == wl_output_interface.name) {
     self->AddOutput(name, version);
   } else if (kind == zwlr_foreign_toplevel_manager_v1_interface.name && !self->toplevels_) {
@@ -156,6 +169,13 @@ void WaylandDesktop::OnGlobal(void* data, wl_registry* registry, uint32_t name, 
       if (self->coversChanged_) self->coversChanged_();
     });
   }
+}
+
+void WaylandDesktop::BindSeat() {
+  if (seatName_ == 0 || pointer_) return;
+  pointer_ = std::make_unique<SeatPointer>(
+      Bind<wl_seat>(registry_.get(), seatName_, &wl_seat_interface, seatVersion_, kSeatVersion), compositor_.get(),
+      shm_.get(), [this](const SeatPointerEvent& event) { TranslatePointer(event); });
 }
 
 void WaylandDesktop::AddOutput(uint32_t name, uint32_t version) {
@@ -171,6 +191,11 @@ void WaylandDesktop::AddOutput(uint32_t name, uint32_t version) {
 
 void WaylandDesktop::OnGlobalRemove(void* data, wl_registry*, uint32_t name) {
   auto* self = static_cast<WaylandDesktop*>(data);
+  if (name == self->seatName_) {
+    self->pointer_.reset();
+    self->seatName_ = 0;
+    return;
+  }
   // An output unplugged or turned off: what belongs to it goes, the player plays on.
   const auto at = std::find_if(self->outputs_.begin(), self->outputs_.end(),
                                [name](const auto& output) { return output->GlobalName() == name; });
@@ -244,6 +269,29 @@ void WaylandDesktop::SetShown(bool shown) {
   }
   wl_display_flush(display_.get());
   changed_ = true;
+}
+
+void WaylandDesktop::SetTakesPointer(bool takes) {
+  if (takes == takesPointer_) return;
+  takesPointer_ = takes;
+  for (const auto& output : outputs_) output->SetInputRegion();
+  wl_display_flush(display_.get());
+}
+
+void WaylandDesktop::TranslatePointer(const SeatPointerEvent& event) {
+  if (!pointerHandler_ || !takesPointer_) return;
+  const auto output = std::find_if(outputs_.begin(), outputs_.end(),
+                                   [&](const auto& candidate) { return candidate->Surface() == event.surface; });
+  if (output == outputs_.end() || (*output)->LogicalWidth() <= 0 || (*output)->LogicalHeight() <= 0) return;
+  for (const OutputPlace& place : Places()) {
+    if (place.id != static_cast<int>((*output)->GlobalName())) continue;
+    // Logical coordinates on the surface to the pixels of its buffer's place.
+    const double scaleX = static_cast<double>(place.width) / (*output)->LogicalWidth();
+    const double scaleY = static_cast<double>(place.height) / (*output)->LogicalHeight();
+    pointerHandler_({event.kind, place.x + static_cast<int>(event.x * scaleX),
+                     place.y + static_cast<int>(event.y * scaleY), event.button, event.time});
+    return;
+  }
 }
 
 void WaylandDesktop::SetSpan(bool span) {

@@ -18,12 +18,14 @@
 #include <vector>
 
 #include "platform/wayland/OutputSurface.h"
+#include "platform/wayland/SeatPointer.h"
 #include "platform/wayland/ToplevelWatcher.h"
 #include "platform/wayland/WaylandHandle.h"
 
 struct wl_compositor;
 struct wl_display;
 struct wl_registry;
+struct wl_shm;
 struct wp_fractional_scale_manager_v1;
 struct wp_viewporter;
 struct zwlr_layer_shell_v1;
@@ -39,6 +41,15 @@ struct OutputPlace {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
+// The pointer on an output's surface, at (x, y) in the window's pixels;
+// the button and time as in SeatPointerEvent.
+struct DesktopPointerEvent {
+  SeatPointerEvent::Kind kind = SeatPointerEvent::Move;
+  int x = 0, y = 0;
+  unsigned button = 0;
+  uint32_t time = 0;
+};
+
 void DisconnectDisplay(wl_display* display);
 void DestroyRegistry(wl_registry* registry);
 void DestroyCompositor(wl_compositor* compositor);
@@ -46,6 +57,7 @@ void DestroyLayerShell(zwlr_layer_shell_v1* shell);
 void DestroyXdgOutputManager(zxdg_output_manager_v1* manager);
 void DestroyViewporter(wp_viewporter* viewporter);
 void DestroyFractionalScaleManager(wp_fractional_scale_manager_v1* manager);
+void DestroyShm(wl_shm* shm);
 
 class WaylandDesktop {
  public:
@@ -78,6 +90,13 @@ class WaylandDesktop {
   bool WatchesToplevels() const { return toplevels_ != nullptr; }
   // How every output is covered, in global-name order.
   std::vector<OutputCover> Covers() const;
+
+  // Whether the surfaces take the pointer (for the desktop icons drawn on
+  // them) or let it through to what is below; the pointer's motion and
+  // buttons on them go to the handler set with OnPointer.
+  void SetTakesPointer(bool takes);
+  bool TakesPointer() const { return takesPointer_; }
+  void OnPointer(std::function<void(const DesktopPointerEvent&)> handler) { pointerHandler_ = std::move(handler); }
 
   // Shows the surfaces, or takes them all away (the outputs stay followed).
   void SetShown(bool shown);
@@ -118,11 +137,18 @@ class WaylandDesktop {
   static void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
   static void OnGlobalRemove(void* data, wl_registry* registry, uint32_t name);
   void AddOutput(uint32_t name, uint32_t version);
+  // The pointer of the seat the registry named, when there is one.
+  void BindSeat();
+  // The seat's pointer event in the window's pixels, for the handler.
+  void TranslatePointer(const SeatPointerEvent& event);
   bool Roundtrip();
 
   WaylandLayer layer_;
   bool shown_ = true;
   bool span_ = false;
+  bool takesPointer_ = false;
+  bool bound_ = false;  // the first globals are known
+  uint32_t seatName_ = 0, seatVersion_ = 0;
   // Declared in the order they are made; they go in the reverse order.
   WaylandHandle<wl_display, DisconnectDisplay> display_;
   WaylandHandle<wl_registry, DestroyRegistry> registry_;
@@ -131,6 +157,8 @@ class WaylandDesktop {
   WaylandHandle<zxdg_output_manager_v1, DestroyXdgOutputManager> xdgOutputManager_;
   WaylandHandle<wp_viewporter, DestroyViewporter> viewporter_;
   WaylandHandle<wp_fractional_scale_manager_v1, DestroyFractionalScaleManager> fractionalScaleManager_;
+  WaylandHandle<wl_shm, DestroyShm> shm_;
+  std::unique_ptr<SeatPointer> pointer_;  // the first seat's
   void* eglDisplay_ = nullptr;  // EGLDisplay, terminated after the outputs' surfaces
   void* eglConfig_ = nullptr;
   std::vector<std::unique_ptr<OutputSurface>> outputs_;  // in global-name order
@@ -139,6 +167,7 @@ class WaylandDesktop {
   std::function<void()> outputsChanged_;
   std::function<void(bool missed)> frameDone_;
   std::function<void()> coversChanged_;
+  std::function<void(const DesktopPointerEvent&)> pointerHandler_;
 };
 
 }  // namespace gd

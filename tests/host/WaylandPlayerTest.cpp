@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -17,6 +18,7 @@
 
 #include "platform/renderer/ImageCodec.h"
 #include "tests/host/PlayerFixture.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/SwayServer.h"
 #include "tools/SampleDocument.h"
 
@@ -49,6 +51,27 @@ ScreenPixels Columns(const ScreenPixels& picture, int left, int width) {
     part.rgb.insert(part.rgb.end(), row, row + width);
   }
   return part;
+}
+
+// The part of `picture` at (x, y), `width` × `height` large.
+ScreenPixels Region(const ScreenPixels& picture, int x, int y, int width, int height) {
+  ScreenPixels part;
+  if (picture.width < x + width || picture.height < y + height) return part;
+  part.width = width, part.height = height;
+  for (int row = y; row < y + height; ++row) {
+    const auto start = picture.rgb.begin() + static_cast<long>(row) * picture.width + x;
+    part.rgb.insert(part.rgb.end(), start, start + width);
+  }
+  return part;
+}
+
+// The share of pixels that are light grey or white (a page icon).
+double WhiteShare(const ScreenPixels& pixels) {
+  size_t white = 0;
+  for (const uint32_t rgb : pixels.rgb) {
+    if (((rgb >> 16) & 0xFF) > 200 && ((rgb >> 8) & 0xFF) > 200 && (rgb & 0xFF) > 200) ++white;
+  }
+  return pixels.rgb.empty() ? 0.0 : static_cast<double>(white) / static_cast<double>(pixels.rgb.size());
 }
 
 class WaylandPlayerTest : public testing::Test {
@@ -476,6 +499,141 @@ TEST_F(WithoutLayerShellTest, WithAnXDisplayThePlayerGoesToX11) {
   int code = 0;
   EXPECT_EQ((Run({"--quit"}, &code), code), 0);
   EXPECT_EQ(player.Wait(kWaitTime), 0) << player.Output();
+}
+
+// A client of the test's compositor run from `arguments` (the program
+// first), its standard input a pipe the test writes to and its output in
+// `log`; ended with the object.
+class ClientProcess {
+ public:
+  ClientProcess(const std::string& display, const std::vector<std::string>& arguments, const std::filesystem::path& log)
+      : log_(log) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("WAYLAND_DISPLAY", display.c_str(), 1);
+      dup2(fds[0], 0);
+      close(fds[1]);
+      freopen(log.c_str(), "w", stdout);
+      std::vector<char*> argv;
+      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(fds[0]);
+    input_ = fds[1];
+  }
+  ~ClientProcess() {
+    if (input_ >= 0) close(input_);
+    if (pid_ > 0) kill(pid_, SIGTERM), waitpid(pid_, nullptr, 0);
+  }
+  ClientProcess(const ClientProcess&) = delete;
+  ClientProcess& operator=(const ClientProcess&) = delete;
+
+  void Say(const std::string& line) {
+    const std::string text = line + "\n";
+    EXPECT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  std::string Output() const {
+    std::ifstream in(log_);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  bool Said(const std::string& line) {
+    return WaitUntil([&] { return Output().find(line) != std::string::npos; }, kWaitTime);
+  }
+
+ private:
+  std::filesystem::path log_;
+  pid_t pid_ = -1;
+  int input_ = -1;
+};
+
+// The desktop icons on Wayland: off at first, turned on from the tray menu
+// (a StatusNotifierItem, clicked by our tray host), drawn where the X11
+// player draws them, and taking the pointer (a virtual pointer of ours):
+// a click selects the icon, a double click opens it. Turned off again, the
+// scene shows alone.
+TEST_F(WaylandPlayerTest, IconsTurnedOnFromTheTrayShowAndTakeThePointer) {
+  PrivateBus bus;
+  ASSERT_FALSE(bus.Address().empty());
+  const char* oldBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string keptBus = oldBus ? oldBus : "";
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+  struct RestoreBus {
+    std::string value;
+    ~RestoreBus() {
+      value.empty() ? unsetenv("DBUS_SESSION_BUS_ADDRESS") : setenv("DBUS_SESSION_BUS_ADDRESS", value.c_str(), 1);
+    }
+  } restore{keptBus};
+
+  ClientProcess tray(sway_->Display(), {GD_TRAY_HOST}, root_ / "tray.log");
+  ASSERT_TRUE(tray.Said("ready")) << tray.Output();
+  // The seat has a pointer before the player binds it, as a real one has.
+  ClientProcess pointer(sway_->Display(), {GD_POINTER_CLIENT, "hold"}, root_ / "pointer.log");
+  int runs = 0;
+  const auto pointerAt = [&](const std::vector<std::string>& steps) {
+    std::vector<std::string> arguments{GD_POINTER_CLIENT, std::to_string(kOutputWidth), std::to_string(kOutputHeight)};
+    arguments.insert(arguments.end(), steps.begin(), steps.end());
+    // A log of its own: "done" in it is this run's.
+    ClientProcess client(sway_->Display(), arguments, root_ / ("steps-" + std::to_string(++runs) + ".log"));
+    EXPECT_TRUE(WaitUntil([&] { return client.Output().find("done") != std::string::npos; }, kWaitTime))
+        << client.Output();
+  };
+
+  // A desktop folder holding notes.txt in the first cell (the own icons
+  // off), and an opener that notes what it was asked to open.
+  WriteSettings(R"({"Show dialog": 0, "Rendering scale": 100, "Desktop home": 0, "Desktop trash": 0})");
+  const auto desktop = environment_.home / "Desktop";
+  std::filesystem::create_directories(desktop);
+  std::ofstream(desktop / "notes.txt") << "hello";
+  const auto programs = root_ / "programs", opened = root_ / "opened.txt";
+  std::filesystem::create_directories(programs);
+  std::ofstream(programs / "xdg-open") << "#!/bin/sh\necho \"$@\" > '" << opened.string() << "'\n";
+  chmod((programs / "xdg-open").c_str(), 0755);
+  environment_.programs = programs;
+
+  const auto document = StillDocument();
+  const ScreenPixels scene = Rendered(document, kOutputWidth, kOutputHeight);
+  PlayerProcess& player = Start({"--document", document.string()});
+  // Off at first: the scene alone, the first cell included.
+  ASSERT_TRUE(WaitForPicture(player, "HEADLESS-1", scene)) << player.Output();
+  // A click on the scene while the icons are off opens nothing.
+  pointerAt({"56,32", "click", "click"});
+
+  tray.Say("Show desktop icons");
+  ASSERT_TRUE(tray.Said("clicked Show desktop icons")) << tray.Output();
+  // The first cell, top left, shows the text file's page icon; the cell below it only the scene.
+  const auto cell = [&](int y) { return Region(sway_->Screenshot("HEADLESS-1"), 42, y, 28, 38); };
+  ASSERT_TRUE(WaitUntil([&] { return WhiteShare(cell(16)) > 0.4 || !player.Running(); }, kWaitTime)) << player.Output();
+  EXPECT_LT(WhiteShare(cell(116)), 0.15);
+  EXPECT_FALSE(std::filesystem::exists(opened));
+
+  // A click selects the icon: its label is drawn highlighted. (The
+  // pointer comes from elsewhere: the compositor finds the surface that
+  // takes it when it moves; its cursor is drawn above the label.)
+  const auto label = [&] { return Region(sway_->Screenshot("HEADLESS-1"), 20, 62, 72, 18); };
+  const ScreenPixels unselected = label();
+  pointerAt({"320,300", "56,32", "click"});
+  EXPECT_TRUE(WaitUntil([&] { return label().ShareChangedFrom(unselected) > 0.3; }, kWaitTime)) << player.Output();
+
+  // A double click opens the file with the user's opener.
+  pointerAt({"56,32", "click", "click"});
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(opened); }, kWaitTime)) << player.Output();
+  std::string line;
+  WaitUntil(
+      [&] {
+        std::ifstream in(opened);
+        return std::getline(in, line) && !line.empty();
+      },
+      kWaitTime);
+  EXPECT_EQ(line, (desktop / "notes.txt").string());
+
+  // Turned off again: the scene alone.
+  tray.Say("Show desktop icons");
+  EXPECT_TRUE(WaitForPicture(player, "HEADLESS-1", scene)) << player.Output();
+  EXPECT_TRUE(player.Running()) << player.Output();
 }
 
 }  // namespace
