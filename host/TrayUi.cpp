@@ -33,9 +33,8 @@ constexpr int kIconsSubmenu = 1, kPositionSubmenu = 2;
 
 // On Wayland a menu of ours cannot pop up at the pointer: Qt's connection
 // holds no surface of the player's to place it by. The tray
-// (StatusNotifierItem host) shows the tray icon's menu itself, and the
-// desktop icons' menu is a window of its own, of a fixed size so that
-// compositors that tile windows float it.
+// (StatusNotifierItem host) shows the tray icon's menu itself; the desktop
+// icons' menu is a window of its own, placed by the compositor.
 bool OnWayland() {
   return QGuiApplication::platformName() == QLatin1String("wayland");
 }
@@ -199,14 +198,12 @@ void TrayUi::ShowPreviewMenu() {
 
 std::unique_ptr<QMenu> TrayUi::BuildWindowMenu(const std::vector<IconMenuEntry>& entries) {
   std::unique_ptr<QMenu> menu = BuildIconMenu(entries, languages_);
-  if (controls_.OffersUseAsWallpaper()) {
-    QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().front();
-    auto* use = new QAction(Utf8(languages_.LocalizedString(kUseAsWallpaperString)), menu.get());
-    use->setData(kUseAsWallpaperAction);
-    menu->insertAction(first, use);
-    if (first) menu->insertSeparator(first);
-  }
-  if (OnWayland()) menu->setFixedSize(menu->sizeHint());
+  if (!controls_.OffersUseAsWallpaper()) return menu;
+  QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().front();
+  auto* use = new QAction(Utf8(languages_.LocalizedString(kUseAsWallpaperString)), menu.get());
+  use->setData(kUseAsWallpaperAction);
+  menu->insertAction(first, use);
+  if (first) menu->insertSeparator(first);
   return menu;
 }
 

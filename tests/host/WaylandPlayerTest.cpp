@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/renderer/ImageCodec.h"
@@ -540,8 +541,16 @@ class ClientProcess {
     std::ifstream in(log_);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  bool Said(const std::string& line) {
-    return WaitUntil([&] { return Output().find(line) != std::string::npos; }, kWaitTime);
+  // Waits until the output holds `line` `times` times.
+  bool Said(const std::string& line, int times = 1) {
+    return WaitUntil(
+        [&] {
+          const std::string output = Output();
+          int found = 0;
+          for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) ++found;
+          return found >= times;
+        },
+        kWaitTime);
   }
 
  private:
@@ -550,89 +559,169 @@ class ClientProcess {
   int input_ = -1;
 };
 
-// The desktop icons on Wayland: off at first, turned on from the tray menu
-// (a StatusNotifierItem, clicked by our tray host), drawn where the X11
-// player draws them, and taking the pointer (a virtual pointer of ours):
-// a click selects the icon, a double click opens it. Turned off again, the
-// scene shows alone.
-TEST_F(WaylandPlayerTest, IconsTurnedOnFromTheTrayShowAndTakeThePointer) {
-  PrivateBus bus;
-  ASSERT_FALSE(bus.Address().empty());
-  const char* oldBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  const std::string keptBus = oldBus ? oldBus : "";
-  setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
-  struct RestoreBus {
-    std::string value;
-    ~RestoreBus() {
-      value.empty() ? unsetenv("DBUS_SESSION_BUS_ADDRESS") : setenv("DBUS_SESSION_BUS_ADDRESS", value.c_str(), 1);
-    }
-  } restore{keptBus};
+// The desktop icons on Wayland, with a tray of ours on a private session
+// bus (a StatusNotifierWatcher that clicks the tray menu), a pointer of ours
+// (a virtual pointer) and a desktop folder holding notes.txt in the first
+// cell (the own icons off), opened by a stand-in opener that notes what it
+// was asked to open.
+class WaylandIconsTest : public WaylandPlayerTest {
+ protected:
+  void SetUp() override {
+    WaylandPlayerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_FALSE(bus_.Address().empty());
+    if (const char* kept = std::getenv("DBUS_SESSION_BUS_ADDRESS")) keptBus_ = kept;
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus_.Address().c_str(), 1);
+    tray_ =
+        std::make_unique<ClientProcess>(sway_->Display(), std::vector<std::string>{GD_TRAY_HOST}, root_ / "tray.log");
+    ASSERT_TRUE(tray_->Said("ready")) << tray_->Output();
+    // The seat has a pointer before the player binds it, as a real one has.
+    pointer_ = std::make_unique<ClientProcess>(sway_->Display(), std::vector<std::string>{GD_POINTER_CLIENT, "hold"},
+                                               root_ / "pointer.log");
+    WriteSettings(R"({"Show dialog": 0, "Rendering scale": 100, "Desktop home": 0, "Desktop trash": 0})");
+    std::filesystem::create_directories(environment_.home / "Desktop");
+    std::ofstream(environment_.home / "Desktop" / "notes.txt") << "hello";
+    const auto programs = root_ / "programs";
+    std::filesystem::create_directories(programs);
+    std::ofstream(programs / "xdg-open") << "#!/bin/sh\necho \"$@\" > '" << Opened().string() << "'\n";
+    chmod((programs / "xdg-open").c_str(), 0755);
+    environment_.programs = programs;
+  }
 
-  ClientProcess tray(sway_->Display(), {GD_TRAY_HOST}, root_ / "tray.log");
-  ASSERT_TRUE(tray.Said("ready")) << tray.Output();
-  // The seat has a pointer before the player binds it, as a real one has.
-  ClientProcess pointer(sway_->Display(), {GD_POINTER_CLIENT, "hold"}, root_ / "pointer.log");
-  int runs = 0;
-  const auto pointerAt = [&](const std::vector<std::string>& steps) {
+  void TearDown() override {
+    players_.clear();
+    tray_.reset();
+    pointer_.reset();
+    keptBus_.empty() ? unsetenv("DBUS_SESSION_BUS_ADDRESS") : setenv("DBUS_SESSION_BUS_ADDRESS", keptBus_.c_str(), 1);
+    WaylandPlayerTest::TearDown();
+  }
+
+  std::filesystem::path Opened() const { return root_ / "opened.txt"; }
+  // What the opener was asked to open, once it was.
+  std::string OpenedLine() {
+    std::string line;
+    WaitUntil(
+        [&] {
+          std::ifstream in(Opened());
+          return std::getline(in, line) && !line.empty();
+        },
+        kWaitTime);
+    return line;
+  }
+
+  // The pointer moves and clicks as `steps` say (see pointer_client), on the output's layout.
+  void PointerDoes(const std::vector<std::string>& steps) {
     std::vector<std::string> arguments{GD_POINTER_CLIENT, std::to_string(kOutputWidth), std::to_string(kOutputHeight)};
     arguments.insert(arguments.end(), steps.begin(), steps.end());
     // A log of its own: "done" in it is this run's.
-    ClientProcess client(sway_->Display(), arguments, root_ / ("steps-" + std::to_string(++runs) + ".log"));
+    ClientProcess client(sway_->Display(), arguments, root_ / ("steps-" + std::to_string(++pointerRuns_) + ".log"));
     EXPECT_TRUE(WaitUntil([&] { return client.Output().find("done") != std::string::npos; }, kWaitTime))
         << client.Output();
-  };
+  }
 
-  // A desktop folder holding notes.txt in the first cell (the own icons
-  // off), and an opener that notes what it was asked to open.
-  WriteSettings(R"({"Show dialog": 0, "Rendering scale": 100, "Desktop home": 0, "Desktop trash": 0})");
-  const auto desktop = environment_.home / "Desktop";
-  std::filesystem::create_directories(desktop);
-  std::ofstream(desktop / "notes.txt") << "hello";
-  const auto programs = root_ / "programs", opened = root_ / "opened.txt";
-  std::filesystem::create_directories(programs);
-  std::ofstream(programs / "xdg-open") << "#!/bin/sh\necho \"$@\" > '" << opened.string() << "'\n";
-  chmod((programs / "xdg-open").c_str(), 0755);
-  environment_.programs = programs;
+  // The tray menu's switch of the icons, clicked.
+  void ClickShowIcons() {
+    tray_->Say("Show desktop icons");
+    EXPECT_TRUE(tray_->Said("clicked Show desktop icons", ++trayClicks_)) << tray_->Output();
+  }
 
+  // The first cell's page icon, top left (y 16), or the empty cell below it (y 116).
+  double IconWhiteShare(int y) { return WhiteShare(Region(sway_->Screenshot("HEADLESS-1"), 42, y, 28, 38)); }
+
+  // Starts the player on the still scene, waits for it, and turns the icons on from the tray.
+  PlayerProcess& StartWithIcons() {
+    const auto document = StillDocument();
+    scene_ = Rendered(document, kOutputWidth, kOutputHeight);
+    PlayerProcess& player = Start({"--document", document.string()});
+    EXPECT_TRUE(WaitForPicture(player, "HEADLESS-1", scene_)) << player.Output();
+    ClickShowIcons();
+    EXPECT_TRUE(WaitUntil([&] { return IconWhiteShare(16) > 0.4 || !player.Running(); }, kWaitTime)) << player.Output();
+    return player;
+  }
+
+  PrivateBus bus_;
+  std::string keptBus_;
+  std::unique_ptr<ClientProcess> tray_, pointer_;
+  int pointerRuns_ = 0, trayClicks_ = 0;
+  ScreenPixels scene_;
+};
+
+// Off at first; turned on from the tray they show where the X11 player
+// puts them and take the pointer: a click selects the icon, a double click
+// opens it. Turned off again, the scene shows alone.
+TEST_F(WaylandIconsTest, TurnedOnFromTheTrayTheyShowAndTakeThePointer) {
   const auto document = StillDocument();
   const ScreenPixels scene = Rendered(document, kOutputWidth, kOutputHeight);
   PlayerProcess& player = Start({"--document", document.string()});
-  // Off at first: the scene alone, the first cell included.
+  // Off at first: the scene alone, the first cell included, and a double
+  // click there opens nothing.
   ASSERT_TRUE(WaitForPicture(player, "HEADLESS-1", scene)) << player.Output();
-  // A click on the scene while the icons are off opens nothing.
-  pointerAt({"56,32", "click", "click"});
+  PointerDoes({"56,32", "click", "click"});
 
-  tray.Say("Show desktop icons");
-  ASSERT_TRUE(tray.Said("clicked Show desktop icons")) << tray.Output();
-  // The first cell, top left, shows the text file's page icon; the cell below it only the scene.
-  const auto cell = [&](int y) { return Region(sway_->Screenshot("HEADLESS-1"), 42, y, 28, 38); };
-  ASSERT_TRUE(WaitUntil([&] { return WhiteShare(cell(16)) > 0.4 || !player.Running(); }, kWaitTime)) << player.Output();
-  EXPECT_LT(WhiteShare(cell(116)), 0.15);
-  EXPECT_FALSE(std::filesystem::exists(opened));
+  ClickShowIcons();
+  ASSERT_TRUE(WaitUntil([&] { return IconWhiteShare(16) > 0.4 || !player.Running(); }, kWaitTime)) << player.Output();
+  EXPECT_LT(IconWhiteShare(116), 0.15);
+  EXPECT_FALSE(std::filesystem::exists(Opened()));
 
-  // A click selects the icon: its label is drawn highlighted. (The
-  // pointer comes from elsewhere: the compositor finds the surface that
-  // takes it when it moves; its cursor is drawn above the label.)
+  // A click selects the icon: its label is drawn highlighted. (The pointer
+  // comes from elsewhere: the compositor finds the surface that takes it
+  // when it moves; its cursor is drawn above the label.)
   const auto label = [&] { return Region(sway_->Screenshot("HEADLESS-1"), 20, 62, 72, 18); };
   const ScreenPixels unselected = label();
-  pointerAt({"320,300", "56,32", "click"});
+  PointerDoes({"320,300", "56,32", "click"});
   EXPECT_TRUE(WaitUntil([&] { return label().ShareChangedFrom(unselected) > 0.3; }, kWaitTime)) << player.Output();
 
   // A double click opens the file with the user's opener.
-  pointerAt({"56,32", "click", "click"});
-  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(opened); }, kWaitTime)) << player.Output();
-  std::string line;
-  WaitUntil(
-      [&] {
-        std::ifstream in(opened);
-        return std::getline(in, line) && !line.empty();
-      },
-      kWaitTime);
-  EXPECT_EQ(line, (desktop / "notes.txt").string());
+  PointerDoes({"56,32", "click", "click"});
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Opened()); }, kWaitTime)) << player.Output();
+  EXPECT_EQ(OpenedLine(), (environment_.home / "Desktop" / "notes.txt").string());
 
   // Turned off again: the scene alone.
-  tray.Say("Show desktop icons");
+  ClickShowIcons();
   EXPECT_TRUE(WaitForPicture(player, "HEADLESS-1", scene)) << player.Output();
+  EXPECT_TRUE(player.Running()) << player.Output();
+}
+
+// A right click on an icon opens its menu, a window of its own that the
+// compositor places; the menu's first item, "Open", opens the file.
+TEST_F(WaylandIconsTest, ARightClickOpensTheIconsMenu) {
+  PlayerProcess& player = StartWithIcons();
+  PointerDoes({"320,300", "56,32", "right"});
+  // The menu's place on the output, from the compositor's tree.
+  int x = -1, y = -1;  // its top left corner
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        std::string tree;
+        if (!sway_->Command({"-t", "get_tree"}, &tree)) return false;
+        std::function<bool(const nlohmann::json&)> find = [&](const nlohmann::json& node) {
+          if (node.value("app_id", nlohmann::json()).is_string() && node["app_id"] == "glimmerdeck" &&
+              node.value("visible", false)) {
+            x = node["rect"]["x"].get<int>(), y = node["rect"]["y"].get<int>();
+            return true;
+          }
+          for (const char* children : {"nodes", "floating_nodes"}) {
+            for (const auto& child : node.value(children, nlohmann::json::array())) {
+              if (find(child)) return true;
+            }
+          }
+          return false;
+        };
+        return find(nlohmann::json::parse(tree, nullptr, false)) || !player.Running();
+      },
+      kWaitTime))
+      << player.Output();
+  ASSERT_GE(x, 0) << player.Output();
+  // Drawn (a light menu), it takes the click on its first item.
+  EXPECT_TRUE(WaitUntil([&] { return WhiteShare(Region(sway_->Screenshot("HEADLESS-1"), x, y, 100, 100)) > 0.5; },
+                        kWaitTime));
+  // The pointer goes up the menu to "Open", as a hand does: a menu takes no
+  // click from a pointer that has not moved since it opened.
+  std::vector<std::string> steps;
+  for (int up = 60; up >= 10; up -= 10) steps.push_back(std::to_string(x + 30) + "," + std::to_string(y + up));
+  steps.push_back("click");
+  PointerDoes(steps);
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Opened()); }, kWaitTime)) << player.Output();
+  EXPECT_EQ(OpenedLine(), (environment_.home / "Desktop" / "notes.txt").string());
   EXPECT_TRUE(player.Running()) << player.Output();
 }
 
