@@ -3,7 +3,6 @@
 #include <X11/keysym.h>
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
@@ -37,9 +36,6 @@ std::vector<ScreenRect> ScreenRects(const std::vector<MonitorRect>& monitors) {
   return {monitors.begin(), monitors.end()};
 }
 
-// The title of the message shown when the player cannot start.
-constexpr const char* kStartFailureTitle = "Glimmerdeck Manager";
-
 std::filesystem::path OwnExecutable() {
   std::error_code ec;
   auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -51,7 +47,9 @@ std::filesystem::path OwnExecutable() {
 PlayerApp::PlayerApp(PlayerOptions options, PlayerUiFactory makeUi, std::ostream& err)
     : PlayerCore(std::move(options), std::move(makeUi), err) {}
 
-PlayerApp::~PlayerApp() { Shutdown(); }
+PlayerApp::~PlayerApp() {
+  Shutdown();
+}
 
 int PlayerApp::Run() {
   RegisterSceneClasses();
@@ -151,21 +149,6 @@ bool PlayerApp::StartPlayer() {
   if (!StartUi()) return false;
   if (ui_) ApplyOwnIcons();  // their labels in the interface language
   return true;
-}
-
-void PlayerApp::ShowStartFailure(const std::string& reason) {
-  err_ << kWrongFormatMessage << '\n' << reason << '\n' << std::flush;
-  QMessageBox box(QMessageBox::Critical, kStartFailureTitle, kWrongFormatMessage, QMessageBox::Ok);
-  // A session that ends, or a kill, does not wait for someone to click OK.
-  std::unique_ptr<QSocketNotifier> signalNotifier;
-  if (signals_.Fd() >= 0) {
-    signalNotifier = std::make_unique<QSocketNotifier>(signals_.Fd(), QSocketNotifier::Read);
-    QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &box, [this, &box] {
-      signals_.Drain();
-      box.reject();
-    });
-  }
-  box.exec();
 }
 
 void PlayerApp::ServeX() {
@@ -321,9 +304,8 @@ void PlayerApp::HandDragOver() {
   // Our connection lets go of the pointer so that Qt's can take it; the drag
   // runs from Qt's own loop, once this event is served.
   ReleasePointer(display_.get());
-  QTimer::singleShot(0, app_.get(), [paths = std::move(drag.paths), icon = std::move(drag.icon)] {
-    DragFilesOut(paths, icon);
-  });
+  QTimer::singleShot(0, app_.get(),
+                     [paths = std::move(drag.paths), icon = std::move(drag.icon)] { DragFilesOut(paths, icon); });
 }
 
 void PlayerApp::AcceptDrops() {

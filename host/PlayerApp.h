@@ -51,7 +51,6 @@ class PlayerApp final : public PlayerCore {
   // The start-up steps after the window exists; false when the player
   // cannot run. Document errors are thrown.
   bool StartPlayer();
-  void ShowStartFailure(const std::string& reason);
   void ServeX();
   // Follows the desktop window when it changed or took the player window with it.
   void MoveWithDesktop(bool windowGone);

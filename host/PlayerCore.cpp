@@ -1,6 +1,7 @@
 #include "host/PlayerCore.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
@@ -20,6 +21,12 @@
 #include "runtime/RenderingScale.h"
 
 namespace gd {
+namespace {
+
+// The title of the message shown when the player cannot start.
+constexpr const char* kStartFailureTitle = "Glimmerdeck Manager";
+
+}  // namespace
 
 PlayerCore::PlayerCore(PlayerOptions options, PlayerUiFactory makeUi, std::ostream& err)
     : options_(std::move(options)),
@@ -56,6 +63,21 @@ bool PlayerCore::StartScene(const DeviceTarget& target, std::string_view where) 
   SetIconFilter(settings_.Get(kIconSmoothing) != 0 ? 2 : 1);
   StartSound();
   return true;
+}
+
+void PlayerCore::ShowStartFailure(const std::string& reason) {
+  err_ << kWrongFormatMessage << '\n' << reason << '\n' << std::flush;
+  QMessageBox box(QMessageBox::Critical, kStartFailureTitle, kWrongFormatMessage, QMessageBox::Ok);
+  // A session that ends, or a kill, does not wait for someone to click OK.
+  std::unique_ptr<QSocketNotifier> signalNotifier;
+  if (signals_.Fd() >= 0) {
+    signalNotifier = std::make_unique<QSocketNotifier>(signals_.Fd(), QSocketNotifier::Read);
+    QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &box, [this, &box] {
+      signals_.Drain();
+      box.reject();
+    });
+  }
+  box.exec();
 }
 
 bool PlayerCore::StartUi() {

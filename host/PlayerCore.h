@@ -105,6 +105,10 @@ class PlayerCore : public PlayerControls {
   // its sound; false, said on the error stream, when there is no device.
   // Document errors are thrown.
   bool StartScene(const DeviceTarget& target, std::string_view where);
+  // Says on the error stream and in a message box that the scene cannot be
+  // played (`reason` on the error stream only), until the user closes the
+  // box or the session ends.
+  void ShowStartFailure(const std::string& reason);
   // The tray icon and, when the settings say so, the dialog; false when
   // either cannot be made.
   bool StartUi();

@@ -46,7 +46,7 @@ int WaylandPlayerApp::Run() {
   try {
     if (!StartPlayer()) return 1;
   } catch (const std::exception& e) {
-    err_ << kWrongFormatMessage << '\n' << e.what() << '\n' << std::flush;
+    ShowStartFailure(e.what());
     return 1;
   }
 

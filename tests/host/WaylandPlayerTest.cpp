@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "platform/renderer/ImageCodec.h"
@@ -199,6 +201,25 @@ class WaylandPlayerTest : public testing::Test {
     // Sway moves the first output aside for a new one: it goes back to the layout's left edge.
     EXPECT_TRUE(sway_->Command({"output", "HEADLESS-1", "position", "0", "0"}));
     return added;
+  }
+
+  // The compositor's node of a visible window whose `key` ("app_id",
+  // "name" for its title) is `value`; none when no such window shows.
+  std::optional<nlohmann::json> VisibleWindow(const char* key, const std::string& value) {
+    std::string tree;
+    if (!sway_->Command({"-t", "get_tree"}, &tree)) return std::nullopt;
+    std::function<std::optional<nlohmann::json>(const nlohmann::json&)> find =
+        [&](const nlohmann::json& node) -> std::optional<nlohmann::json> {
+      const auto field = node.value(key, nlohmann::json());
+      if (field.is_string() && field == value && node.value("visible", false)) return node;
+      for (const char* children : {"nodes", "floating_nodes"}) {
+        for (const auto& child : node.value(children, nlohmann::json::array())) {
+          if (auto found = find(child)) return found;
+        }
+      }
+      return std::nullopt;
+    };
+    return find(nlohmann::json::parse(tree, nullptr, false));
   }
 
   std::unique_ptr<SwayServer> sway_;
@@ -410,6 +431,20 @@ TEST_F(WaylandPlayerTest, TheRotationChangesTheScene) {
   EXPECT_NE(settings.find((kept / "green.kvr").string()), std::string::npos) << settings;
   ASSERT_EQ(Command({"--quit"}), 0) << CommandOutput();
   EXPECT_EQ(player.Wait(kWaitTime), 0) << player.Output();
+}
+
+// A scene that cannot be played says so in a message box on the Wayland
+// desktop too, as on X11, and a logout does not wait for it to be closed.
+TEST_F(WaylandPlayerTest, ADamagedSceneSaysSoInAMessageBoxUntilTheSessionEnds) {
+  const auto damaged = root_ / "damaged.kvr";
+  std::ofstream(damaged, std::ios::binary) << "KVR v 4.0.0 and then nothing that reads";
+  PlayerProcess& player = Start({"--document", damaged.string()});
+  EXPECT_TRUE(WaitUntil([&] { return VisibleWindow("name", "Glimmerdeck Manager") || !player.Running(); }, kWaitTime))
+      << player.Output();
+  EXPECT_TRUE(player.Running()) << player.Output();
+  player.Signal(SIGTERM);
+  EXPECT_EQ(player.Wait(30s), 1) << player.Output();
+  EXPECT_NE(player.Output().find("Cannot open file: Wrong file format."), std::string::npos) << player.Output();
 }
 
 TEST_F(WaylandPlayerTest, SecondStartEndsTheFirst) {
@@ -691,29 +726,16 @@ TEST_F(WaylandIconsTest, ARightClickOpensTheIconsMenu) {
   int x = -1, y = -1;  // its top left corner
   ASSERT_TRUE(WaitUntil(
       [&] {
-        std::string tree;
-        if (!sway_->Command({"-t", "get_tree"}, &tree)) return false;
-        std::function<bool(const nlohmann::json&)> find = [&](const nlohmann::json& node) {
-          if (node.value("app_id", nlohmann::json()).is_string() && node["app_id"] == "glimmerdeck" &&
-              node.value("visible", false)) {
-            x = node["rect"]["x"].get<int>(), y = node["rect"]["y"].get<int>();
-            return true;
-          }
-          for (const char* children : {"nodes", "floating_nodes"}) {
-            for (const auto& child : node.value(children, nlohmann::json::array())) {
-              if (find(child)) return true;
-            }
-          }
-          return false;
-        };
-        return find(nlohmann::json::parse(tree, nullptr, false)) || !player.Running();
+        const auto menu = VisibleWindow("app_id", "glimmerdeck");
+        if (menu) x = (*menu)["rect"]["x"].get<int>(), y = (*menu)["rect"]["y"].get<int>();
+        return menu || !player.Running();
       },
       kWaitTime))
       << player.Output();
   ASSERT_GE(x, 0) << player.Output();
   // Drawn (a light menu), it takes the click on its first item.
-  EXPECT_TRUE(WaitUntil([&] { return WhiteShare(Region(sway_->Screenshot("HEADLESS-1"), x, y, 100, 100)) > 0.5; },
-                        kWaitTime));
+  EXPECT_TRUE(
+      WaitUntil([&] { return WhiteShare(Region(sway_->Screenshot("HEADLESS-1"), x, y, 100, 100)) > 0.5; }, kWaitTime));
   // The pointer goes up the menu to "Open", as a hand does: a menu takes no
   // click from a pointer that has not moved since it opened.
   std::vector<std::string> steps;
