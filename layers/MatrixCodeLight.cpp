@@ -152,8 +152,11 @@ void DS_MatrixCodeLight::FillBatch() {
 }
 
 void DS_MatrixCodeLight::DrawBackground() {
-  DS_2D_Light::Update(clock_);
-  FillBatch();
+  if (stepPending_) {
+    DS_2D_Light::Update(clock_);
+    FillBatch();
+    stepPending_ = false;
+  }
   IDirect3DDevice9* device = CurrentDevice();
   if (!device) return;
   switch (colourMode_.Value()) {

@@ -48,7 +48,10 @@ class DS_MatrixCodeLight : public Stored<DS_MatrixCodeLight, DS_2D_Light> {
   void CreateDeviceObjects() override;
   void ResetDeviceObjects() override;
   void DrawBackground() override;
-  void Update(float time) override { clock_ = time; }
+  void Update(float time) override {
+    clock_ = time;
+    stepPending_ = true;
+  }
   void RebaseTime(float shift) override {
     DS_2D_Light::RebaseTime(shift);
     clock_ -= shift;
@@ -104,6 +107,9 @@ class DS_MatrixCodeLight : public Stored<DS_MatrixCodeLight, DS_2D_Light> {
   RainSettings settings_;
   std::vector<float> luminance_;
   float clock_ = 0;
+  // The code falls a step at the first drawing after each update: a frame
+  // drawn again (as with damage tracking) shows the same step.
+  bool stepPending_ = true;
 };
 
 }  // namespace gd

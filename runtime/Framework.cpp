@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -99,6 +101,10 @@ bool DXUTCreateDevice(const DeviceTarget& target, std::string* error) {
     f.device.Reset();
     return false;
   }
+  // GD_DAMAGE=0 draws every frame whole, to compare with.
+  if (const char* damage = std::getenv("GD_DAMAGE"); damage && std::string_view(damage) == "0") {
+    f.device->SetDamageTracking(false);
+  }
   SetCurrentDevice(f.device.Get());
   f.started = std::chrono::steady_clock::now();
   f.pausedTotal = 0;
@@ -132,11 +138,21 @@ bool DXUTRender3DEnvironment() {
   if (f.device->TestCooperativeLevel() != S_OK && !Recover(f)) return false;
   if (f.callbacks.frameMove) f.callbacks.frameMove(DXUTGetTime());
   if (f.callbacks.frameChanged && !f.callbacks.frameChanged()) return false;
-  if (f.callbacks.frameRender) f.callbacks.frameRender();
-  if (f.callbacks.frameOverlay) {
-    f.device->CopyToWindow();
-    f.callbacks.frameOverlay();
+  auto drawFrame = [&f] {
+    if (f.callbacks.frameRender) f.callbacks.frameRender();
+    if (f.callbacks.frameOverlay) {
+      f.device->CopyToWindow();
+      f.callbacks.frameOverlay();
+    }
+  };
+  // With damage tracking the frame is drawn twice: first to learn what
+  // changed, then only where it did.
+  if (f.device->DamageTracking()) {
+    f.device->BeginDamageProbe();
+    drawFrame();
+    f.device->EndDamageProbe();
   }
+  drawFrame();
   if (f.device->Present(nullptr, nullptr, 0, nullptr) == D3DERR_DEVICELOST) {
     f.device->MarkLost();
     return false;

@@ -38,7 +38,11 @@ void LayerTargets::MakeTexture(int index) {
 }
 
 void LayerTargets::BeginTargetPass() {
-  if (!current_) MakeTexture(index_);
+  // Every frame starts on the first texture: a frame draws the same into
+  // the same textures however often it is drawn (a frame with damage
+  // tracking is drawn twice).
+  index_ = 0;
+  MakeTexture(index_);
   IDirect3DDevice9* device = Device();
   if (!device || !current_) return;
   device->GetRenderTarget(0, savedTarget_.Put());

@@ -232,6 +232,16 @@ void ID3DXEffect::Upload(const Pass& pass) {
     glUniform2f(pass.pixelOffset, 2 * gd::kColumnOffset / static_cast<float>(viewport.Width),
                 -2 * gd::kRowOffset / static_cast<float>(viewport.Height));
   }
+  // The values the program now holds, for the device to tell a draw with
+  // them from one with others. (The transform and offset follow the
+  // device's own state, which it knows.)
+  if (device_->DamageTracking()) {
+    gd::SignatureHash values;
+    for (const Value& value : values_) {
+      values.Bytes(value.floats.data(), value.floats.size() * sizeof(float)).Value(value.texture != nullptr);
+    }
+    device_->NoteEffectUniforms(pass.program, values.Result());
+  }
 }
 
 HRESULT ID3DXEffect::CommitChanges() {

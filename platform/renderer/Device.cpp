@@ -247,12 +247,16 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters) {
   programDirty_ = true;
   applied_ = Applied{};
   copied_ = onWindow_ = false;
+  // The new back buffer holds no frame yet.
+  damage_.lastValid = false;
+  damage_.pass = Damage::Pass::None;
   glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
   lost_ = false;
   return S_OK;
 }
 
 HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
+  damage_.pass = Damage::Pass::None;  // the frame is done
   if (lost_) return D3DERR_DEVICELOST;
   if (!context_->HasWindow()) return S_OK;  // headless: the back buffer is read back instead
   if (context_->PresentsPerSurface()) return PresentOnSurfaces();
@@ -271,7 +275,9 @@ HRESULT IDirect3DDevice9::CopyToWindow() {
   if (!copier_) copier_ = std::make_unique<gd::PresentCopier>();
   const GLuint readFramebuffer = FramebufferFor(backBuffer_, nullptr);
   const GLuint readTexture = backBufferTexture_->GlName();
-  if (presentCopies_.empty()) {
+  if (damage_.pass == Damage::Pass::Probe) {
+    // The probe copies nothing; drawing on the window is only noted.
+  } else if (presentCopies_.empty()) {
     const gd::PresentCopy fill{RECT{0, 0, static_cast<LONG>(backWidth), static_cast<LONG>(backHeight)},
                                RECT{0, 0, width, height}};
     copier_->Copy(readFramebuffer, readTexture, backWidth, backHeight, backWidth, backHeight, width, height,
@@ -391,6 +397,8 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const RECT* rects, DWORD flags, D3D
   // depth; drawing without depth never pays for it.
   const bool wholeDepth = depthStencil_ && !onWindow_ && (count == 0 || !rects) && v.X == 0 && v.Y == 0 &&
                           v.Width >= depthStencil_->Width() && v.Height >= depthStencil_->Height();
+  const Route route = RouteClear(count, rects, flags, color, z, stencil, wholeDepth);
+  if (route == Route::Skip) return S_OK;
   if (wholeDepth && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
     auto& pending = depthStencil_->pendingClear_;
     if (flags & D3DCLEAR_ZBUFFER) {
@@ -431,8 +439,17 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const RECT* rects, DWORD flags, D3D
   auto clearRect = [&](LONG x0, LONG y0, LONG x1, LONG y1) {
     x0 = std::max(x0, vx0), y0 = std::max(y0, vy0), x1 = std::min(x1, vx1), y1 = std::min(y1, vy1);
     if (x1 <= x0 || y1 <= y0) return;
-    Scissor(x0, y0, x1 - x0, y1 - y0);
-    glClear(mask);
+    if (route != Route::Clip) {
+      Scissor(x0, y0, x1 - x0, y1 - y0);
+      glClear(mask);
+      return;
+    }
+    for (const RECT& r : damage_.rects) {
+      const RECT c = gd::Intersection(RECT{x0, y0, x1, y1}, r);
+      if (gd::IsEmptyRect(c)) continue;
+      Scissor(c.left, c.top, c.right - c.left, c.bottom - c.top);
+      glClear(mask);
+    }
   };
   if (count == 0 || !rects) {
     clearRect(vx0, vy0, vx1, vy1);
@@ -442,6 +459,50 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const RECT* rects, DWORD flags, D3D
   applied_.scissor = {-1, -1, -1, -1};  // drawing sets its own again
   GD_GL_CHECK("clear");
   return S_OK;
+}
+
+IDirect3DDevice9::Route IDirect3DDevice9::RouteClear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR color,
+                                                     float z, DWORD stencil, bool wholeDepth) {
+  if (!damage_.tracking) return Route::Draw;
+  // A clear is a draw over its rectangles (the viewport's when none), of one
+  // colour, depth and stencil value.
+  const bool some = count > 0 && rects;
+  const RECT box{static_cast<LONG>(state_.viewport.X), static_cast<LONG>(state_.viewport.Y),
+                 static_cast<LONG>(state_.viewport.X + state_.viewport.Width),
+                 static_cast<LONG>(state_.viewport.Y + state_.viewport.Height)};
+  auto bounds = [&] {
+    if (!some) return box;
+    RECT all{};
+    for (DWORD i = 0; i < count; ++i) all = gd::BoundingBox(all, gd::Intersection(rects[i], box));
+    return all;
+  };
+  auto signature = [&] {
+    gd::SignatureHash h;
+    h.Value(flags).Value(color).Value(z).Value(stencil).Value(box).Value(onWindow_);
+    if (some) h.Bytes(rects, size_t{count} * sizeof(RECT));
+    const IDirect3DTexture9* target = renderTarget_ ? renderTarget_->Texture() : nullptr;
+    return h.Value(target ? target->Format().opaqueAlpha : false).Result();
+  };
+  // A clear of all of a target leaves nothing of what it held: its content
+  // is named by the clear alone.
+  const bool clearsDepth = depthStencil_ && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL));
+  if (damage_.pass != Damage::Pass::Draw && CurrentTarget() != Target::Window) {
+    const uint64_t cleared = signature();
+    IDirect3DTexture9* target = renderTarget_ ? renderTarget_->Texture() : nullptr;
+    if (target && (flags & D3DCLEAR_TARGET) && !some && box.left <= 0 && box.top <= 0 &&
+        box.right >= static_cast<LONG>(renderTarget_->Width()) &&
+        box.bottom >= static_cast<LONG>(renderTarget_->Height())) {
+      target->contentId_ = gd::SignatureHash().Value(cleared).Value(target->Width()).Result();
+    }
+    if (clearsDepth) {
+      // Drawing never tests stencil values: a clear of all depth leaves nothing of what was drawn.
+      const bool all = wholeDepth && (flags & D3DCLEAR_ZBUFFER);
+      gd::SignatureHash h;
+      if (!all) h.Value(depthStencil_->depthContentId_);
+      depthStencil_->depthContentId_ = h.Value(cleared).Result();
+    }
+  }
+  return RouteDrawing(bounds, signature, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -690,6 +751,9 @@ HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9* renderTarget, I
       destination->Format() != renderTarget->Format()) {
     return D3DERR_INVALIDCALL;
   }
+  // The probe draws nothing: what it reads is from before the frame. A frame
+  // that reads its own back buffer is drawn whole.
+  if (damage_.pass == Damage::Pass::Probe && renderTarget->Texture() == backBufferTexture_) damage_.rerun = true;
   const auto& format = renderTarget->Texture()->Format();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferFor(renderTarget, nullptr));
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -702,6 +766,39 @@ HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9* renderTarget, I
   return S_OK;
 }
 
+bool IDirect3DDevice9::RouteCopy(IDirect3DSurface9* source, const RECT& sourceRect, IDirect3DSurface9* destination,
+                                 const RECT& destinationRect, D3DTEXTUREFILTERTYPE filter) {
+  if (!damage_.tracking) return true;
+  IDirect3DTexture9* into = destination->Texture();
+  const bool intoBackBuffer = into == backBufferTexture_;
+  if (damage_.pass == Damage::Pass::Draw) return true;
+  // What the copy leaves: the source's content over what the target held
+  // (nothing of it when the copy covers it all).
+  const bool all = std::min(destinationRect.left, destinationRect.right) <= 0 &&
+                   std::min(destinationRect.top, destinationRect.bottom) <= 0 &&
+                   std::max(destinationRect.left, destinationRect.right) >= static_cast<LONG>(destination->Width()) &&
+                   std::max(destinationRect.top, destinationRect.bottom) >= static_cast<LONG>(destination->Height());
+  gd::SignatureHash h;
+  if (!all) h.Value(into->contentId_);
+  h.Value(source->Texture()->contentId_).Value(source->Level()).Value(destination->Level());
+  h.Value(sourceRect).Value(destinationRect).Value(filter);
+  into->contentId_ = h.Result();
+  if (damage_.pass != Damage::Pass::Probe) {
+    if (intoBackBuffer) damage_.lastValid = false;
+    return true;
+  }
+  // A frame that reads its own back buffer is drawn whole: what it reads
+  // outside the damage would be the frame before's.
+  damage_.rerun |= source->Texture() == backBufferTexture_;
+  if (intoBackBuffer) {
+    // Copies are not cut to the damage: a frame with one is drawn whole.
+    damage_.whole = true;
+    damage_.current.push_back(gd::DrawRecord{into->contentId_, RECT{0, 0, static_cast<LONG>(destination->Width()),
+                                                                     static_cast<LONG>(destination->Height())}});
+  }
+  return false;
+}
+
 HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
                                       IDirect3DSurface9* destination, const RECT* destinationRect,
                                       D3DTEXTUREFILTERTYPE filter) {
@@ -712,6 +809,7 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
   const RECT s = sourceRect ? *sourceRect : RECT{0, 0, static_cast<LONG>(source->Width()), static_cast<LONG>(source->Height())};
   const RECT d = destinationRect ? *destinationRect
                                  : RECT{0, 0, static_cast<LONG>(destination->Width()), static_cast<LONG>(destination->Height())};
+  if (!RouteCopy(source, s, destination, d, filter)) return S_OK;
   // Both are looked up before either is bound: making a new framebuffer binds
   // it for reading and drawing alike.
   const GLuint from = FramebufferFor(source, nullptr);
@@ -1205,6 +1303,58 @@ bool IDirect3DDevice9::PrepareDraw(GLuint buffer, size_t offset, UINT stride) {
   return true;
 }
 
+template <class Bounds, class Signature>
+IDirect3DDevice9::Route IDirect3DDevice9::RouteDrawing(Bounds&& bounds, Signature&& signature, bool writesDepth) {
+  if (!damage_.tracking) return Route::Draw;
+  const Target target = CurrentTarget();
+  switch (damage_.pass) {
+    case Damage::Pass::None:
+      // Drawing outside a tracked frame: the back buffer no longer shows
+      // the last frame's list, and targets take their new content names.
+      if (target == Target::BackBuffer) damage_.lastValid = false;
+      if (target != Target::Window) NoteDrawnInto(signature(), writesDepth);
+      return Route::Draw;
+    case Damage::Pass::Probe: {
+      // A frame that reads the back buffer while drawing it cannot be drawn
+      // in pieces: what it reads would be the last frame's.
+      for (const IDirect3DBaseTexture9* texture : textures_) damage_.rerun |= texture == backBufferTexture_;
+      if (target == Target::Window) return Route::Skip;
+      const uint64_t drawn = signature();
+      NoteDrawnInto(drawn, writesDepth);
+      if (target == Target::BackBuffer) damage_.current.push_back(gd::DrawRecord{drawn, bounds()});
+      return Route::Skip;
+    }
+    case Damage::Pass::Draw:
+      if (damage_.rerun || damage_.whole || target != Target::BackBuffer) return Route::Draw;
+      {
+        const RECT touched = bounds();
+        for (const RECT& r : damage_.rects) {
+          if (!gd::IsEmptyRect(gd::Intersection(touched, r))) return Route::Clip;
+        }
+      }
+      return Route::Skip;
+  }
+  return Route::Draw;
+}
+
+template <class Draw>
+void IDirect3DDevice9::Clipped(Draw&& draw) {
+  const auto& box = applied_.scissor;  // as BindTargets set it
+  const RECT boxRect{box[0], box[1], box[0] + box[2], box[1] + box[3]};
+  for (const RECT& r : damage_.rects) {
+    const RECT c = gd::Intersection(boxRect, r);
+    if (gd::IsEmptyRect(c)) continue;
+    Scissor(c.left, c.top, c.right - c.left, c.bottom - c.top);
+    draw();
+  }
+  applied_.scissor = {-1, -1, -1, -1};
+}
+
+bool IDirect3DDevice9::WritesDepth() const {
+  const auto& r = state_.render;
+  return depthStencil_ && r[D3DRS_ZENABLE] != D3DZB_FALSE && r[D3DRS_ZWRITEENABLE];
+}
+
 HRESULT IDirect3DDevice9::DrawArrays(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
   glDrawArrays(PrimitiveMode(type), static_cast<GLint>(startVertex),
                static_cast<GLsizei>(VertexCount(type, primitiveCount)));
@@ -1217,9 +1367,23 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
   if (!stream_) return S_OK;
   D3DVERTEXBUFFER_DESC desc;
   stream_->GetDesc(&desc);
-  const uint64_t end = streamOffset_ + (uint64_t{startVertex} + VertexCount(type, primitiveCount)) * streamStride_;
+  const UINT vertexCount = VertexCount(type, primitiveCount);
+  const uint64_t end = streamOffset_ + (uint64_t{startVertex} + vertexCount) * streamStride_;
   if (end > desc.Size) return D3DERR_INVALIDCALL;
+  const uint8_t* vertices = stream_->Contents() + streamOffset_ + size_t{startVertex} * streamStride_;
+  const Route route = RouteDrawing(
+      [&] { return VertexBounds(type, vertices, vertexCount, streamStride_); },
+      [&] {
+        return DrawSignature(type, vertices, size_t{vertexCount} * streamStride_, nullptr, 0,
+                             gd::SignatureHash().Value(streamStride_).Result());
+      },
+      WritesDepth());
+  if (route == Route::Skip) return S_OK;
   if (!PrepareDraw(stream_->GlName(), streamOffset_, streamStride_)) return S_OK;
+  if (route == Route::Clip) {
+    Clipped([&] { DrawArrays(type, startVertex, primitiveCount); });
+    return S_OK;
+  }
   return DrawArrays(type, startVertex, primitiveCount);
 }
 
@@ -1236,11 +1400,47 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVe
   stream_->GetDesc(&vertexDesc);
   const uint64_t end = streamOffset_ + (uint64_t(baseVertex) + minIndex + vertexCount) * streamStride_;
   if (end > vertexDesc.Size) return D3DERR_INVALIDCALL;
+  // The indices read and the vertices they name (those, not the range the
+  // caller gives, decide where the draw lands).
+  const uint8_t* indices = indices_->Contents() + size_t{startIndex} * indexSize;
+  auto namedVertices = [&] {
+    uint32_t lowest = ~0u, highest = 0;
+    for (UINT i = 0; i < count; ++i) {
+      uint32_t index = 0;
+      std::memcpy(&index, indices + size_t{i} * indexSize, indexSize);
+      lowest = std::min(lowest, index), highest = std::max(highest, index);
+    }
+    const uint64_t first = uint64_t(baseVertex) + lowest, last = uint64_t(baseVertex) + highest;
+    const uint64_t bufferVertices = (vertexDesc.Size - streamOffset_) / streamStride_;
+    // Indices past the buffer's end: its whole contents stand for them.
+    if (last >= bufferVertices) return std::pair<uint64_t, uint64_t>{0, bufferVertices};
+    return std::pair<uint64_t, uint64_t>{first, last - first + 1};
+  };
+  const Route route = RouteDrawing(
+      [&] {
+        const auto [first, n] = namedVertices();
+        return VertexBounds(type, stream_->Contents() + streamOffset_ + first * streamStride_, n, streamStride_);
+      },
+      [&] {
+        const auto [first, n] = namedVertices();
+        return DrawSignature(type, stream_->Contents() + streamOffset_ + first * streamStride_, n * streamStride_,
+                             indices, size_t{count} * indexSize,
+                             gd::SignatureHash().Value(streamStride_).Value(first).Value(indexSize).Result());
+      },
+      WritesDepth());
+  if (route == Route::Skip) return S_OK;
   if (!PrepareDraw(stream_->GlName(), streamOffset_, streamStride_)) return S_OK;
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->GlName());
-  glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count),
-                           indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                           At(size_t{startIndex} * indexSize), baseVertex);
+  auto draw = [&] {
+    glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count),
+                             indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             At(size_t{startIndex} * indexSize), baseVertex);
+  };
+  if (route == Route::Clip) {
+    Clipped(draw);
+  } else {
+    draw();
+  }
   GD_GL_CHECK("draw indexed");
   return S_OK;
 }
@@ -1249,12 +1449,23 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveC
                                           UINT stride) {
   if (!vertices || stride == 0) return D3DERR_INVALIDCALL;
   if (primitiveCount == 0) return S_OK;
-  const size_t bytes = size_t{VertexCount(type, primitiveCount)} * stride;
+  const UINT vertexCount = VertexCount(type, primitiveCount);
+  const size_t bytes = size_t{vertexCount} * stride;
+  // The stream source is reset, as Direct3D does after a draw from user memory.
+  Replace<IDirect3DVertexBuffer9>(stream_, nullptr);
+  const auto* bytesIn = static_cast<const uint8_t*>(vertices);
+  const Route route =
+      RouteDrawing([&] { return VertexBounds(type, bytesIn, vertexCount, stride); },
+                   [&] { return DrawSignature(type, bytesIn, bytes, nullptr, 0, gd::SignatureHash().Value(stride).Result()); },
+                   WritesDepth());
+  if (route == Route::Skip) return S_OK;
   glBindBuffer(GL_ARRAY_BUFFER, upBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STREAM_DRAW);
   applied_.arrayBuffer = ~0u;  // the data changed under the same buffer name
-  // The stream source is reset, as Direct3D does after a draw from user memory.
-  Replace<IDirect3DVertexBuffer9>(stream_, nullptr);
   if (!PrepareDraw(upBuffer_, 0, stride)) return S_OK;
+  if (route == Route::Clip) {
+    Clipped([&] { DrawArrays(type, 0, primitiveCount); });
+    return S_OK;
+  }
   return DrawArrays(type, 0, primitiveCount);
 }

@@ -26,11 +26,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/renderer/DeviceState.h"
 #include "platform/renderer/FixedFunction.h"
+#include "platform/renderer/FrameDamage.h"
 #include "platform/renderer/GlContext.h"
 #include "platform/renderer/PresentCopies.h"
 #include "platform/renderer/Resources.h"
@@ -155,6 +157,30 @@ class IDirect3DDevice9 : public IUnknown {
   };
   TextureTally LiveTextures() const;
 
+  // --- Drawing only what changed
+  //
+  // A frame with damage tracking is drawn twice. Between BeginDamageProbe
+  // and EndDamageProbe its drawing (draws, clears, copies) is only noted,
+  // not carried out; from EndDamageProbe to Present the same frame is drawn
+  // again, and reaches the back buffer only inside the rectangles where it
+  // can differ from the frame before (all of it when they cover most of it).
+  // Drawing into other render targets and onto the window is carried out
+  // whole. The frame's drawing must be the same both times.
+  //
+  // On by default; off, every frame is drawn whole as it comes.
+  void SetDamageTracking(bool on);
+  bool DamageTracking() const { return damage_.tracking; }
+  void BeginDamageProbe();
+  void EndDamageProbe();
+  // The share of the back buffer's pixels the last frame drew (1: all).
+  double LastDamageShare() const { return damage_.share; }
+  // The rectangles of the back buffer the frame being drawn draws.
+  const std::vector<RECT>& DamageRects() const { return damage_.rects; }
+  // A number no texture content was named by before (see ContentId).
+  uint64_t NewContentId() { return ++damage_.contentIds; }
+  // An effect pass's uniform values (hashed) as last given to `program`.
+  void NoteEffectUniforms(GLuint program, uint64_t hash) { damage_.effectUniforms[program] = hash; }
+
  private:
   friend class IDirect3D9;
   friend class IDirect3DResource9;
@@ -203,6 +229,41 @@ class IDirect3DDevice9 : public IUnknown {
   void UploadFixedFunctionUniforms(gd::FixedFunctionProgram& program);
   HRESULT DrawArrays(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount);
 
+  // Damage tracking. Where drawing goes now.
+  enum class Target { BackBuffer, Window, Offscreen };
+  Target CurrentTarget() const;
+  // What becomes of a drawing operation: drawn as it is, skipped, or drawn
+  // once per damage rectangle it meets.
+  enum class Route { Draw, Skip, Clip };
+  // Routes a draw into the current target, given how to work out the
+  // pixels it can touch and its signature (each only when needed).
+  template <class Bounds, class Signature>
+  Route RouteDrawing(Bounds&& bounds, Signature&& signature, bool writesDepth);
+  // Whether drawing now writes the depth surface.
+  bool WritesDepth() const;
+  // The viewport narrowed to the scissor rectangle while its test is on.
+  RECT DrawBox() const;
+  // The pixels `count` vertices of the current format from `vertices` can
+  // touch, inside DrawBox.
+  RECT VertexBounds(D3DPRIMITIVETYPE type, const uint8_t* vertices, size_t count, UINT stride) const;
+  // A hash of the state a draw's pixels depend on, besides its vertices.
+  uint64_t StateSignature() const;
+  uint64_t DrawSignature(D3DPRIMITIVETYPE type, const uint8_t* vertices, size_t vertexBytes, const uint8_t* indices,
+                         size_t indexBytes, uint64_t call) const;
+  // Notes that the bound render target (and the depth surface, when drawn
+  // with depth) now holds what `signature` drew over what it held.
+  void NoteDrawnInto(uint64_t signature, bool writesDepth);
+  // Runs `draw` once for each damage rectangle, the scissor box narrowed to it.
+  template <class Draw>
+  void Clipped(Draw&& draw);
+  // Names what a copy between surfaces leaves in the destination; false
+  // when the copy is not to be carried out now.
+  bool RouteCopy(IDirect3DSurface9* source, const RECT& sourceRect, IDirect3DSurface9* destination,
+                 const RECT& destinationRect, D3DTEXTUREFILTERTYPE filter);
+  // Routes a clear as a draw, and names what it leaves in the targets.
+  Route RouteClear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil,
+                   bool wholeDepth);
+
   IDirect3D9* owner_;
   std::unique_ptr<gd::GlContext> context_;
   D3DPRESENT_PARAMETERS parameters_;
@@ -246,6 +307,19 @@ class IDirect3DDevice9 : public IUnknown {
   GLuint upBuffer_ = 0;  // streaming buffer for DrawPrimitiveUP
   std::array<GLuint, gd::kStageCount> samplers_{};
   std::map<std::pair<GLuint, GLuint>, GLuint> framebuffers_;  // (color texture, depth renderbuffer)
+
+  struct Damage {
+    bool tracking = true;
+    enum class Pass { None, Probe, Draw } pass = Pass::None;
+    bool lastValid = false;  // `last` is what the back buffer shows
+    bool whole = true;       // the frame being drawn is drawn whole
+    bool rerun = false;      // the frame reads its own back buffer: it is drawn whole
+    std::vector<gd::DrawRecord> last, current;
+    std::vector<RECT> rects;  // what the frame being drawn draws of the back buffer
+    double share = 1.0;
+    std::unordered_map<GLuint, uint64_t> effectUniforms;
+    uint64_t contentIds = 0;
+  } damage_;
 
   // GL state as last applied, so only differences reach GL.
   struct Applied {

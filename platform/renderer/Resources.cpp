@@ -66,6 +66,7 @@ IDirect3DTexture9::IDirect3DTexture9(IDirect3DDevice9* device, UINT width, UINT 
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
   glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format_.swizzle.data());
   GD_GL_CHECK("create texture");
+  contentId_ = device_->NewContentId();
   // A render target without alpha starts with the alpha it keeps; uploads
   // give other textures theirs.
   if ((usage_ & D3DUSAGE_RENDERTARGET) && format_.opaqueAlpha) device_->ClearTextureLevels(name_, levels, 0xFF000000);
@@ -182,6 +183,7 @@ void IDirect3DTexture9::Upload(UINT level, const void* pixels, size_t pitch) {
   glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(levels_[level].width),
                   static_cast<GLsizei>(levels_[level].height), format_.uploadFormat, format_.uploadType, pixels);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  contentId_ = device_->NewContentId();
   GD_GL_CHECK("upload texture");
 }
 
@@ -197,7 +199,12 @@ void IDirect3DTexture9::Download(UINT level, void* pixels) const {
 // ---------------------------------------------------------------------------
 IDirect3DSurface9::IDirect3DSurface9(IDirect3DDevice9* device, Kind kind, D3DPOOL pool, UINT width,
                                      UINT height, D3DFORMAT format, Tie tie)
-    : IDirect3DResource9(device, pool, tie), kind_(kind), width_(width), height_(height), format_(format) {}
+    : IDirect3DResource9(device, pool, tie),
+      kind_(kind),
+      width_(width),
+      height_(height),
+      format_(format),
+      depthContentId_(device->NewContentId()) {}
 
 IDirect3DSurface9::~IDirect3DSurface9() {
   if (device_) ReleaseGl();
@@ -237,15 +244,10 @@ HRESULT IDirect3DSurface9::UnlockRect() {
 }
 
 // ---------------------------------------------------------------------------
-BufferStorage::BufferStorage(UINT size) : size_(size) {
+BufferStorage::BufferStorage(UINT size) : size_(size), contents_(size, 0) {
   glGenBuffers(1, &name_);
   glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-  glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(size), nullptr, GL_DYNAMIC_DRAW);
-  if (void* mapped = glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(size),
-                                      GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT)) {
-    std::memset(mapped, 0, size);
-    glUnmapBuffer(GL_COPY_WRITE_BUFFER);
-  }
+  glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(size), contents_.data(), GL_DYNAMIC_DRAW);
   GD_GL_CHECK("create buffer");
 }
 
@@ -259,27 +261,26 @@ HRESULT BufferStorage::Lock(UINT offset, UINT size, void** data, DWORD flags) {
   if (!data || locked_ || !name_ || offset >= size_) return D3DERR_INVALIDCALL;
   if (size == 0) size = size_ - offset;
   if (size > size_ - offset) return D3DERR_INVALIDCALL;
-  GLbitfield access = GL_MAP_READ_BIT | GL_MAP_WRITE_BIT;
-  if (flags & D3DLOCK_READONLY) {
-    access = GL_MAP_READ_BIT;
-  } else if (flags & D3DLOCK_DISCARD) {
-    access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
-  }
-  glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-  void* mapped = glMapBufferRange(GL_COPY_WRITE_BUFFER, offset, size, access);
-  GD_GL_CHECK("map buffer");
-  if (!mapped) return D3DERR_INVALIDCALL;
   locked_ = true;
-  *data = mapped;
+  lockedForWriting_ = (flags & D3DLOCK_READONLY) == 0;
+  lockedOffset_ = offset, lockedSize_ = size;
+  *data = contents_.data() + offset;
   return S_OK;
 }
 
 HRESULT BufferStorage::Unlock() {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
+  if (!lockedForWriting_) return S_OK;
   glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-  glUnmapBuffer(GL_COPY_WRITE_BUFFER);
-  GD_GL_CHECK("unmap buffer");
+  // The whole buffer goes up as new storage, so the driver need not wait
+  // for draws that still read the old.
+  if (lockedSize_ == size_) {
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(size_), contents_.data(), GL_DYNAMIC_DRAW);
+  } else {
+    glBufferSubData(GL_COPY_WRITE_BUFFER, lockedOffset_, lockedSize_, contents_.data() + lockedOffset_);
+  }
+  GD_GL_CHECK("update buffer");
   return S_OK;
 }
 

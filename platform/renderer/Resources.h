@@ -70,6 +70,10 @@ class IDirect3DTexture9 : public IDirect3DBaseTexture9 {
   // Reads a level's pixels into `pixels`, rows top to bottom, tightly packed
   // (Width(level) * Format().bytesPerPixel bytes a row), without a locked copy.
   void Download(UINT level, void* pixels) const;
+  // Names what the texture holds: another number after every write, and for
+  // a render target a hash of the drawing into it since it was last cleared
+  // whole, so drawing it again as before gives the same name.
+  uint64_t ContentId() const { return contentId_; }
 
  private:
   friend class IDirect3DDevice9;
@@ -91,6 +95,7 @@ class IDirect3DTexture9 : public IDirect3DBaseTexture9 {
   gd::PixelFormat format_;
   DWORD usage_;
   std::vector<Level> levels_;
+  uint64_t contentId_ = 0;
 };
 
 class IDirect3DSurface9 : public IDirect3DResource9 {
@@ -135,12 +140,14 @@ class IDirect3DSurface9 : public IDirect3DResource9 {
     GLint stencil = 0;
   };
   PendingClear pendingClear_;
+  uint64_t depthContentId_ = 0;   // DepthStencil: as a texture's ContentId
   std::vector<uint8_t> memory_;   // Offscreen
   size_t pitch_ = 0;
 };
 
-// A GL buffer that Lock maps: the driver's storage is the only copy of the
-// contents, so a buffer costs its size once. It starts out zeroed.
+// A GL buffer with a copy of its contents in memory, which Lock hands out
+// and Unlock sends to GL: the device reads what a draw takes from it to tell
+// where the draw lands and whether it changed. It starts out zeroed.
 class BufferStorage {
  public:
   explicit BufferStorage(UINT size);
@@ -149,19 +156,24 @@ class BufferStorage {
   BufferStorage(const BufferStorage&) = delete;
   BufferStorage& operator=(const BufferStorage&) = delete;
 
-  // Maps `size` bytes from `offset` (the rest of the buffer when 0): for
-  // reading only with D3DLOCK_READONLY, with undefined contents for writing
-  // anew with D3DLOCK_DISCARD, for both otherwise. One lock at a time; the
-  // buffer cannot be drawn from until Unlock.
+  // Hands out `size` bytes from `offset` (the rest of the buffer when 0),
+  // for reading only with D3DLOCK_READONLY (nothing goes to GL), for reading
+  // and writing otherwise (D3DLOCK_DISCARD keeps the old contents, as it
+  // may). One lock at a time; the buffer cannot be drawn from until Unlock.
   HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
   HRESULT Unlock();
   GLuint GlName() const { return name_; }
   UINT Size() const { return size_; }
+  // The contents as drawn from (Size() bytes).
+  const uint8_t* Contents() const { return contents_.data(); }
 
  private:
   GLuint name_ = 0;
   UINT size_;
+  std::vector<uint8_t> contents_;
   bool locked_ = false;
+  bool lockedForWriting_ = false;
+  UINT lockedOffset_ = 0, lockedSize_ = 0;
 };
 
 class IDirect3DVertexBuffer9 : public IDirect3DResource9 {
@@ -170,6 +182,7 @@ class IDirect3DVertexBuffer9 : public IDirect3DResource9 {
   HRESULT Unlock() { return storage_.Unlock(); }
   HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) const;
   GLuint GlName() const { return storage_.GlName(); }
+  const uint8_t* Contents() const { return storage_.Contents(); }
 
  private:
   friend class IDirect3DDevice9;
@@ -187,6 +200,7 @@ class IDirect3DIndexBuffer9 : public IDirect3DResource9 {
   HRESULT Unlock() { return storage_.Unlock(); }
   HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) const;
   GLuint GlName() const { return storage_.GlName(); }
+  const uint8_t* Contents() const { return storage_.Contents(); }
   D3DFORMAT Format() const { return format_; }
 
  private:

@@ -72,6 +72,9 @@ class DrawOrderTest : public PlaybackTest {
     for (auto& object : objects) slide->Descriptions().push_back(std::make_unique<TestDescription>(std::move(object)));
     doc.root->Slides().push_back(slide);
     Play(std::move(doc));
+    // The log is of one drawing of the frame; damage tracking would draw it
+    // twice (what it draws is checked in DamageTest).
+    CurrentDevice()->SetDamageTracking(false);
   }
   std::vector<std::string> log_;
 };

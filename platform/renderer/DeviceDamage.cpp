@@ -1,0 +1,176 @@
+// The device's damage tracking: what each draw's pixels depend on, where it
+// lands, and which parts of the back buffer a frame must draw.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/renderer/D3DXMath.h"
+#include "platform/renderer/Device.h"
+#include "platform/renderer/VertexLayout.h"
+
+namespace {
+
+// Above this share of the back buffer a frame is drawn whole: drawing it in
+// pieces would save little and repeat each draw per piece.
+constexpr double kWholeFrameShare = 0.6;
+// At most this many damage rectangles; more are joined.
+constexpr size_t kMaxDamageRects = 8;
+
+float FloatOf(DWORD bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+}  // namespace
+
+void IDirect3DDevice9::SetDamageTracking(bool on) {
+  damage_.tracking = on;
+  damage_.lastValid = false;
+  damage_.pass = Damage::Pass::None;
+  damage_.share = 1.0;
+}
+
+void IDirect3DDevice9::BeginDamageProbe() {
+  damage_.current.clear();
+  damage_.rerun = false;
+  damage_.whole = false;
+  damage_.pass = damage_.tracking && !lost_ ? Damage::Pass::Probe : Damage::Pass::None;
+}
+
+void IDirect3DDevice9::EndDamageProbe() {
+  if (damage_.pass != Damage::Pass::Probe) return;
+  // The probe ends where drawing on the window began: the frame is drawn
+  // again from the back buffer.
+  LeaveWindow();
+  copied_ = false;
+  const RECT whole{0, 0, static_cast<LONG>(parameters_.BackBufferWidth),
+                   static_cast<LONG>(parameters_.BackBufferHeight)};
+  std::vector<RECT> rects;
+  if (damage_.lastValid && !damage_.whole && !damage_.rerun) {
+    rects = gd::MergedRects(gd::UnmatchedBounds(damage_.last, damage_.current, whole), whole, kMaxDamageRects);
+  } else {
+    rects = {whole};
+  }
+  const double share = static_cast<double>(gd::TotalArea(rects)) / static_cast<double>(gd::RectArea(whole));
+  damage_.whole = damage_.rerun || share > kWholeFrameShare;
+  damage_.rects = damage_.whole ? std::vector<RECT>{whole} : std::move(rects);
+  damage_.share = damage_.whole ? 1.0 : share;
+  if (std::getenv("GD_DAMAGE_DEBUG")) {
+    std::fprintf(stderr, "damage %zu draws, share %.3f:", damage_.current.size(), damage_.share);
+    for (const RECT& r : damage_.rects) std::fprintf(stderr, " (%d,%d)-(%d,%d)", r.left, r.top, r.right, r.bottom);
+    std::fprintf(stderr, "\n");
+    for (size_t i = 0; i < damage_.current.size(); ++i) {
+      const RECT& b = damage_.current[i].bounds;
+      if (b.left <= 430 && b.right > 430 && b.top <= 102 && b.bottom > 102)
+        std::fprintf(stderr, "  #%zu %016llx (%d,%d)-(%d,%d)\n", i, (unsigned long long)damage_.current[i].signature, b.left, b.top, b.right, b.bottom);
+    }
+  }
+  damage_.last.swap(damage_.current);
+  damage_.current.clear();
+  damage_.lastValid = true;
+  damage_.pass = Damage::Pass::Draw;
+}
+
+IDirect3DDevice9::Target IDirect3DDevice9::CurrentTarget() const {
+  if (onWindow_) return Target::Window;
+  return renderTarget_ == backBuffer_ ? Target::BackBuffer : Target::Offscreen;
+}
+
+RECT IDirect3DDevice9::DrawBox() const {
+  const D3DVIEWPORT9& v = state_.viewport;
+  RECT box{static_cast<LONG>(v.X), static_cast<LONG>(v.Y), static_cast<LONG>(v.X + v.Width),
+           static_cast<LONG>(v.Y + v.Height)};
+  if (state_.render[D3DRS_SCISSORTESTENABLE]) box = gd::Intersection(box, state_.scissor);
+  return box;
+}
+
+RECT IDirect3DDevice9::VertexBounds(D3DPRIMITIVETYPE type, const uint8_t* vertices, size_t count,
+                                    UINT stride) const {
+  const RECT box = DrawBox();
+  // An effect's vertex program may put vertices anywhere.
+  if (effectProgram_ || count == 0) return effectProgram_ ? box : RECT{};
+  const bool pretransformed = (state_.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+  const bool withW = gd::LayoutOf(state_.fvf).positionSize == 4;
+  D3DXMATRIX worldView, combined;
+  D3DXMatrixMultiply(&worldView, reinterpret_cast<const D3DXMATRIX*>(&state_.world),
+                     reinterpret_cast<const D3DXMATRIX*>(&state_.view));
+  D3DXMatrixMultiply(&combined, &worldView, reinterpret_cast<const D3DXMATRIX*>(&state_.projection));
+  const auto& m = combined.m;
+  const D3DVIEWPORT9& v = state_.viewport;
+  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (size_t i = 0; i < count; ++i) {
+    float p[4] = {0, 0, 0, 1};
+    std::memcpy(p, vertices + i * stride, (withW ? 4 : 3) * sizeof(float));
+    float sx, sy;
+    if (pretransformed) {
+      // Screen positions, pixel centres on integers; a vertex behind the
+      // eye (reciprocal w not above 0) is clipped in ways not worked out here.
+      if (!(p[3] > 0.0f)) return box;
+      sx = p[0] + gd::kColumnOffset, sy = p[1] + gd::kRowOffset;
+    } else {
+      const float w = p[0] * m[0][3] + p[1] * m[1][3] + p[2] * m[2][3] + p[3] * m[3][3];
+      if (!(w > 1e-6f)) return box;  // near or behind the eye: clipped, place unknown
+      const float cx = (p[0] * m[0][0] + p[1] * m[1][0] + p[2] * m[2][0] + p[3] * m[3][0]) / w;
+      const float cy = (p[0] * m[0][1] + p[1] * m[1][1] + p[2] * m[2][1] + p[3] * m[3][1]) / w;
+      sx = static_cast<float>(v.X) + (cx + 1.0f) * 0.5f * static_cast<float>(v.Width) + gd::kColumnOffset;
+      sy = static_cast<float>(v.Y) + (1.0f - cy) * 0.5f * static_cast<float>(v.Height) + gd::kRowOffset;
+    }
+    if (!std::isfinite(sx) || !std::isfinite(sy)) return box;
+    x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
+  }
+  // Rasterising reaches the pixels whose centres the shape covers; a margin
+  // of two pixels takes in rounding, wide lines and point sizes up to it.
+  float margin = 2.0f;
+  if (type == D3DPT_POINTLIST) margin += std::max(FloatOf(state_.render[D3DRS_POINTSIZE]), 1.0f) * 0.5f;
+  // Clamped first: far outside, the box decides.
+  auto clamp = [](float f) { return std::clamp(f, -1e6f, 1e6f); };
+  const RECT bounds{static_cast<LONG>(std::floor(clamp(x0 - margin))), static_cast<LONG>(std::floor(clamp(y0 - margin))),
+                    static_cast<LONG>(std::ceil(clamp(x1 + margin))), static_cast<LONG>(std::ceil(clamp(y1 + margin)))};
+  return gd::Intersection(bounds, box);
+}
+
+uint64_t IDirect3DDevice9::StateSignature() const {
+  gd::SignatureHash h;
+  h.Value(state_.render).Value(state_.stage).Value(state_.sampler);
+  h.Value(state_.world).Value(state_.view).Value(state_.projection).Value(state_.textureMatrix);
+  for (const gd::LightSlot& slot : state_.lights) h.Value(slot.light).Value(slot.enabled);
+  h.Value(state_.material).Value(state_.viewport).Value(state_.scissor).Value(state_.fvf);
+  for (const IDirect3DBaseTexture9* base : textures_) {
+    const auto* texture = static_cast<const IDirect3DTexture9*>(base);
+    h.Value(texture ? texture->ContentId() : 0).Value(texture ? texture->Width() : 0);
+    h.Value(texture ? texture->Height() : 0).Value(texture ? texture->GetLevelCount() : 0);
+  }
+  const bool depth = state_.render[D3DRS_ZENABLE] != D3DZB_FALSE;
+  h.Value(depth && depthStencil_ ? depthStencil_->depthContentId_ : 0);
+  h.Value(effectProgram_);
+  if (effectProgram_) {
+    const auto found = damage_.effectUniforms.find(effectProgram_);
+    h.Value(found != damage_.effectUniforms.end() ? found->second : 0);
+  }
+  h.Value(onWindow_);
+  const IDirect3DTexture9* target = renderTarget_ ? renderTarget_->Texture() : nullptr;
+  h.Value(target ? target->Format().opaqueAlpha : false);
+  return h.Result();
+}
+
+uint64_t IDirect3DDevice9::DrawSignature(D3DPRIMITIVETYPE type, const uint8_t* vertices, size_t vertexBytes,
+                                         const uint8_t* indices, size_t indexBytes, uint64_t call) const {
+  gd::SignatureHash h;
+  h.Value(StateSignature()).Value(type).Value(call).Value(vertexBytes).Value(indexBytes);
+  if (vertexBytes) h.Bytes(vertices, vertexBytes);
+  if (indexBytes) h.Bytes(indices, indexBytes);
+  return h.Result();
+}
+
+void IDirect3DDevice9::NoteDrawnInto(uint64_t signature, bool writesDepth) {
+  IDirect3DTexture9* target = renderTarget_ ? renderTarget_->Texture() : nullptr;
+  if (target) target->contentId_ = gd::SignatureHash().Value(target->contentId_).Value(signature).Result();
+  if (writesDepth && depthStencil_) {
+    depthStencil_->depthContentId_ =
+        gd::SignatureHash().Value(depthStencil_->depthContentId_).Value(signature).Result();
+  }
+}
