@@ -385,7 +385,8 @@ HRESULT IDirect3DDevice9::GetBackBuffer(UINT, UINT index, D3DBACKBUFFER_TYPE, ID
 
 HRESULT IDirect3DDevice9::BeginScene() { return S_OK; }
 HRESULT IDirect3DDevice9::EndScene() {
-  glFlush();
+  // The probe of a frame draws nothing to send on.
+  if (damage_.pass != Damage::Pass::Probe) glFlush();
   return S_OK;
 }
 

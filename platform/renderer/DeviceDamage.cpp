@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/renderer/D3DXMath.h"
@@ -59,16 +57,6 @@ void IDirect3DDevice9::EndDamageProbe() {
   damage_.whole = damage_.rerun || share > kWholeFrameShare;
   damage_.rects = damage_.whole ? std::vector<RECT>{whole} : std::move(rects);
   damage_.share = damage_.whole ? 1.0 : share;
-  if (std::getenv("GD_DAMAGE_DEBUG")) {
-    std::fprintf(stderr, "damage %zu draws, share %.3f:", damage_.current.size(), damage_.share);
-    for (const RECT& r : damage_.rects) std::fprintf(stderr, " (%d,%d)-(%d,%d)", r.left, r.top, r.right, r.bottom);
-    std::fprintf(stderr, "\n");
-    for (size_t i = 0; i < damage_.current.size(); ++i) {
-      const RECT& b = damage_.current[i].bounds;
-      if (b.left <= 430 && b.right > 430 && b.top <= 102 && b.bottom > 102)
-        std::fprintf(stderr, "  #%zu %016llx (%d,%d)-(%d,%d)\n", i, (unsigned long long)damage_.current[i].signature, b.left, b.top, b.right, b.bottom);
-    }
-  }
   damage_.last.swap(damage_.current);
   damage_.current.clear();
   damage_.lastValid = true;
@@ -88,8 +76,7 @@ RECT IDirect3DDevice9::DrawBox() const {
   return box;
 }
 
-RECT IDirect3DDevice9::VertexBounds(D3DPRIMITIVETYPE type, const uint8_t* vertices, size_t count,
-                                    UINT stride) const {
+RECT IDirect3DDevice9::VertexBounds(D3DPRIMITIVETYPE type, const uint8_t* vertices, size_t count, UINT stride) const {
   const RECT box = DrawBox();
   // An effect's vertex program may put vertices anywhere.
   if (effectProgram_ || count == 0) return effectProgram_ ? box : RECT{};
@@ -128,8 +115,9 @@ RECT IDirect3DDevice9::VertexBounds(D3DPRIMITIVETYPE type, const uint8_t* vertic
   if (type == D3DPT_POINTLIST) margin += std::max(FloatOf(state_.render[D3DRS_POINTSIZE]), 1.0f) * 0.5f;
   // Clamped first: far outside, the box decides.
   auto clamp = [](float f) { return std::clamp(f, -1e6f, 1e6f); };
-  const RECT bounds{static_cast<LONG>(std::floor(clamp(x0 - margin))), static_cast<LONG>(std::floor(clamp(y0 - margin))),
-                    static_cast<LONG>(std::ceil(clamp(x1 + margin))), static_cast<LONG>(std::ceil(clamp(y1 + margin)))};
+  const RECT bounds{static_cast<LONG>(std::floor(clamp(x0 - margin))),
+                    static_cast<LONG>(std::floor(clamp(y0 - margin))), static_cast<LONG>(std::ceil(clamp(x1 + margin))),
+                    static_cast<LONG>(std::ceil(clamp(y1 + margin)))};
   return gd::Intersection(bounds, box);
 }
 

@@ -39,7 +39,9 @@ struct DrawRecord {
   }
 };
 
-inline bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline bool IsEmptyRect(const RECT& r) {
+  return r.right <= r.left || r.bottom <= r.top;
+}
 inline int64_t RectArea(const RECT& r) {
   return IsEmptyRect(r) ? 0 : int64_t{r.right - r.left} * (r.bottom - r.top);
 }

@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "host/DocumentSource.h"
-#include "host/SceneClasses.h"
 #include "host/RenderCommand.h"
+#include "host/SceneClasses.h"
+#include "objects3d/Clock.h"
 #include "platform/renderer/ImageCodec.h"
 #include "runtime/Framework.h"
 
@@ -34,11 +35,22 @@ struct Played {
 // in first), with damage tracking on or off. The scene's random numbers
 // start from the same seed each time.
 Played PlayDemo(size_t slide, long frames, bool tracked) {
+  // The software rasteriser's fast path for plain textured rectangles
+  // rounds a little differently (up to 2 levels) depending on how the GL
+  // commands of a frame are split between its batches, which drawing a
+  // frame in pieces changes; off, its results depend on the draws alone.
+  setenv("LP_PERF", "no_rast_linear", 0);
   RegisterSceneClasses();
   SceneDocument document = LoadPlayerDocument(std::nullopt);
   auto& slides = document.root->Slides();
   const auto chosen = slides.at(slide);
   slides = {chosen};
+  // Clocks show a time of their own, not the moment each run happens at.
+  for (auto& description : chosen->Descriptions()) {
+    if (auto* clock = dynamic_cast<DS_ClockConstructor*>(description.get())) {
+      clock->SetClockSource([] { return WallTime{10, 8, 30}; });
+    }
+  }
   std::srand(1);
   if (tracked) {
     unsetenv("GD_DAMAGE");
@@ -84,8 +96,9 @@ void Keep(const std::string& name, size_t frame, const std::vector<uint8_t>& who
     const auto x = static_cast<LONG>(i / 4 % kWidth), y = static_cast<LONG>(i / 4 / kWidth);
     box = RECT{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
   }
-  ADD_FAILURE() << name << ": frame " << frame << " differs in " << count << " pixels by up to " << largest << ", within (" << box.left << ", "
-                << box.top << ") to (" << box.right << ", " << box.bottom << "); both are in " << dir;
+  ADD_FAILURE() << name << ": frame " << frame << " differs in " << count << " pixels by up to " << largest
+                << ", within (" << box.left << ", " << box.top << ") to (" << box.right << ", " << box.bottom
+                << "); both are in " << dir;
 }
 
 struct Moment {
@@ -99,7 +112,7 @@ TEST_P(DamageTest, FramesAreTheSameAsFramesDrawnWhole) {
   const Moment m = GetParam();
   constexpr long kFrames = 20;
   const Played whole = PlayDemo(m.slide, kFrames, false);
-  const Played tracked = PlayDemo(m.slide, kFrames, std::getenv("GD_TEST_SAME") == nullptr);
+  const Played tracked = PlayDemo(m.slide, kFrames, true);
   ASSERT_EQ(whole.frames.size(), size_t{kFrames});
   ASSERT_EQ(tracked.frames.size(), size_t{kFrames});
   for (size_t i = 0; i < whole.frames.size(); ++i) {
@@ -111,20 +124,21 @@ TEST_P(DamageTest, FramesAreTheSameAsFramesDrawnWhole) {
   for (double share : whole.shares) EXPECT_EQ(share, 1.0) << "untracked frames are drawn whole";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DemoSlides, DamageTest,
-    testing::Values(Moment{"Evening lake: birds, sparkles, fog, water", 0}, Moment{"Moonlit valley: rain, lightning", 1},
-                    Moment{"Lakeside garden: butterflies, fish, grass, flowers", 2}, Moment{"Glass ball", 3},
-                    Moment{"Falling code", 4}, Moment{"Rings on the pond", 5}, Moment{"Mirror lake", 6},
-                    Moment{"Autumn square: 3D leaves, clock", 7}, Moment{"Fireside: light effect", 8},
-                    Moment{"Under the sea: fish", 9}),
-    [](const testing::TestParamInfo<Moment>& info) {
-      std::string name;
-      for (const char* c = info.param.what; *c && *c != ':'; ++c) {
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-      }
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(DemoSlides, DamageTest,
+                         testing::Values(Moment{"Evening lake: birds, sparkles, fog, water", 0},
+                                         Moment{"Moonlit valley: rain, lightning", 1},
+                                         Moment{"Lakeside garden: butterflies, fish, grass, flowers", 2},
+                                         Moment{"Glass ball", 3}, Moment{"Falling code", 4},
+                                         Moment{"Rings on the pond", 5}, Moment{"Mirror lake", 6},
+                                         Moment{"Autumn square: 3D leaves, clock", 7},
+                                         Moment{"Fireside: light effect", 8}, Moment{"Under the sea: fish", 9}),
+                         [](const testing::TestParamInfo<Moment>& info) {
+                           std::string name;
+                           for (const char* c = info.param.what; *c && *c != ':'; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name;
+                         });
 
 // With a still camera only the moving sprites' places are drawn: the
 // tracking must not quietly draw every frame whole.
