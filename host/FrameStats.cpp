@@ -24,15 +24,15 @@ double ReadThreadCpuSeconds() {
 
 std::string FormatStats(const StatsFigures& f) {
   const double seconds = f.seconds > 0 ? f.seconds : 1e-9;
-  char perFrame[80];
+  char perFrame[128];
   if (f.frames > 0) {
     const auto frames = static_cast<double>(f.frames);
-    std::snprintf(perFrame, sizeof perFrame, "%.1f ms CPU per frame, %.1f ms on the main thread",
-                  f.cpuSeconds * 1000 / frames, f.mainCpuSeconds * 1000 / frames);
+    std::snprintf(perFrame, sizeof perFrame, "%.1f ms CPU per frame, %.1f ms on the main thread, %.0f %% of the screen drawn",
+                  f.cpuSeconds * 1000 / frames, f.mainCpuSeconds * 1000 / frames, f.damage * 100 / frames);
   } else {
     std::snprintf(perFrame, sizeof perFrame, "no frame drawn");
   }
-  char line[256];
+  char line[320];
   std::snprintf(line, sizeof line,
                 "%ld frames, %.1f frames/s, %s, %.2f %% of a core, %.1f wakeups/s, peak memory %ld MiB", f.frames,
                 static_cast<double>(f.frames) / seconds, perFrame, f.cpuSeconds * 100 / seconds,
@@ -45,7 +45,7 @@ FrameStats::FrameStats(std::ostream& out, Clock::duration interval) : out_(out),
 }
 
 FrameStats::Mark FrameStats::Now() const {
-  return Mark{Clock::now(), frames_, wakeups_, ReadProcessUsage().cpuSeconds, ReadThreadCpuSeconds()};
+  return Mark{Clock::now(), frames_, wakeups_, ReadProcessUsage().cpuSeconds, ReadThreadCpuSeconds(), damage_};
 }
 
 void FrameStats::SlideShown(const std::string& name) {
@@ -75,6 +75,7 @@ void FrameStats::Print(const std::string& label, const Mark& from, const Mark& t
   figures.wakeups = to.wakeups - from.wakeups;
   figures.cpuSeconds = to.cpuSeconds - from.cpuSeconds;
   figures.mainCpuSeconds = to.mainCpuSeconds - from.mainCpuSeconds;
+  figures.damage = to.damage - from.damage;
   figures.peakKiB = peakKiB;
   out_ << "glimmerdeck stats (" << label << ' ' << static_cast<int>(figures.seconds + 0.5)
        << " s): " << FormatStats(figures);

@@ -30,10 +30,12 @@ struct StatsFigures {
   long wakeups = 0;
   double cpuSeconds = 0;
   double mainCpuSeconds = 0;  // the main thread's part of cpuSeconds
+  double damage = 0;          // the frames' shares of the screen drawn, summed
   long peakKiB = 0;
 };
 // One line: "60 frames, 12.0 frames/s, 31.5 ms CPU per frame, 4.2 ms on the
-// main thread, 37.8 % of a core, 12.0 wakeups/s, peak memory 120 MiB".
+// main thread, 23 % of the screen drawn, 37.8 % of a core, 12.0 wakeups/s,
+// peak memory 120 MiB".
 std::string FormatStats(const StatsFigures& figures);
 
 // Made, told and asked on the thread that draws: that is the main thread.
@@ -42,7 +44,11 @@ class FrameStats {
   using Clock = std::chrono::steady_clock;
   explicit FrameStats(std::ostream& out, Clock::duration interval = std::chrono::seconds(5));
 
-  void FrameDrawn() { ++frames_; }
+  // A frame was drawn, `damageShare` of the screen of it (1: all).
+  void FrameDrawn(double damageShare = 1.0) {
+    ++frames_;
+    damage_ += damageShare;
+  }
   // The player woke up to do its work (a frame tick).
   void Wakeup() { ++wakeups_; }
   // Said after the figures from now on, e.g. "rendering scale 75 % (chosen)".
@@ -59,7 +65,7 @@ class FrameStats {
   struct Mark {
     Clock::time_point time;
     long frames = 0, wakeups = 0;
-    double cpuSeconds = 0, mainCpuSeconds = 0;
+    double cpuSeconds = 0, mainCpuSeconds = 0, damage = 0;
   };
   Mark Now() const;
   void Print(const std::string& label, const Mark& from, const Mark& to, long peakKiB);
@@ -67,6 +73,7 @@ class FrameStats {
   std::ostream& out_;
   Clock::duration interval_;
   long frames_ = 0, wakeups_ = 0;
+  double damage_ = 0;
   Mark start_, last_, slideStart_;
   std::string note_;
   std::optional<std::string> slide_;  // none before the first slide

@@ -269,14 +269,16 @@ bool PlayerCore::DrawFrame() {
   if (stats_) CountFrame();
   // Only frames drawn tell what drawing costs at the scale in force.
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (scale_.FrameDrawn(seconds, Settings::TimerPeriod(settings_.Get(kSleepTime)) / 1000.0) && stats_) {
+  if (scale_.FrameDrawn(seconds, Settings::TimerPeriod(settings_.Get(kSleepTime)) / 1000.0,
+                        DXUTGetD3D9Device()->LastDamageShare()) &&
+      stats_) {
     stats_->SetNote(scale_.Note());
   }
   return true;
 }
 
 void PlayerCore::CountFrame() {
-  stats_->FrameDrawn();
+  stats_->FrameDrawn(DXUTGetD3D9Device()->LastDamageShare());
   DS_SlideShow_Light* slideshow = player_.Slideshow();
   DS_SlideContainer* slide = slideshow ? slideshow->Current().get() : nullptr;
   if (!slide || slide == statsSlide_) return;

@@ -24,10 +24,10 @@ void RenderingScaleChoice::Apply(int32_t setting, bool softwareRenderer, double 
   }
 }
 
-bool RenderingScaleChoice::FrameDrawn(double seconds, double paceSeconds) {
+bool RenderingScaleChoice::FrameDrawn(double seconds, double paceSeconds, double damageShare) {
   if (!governor_) return false;
   governor_->SetPace(paceSeconds);
-  if (!governor_->FrameDrawn(seconds)) return false;
+  if (!governor_->FrameDrawn(seconds, damageShare)) return false;
   Use(governor_->Scale());
   return true;
 }

@@ -19,9 +19,9 @@ class RenderingScaleChoice {
   // `softwareRenderer`: whether drawing costs the processor.
   void Apply(int32_t setting, bool softwareRenderer, double paceSeconds);
   // A drawn frame took `seconds` (of wall time) at `paceSeconds` between
-  // frames; the scale changes at once when the governor chooses another.
-  // True when it changed.
-  bool FrameDrawn(double seconds, double paceSeconds);
+  // frames and drew `damageShare` of the screen; the scale changes at once
+  // when the governor chooses another. True when it changed.
+  bool FrameDrawn(double seconds, double paceSeconds, double damageShare = 1.0);
 
   int Scale() const { return scale_; }
   bool Automatic() const { return governor_.has_value(); }

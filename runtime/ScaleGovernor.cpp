@@ -24,17 +24,20 @@ void ScaleGovernor::SetPace(double paceSeconds) {
 void ScaleGovernor::StartWindow(int settle) {
   frames_ = 0;
   seconds_ = 0;
+  damage_ = 0;
   settle_ = settle;
 }
 
-bool ScaleGovernor::FrameDrawn(double seconds) {
+bool ScaleGovernor::FrameDrawn(double seconds, double damageShare) {
   if (settle_ > 0) {
     --settle_;
     return false;
   }
   seconds_ += seconds;
+  damage_ += damageShare;
   if (++frames_ < tuning_.windowFrames) return false;
   const double load = pace_ > 0 ? seconds_ / frames_ / pace_ : 0;
+  const double damage = damage_ / frames_;
   StartWindow(0);
 
   const size_t smallest = std::size(kRenderingScales) - 1;
@@ -42,11 +45,15 @@ bool ScaleGovernor::FrameDrawn(double seconds) {
     goodWindows_ = 0;
     if (index_ == smallest) return false;
     ++index_;
-    // Each step down makes the next step up wait twice as long.
-    neededWindows_ = std::min(neededWindows_ * 2, tuning_.maxStepUpWindows);
+    // Each step down makes the next step up wait twice as long, unless a
+    // passing change of the picture made the frames dear.
+    if (damage <= steadyDamage_ + tuning_.passingChange) {
+      neededWindows_ = std::min(neededWindows_ * 2, tuning_.maxStepUpWindows);
+    }
     StartWindow(tuning_.settleFrames);
     return true;
   }
+  steadyDamage_ = damage;
   if (index_ == 0) return false;
   const double larger = load * kRenderingScales[index_ - 1] / kRenderingScales[index_];
   goodWindows_ = larger < tuning_.stepUpLoad ? goodWindows_ + 1 : 0;

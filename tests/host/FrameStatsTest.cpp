@@ -77,5 +77,24 @@ TEST(FrameStats, TheMainThreadsShareLeavesOutWhatOtherThreadsSpent) {
   EXPECT_GE(lines[0].cpuMs, 19.9);
 }
 
+TEST(FrameStats, TheShareOfTheScreenDrawnIsTheMeanOfTheFrames) {
+  std::ostringstream out;
+  FrameStats stats(out, std::chrono::hours(1));
+  stats.SlideShown("Lakeside garden");
+  for (double share : {0.1, 0.2, 0.3}) stats.FrameDrawn(share);
+  stats.SlideShown("Fireside");
+  stats.FrameDrawn();  // a whole frame
+  stats.ReportTotal();
+  const std::string text = out.str();
+  EXPECT_NE(text.find("(slide \"Lakeside garden\""), std::string::npos) << text;
+  const std::regex share(R"(ms on the main thread, (\d+) % of the screen drawn, )");
+  std::vector<std::string> shares;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), share); it != std::sregex_iterator(); ++it) {
+    shares.push_back((*it)[1]);
+  }
+  // Lakeside garden, Fireside, the whole run: (0.1 + 0.2 + 0.3 + 1) / 4.
+  EXPECT_EQ(shares, (std::vector<std::string>{"20", "100", "40"})) << text;
+}
+
 }  // namespace
 }  // namespace gd

@@ -41,10 +41,12 @@ TEST(RenderingScaleValuesTest, SoftwareRasterisersAreKnownByName) {
   EXPECT_FALSE(IsSoftwareRenderer(""));
 }
 
-// A stretch of frames that each take `milliseconds`.
+// A stretch of frames that each take `milliseconds` and draw `damage` of
+// the screen.
 struct Stretch {
   int frames;
   double milliseconds;
+  double damage = 1.0;
 };
 
 // Feeds the stretches to a governor at a 30 ms pace and records the scale
@@ -58,7 +60,7 @@ Governed Govern(const std::vector<Stretch>& stretches) {
   Governed run;
   for (const Stretch& s : stretches) {
     for (int i = 0; i < s.frames; ++i)
-      run.changes += governor.FrameDrawn(s.milliseconds / 1000.0) ? 1 : 0;
+      run.changes += governor.FrameDrawn(s.milliseconds / 1000.0, s.damage) ? 1 : 0;
     run.scaleAfter.push_back(governor.Scale());
   }
   return run;
@@ -111,6 +113,30 @@ TEST(ScaleGovernorTest, ChoosesTheLargestScaleThatHoldsThePace) {
     EXPECT_EQ(run.scaleAfter, c.scaleAfter) << c.what;
     EXPECT_EQ(run.changes, c.changes) << c.what;
   }
+}
+
+TEST(ScaleGovernorTest, PassingChangesOfThePictureDoNotKeepASlideWithLittleDamageDown) {
+  // A slide that draws a fifth of the screen a frame in 8 ms, and every 24
+  // seconds a fade of two seconds whose whole frames take 40 ms.
+  std::vector<Stretch> cycles;
+  for (int cycle = 0; cycle < 6; ++cycle) {
+    cycles.push_back({720, 8, 0.2});
+    cycles.push_back({60, 40, 1.0});
+  }
+  cycles.push_back({720, 8, 0.2});
+  const Governed run = Govern(cycles);
+  // Each fade steps down; each time the slide is back at full scale within
+  // its 24 seconds, as the wait to step up does not grow.
+  for (size_t i = 0; i < run.scaleAfter.size(); i += 2) EXPECT_EQ(run.scaleAfter[i], 100) << "stretch " << i;
+  // Frames as dear all the time (as much of the screen each) keep the wait
+  // growing, as before.
+  std::vector<Stretch> steady;
+  for (int cycle = 0; cycle < 6; ++cycle) {
+    steady.push_back({720, 8, 1.0});
+    steady.push_back({60, 40, 1.0});
+  }
+  steady.push_back({720, 8, 1.0});
+  EXPECT_NE(Govern(steady).scaleAfter.back(), 100);
 }
 
 TEST(ScaleGovernorTest, AScaleThatFailsAgainIsTriedLessAndLessOften) {
