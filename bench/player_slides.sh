@@ -5,7 +5,8 @@
 # (250 s at 1920x1080 by default: the demo's whole cycle once; the carried
 # scene unless the arguments name another). A row per slide shown: frames
 # drawn per second, the player's CPU milliseconds per frame, the main
-# thread's part of them, the X server's per frame and the sum of the two. The
+# thread's part of them, the X server's per frame, the sum of the two and the
+# share of the screen drawn per frame (damage). The
 # first slide's row counts the start. GD_SETTINGS gives other settings
 # (default: no dialog, 100 % scale); GD_PLAYER names another build of the
 # player. With GD_PLAYER_BEFORE naming another build, both play at the same
@@ -35,12 +36,12 @@ if [[ -n ${GD_PLAYER_BEFORE:-} ]]; then
   # its first slide again), in the order the after build showed them.
   awk -F'\t' '
     NR == FNR { if (FNR > 1) before[$1 "#" seenBefore[$1]++] = $0; next }
-    FNR == 1 { print $0 "\tbefore: frames/s\tbefore: main thread\tbefore: ms with X\tafter ÷ before"; next }
+    FNR == 1 { print $0 "\tbefore: frames/s\tbefore: main thread\tbefore: ms with X\tbefore: % drawn\tafter ÷ before"; next }
     {
       key = $1 "#" seen[$1]++
       split(before[key], b, "\t")
       ratio = (key in before && b[6] > 0) ? sprintf("%.2f", $6 / b[6]) : "?"
-      print $0 "\t" b[2] "\t" b[4] "\t" b[6] "\t" ratio
+      print $0 "\t" b[2] "\t" b[4] "\t" b[6] "\t" b[7] "\t" ratio
     }' "$both/before" "$both/after" | column -t -s $'\t'
   exit 0
 fi
@@ -71,10 +72,10 @@ done
 kill "$watcher" 2>/dev/null || true
 
 hz=$(getconf CLK_TCK)
-printf 'slide\tframes/s\tms CPU per frame\tof which main thread\tX server ms per frame\tms with X\n'
+printf 'slide\tframes/s\tms CPU per frame\tof which main thread\tX server ms per frame\tms with X\t%% of screen drawn\n'
 grep 'stats (slide "' "$stats" | paste - <(tail -n +2 "$work/ticks.txt") <(head -n -1 "$work/ticks.txt") |
-  sed -n 's/.*(slide "\(.*\)" [0-9]* s): \([0-9]*\) frames, \([0-9.]*\) frames\/s, \([0-9.]*\) ms CPU per frame, \([0-9.]*\) ms on the main thread.*\t\([0-9]*\)\t\([0-9]*\)$/\1\t\2\t\3\t\4\t\5\t\6\t\7/p' |
+  sed -n 's/.*(slide "\(.*\)" [0-9]* s): \([0-9]*\) frames, \([0-9.]*\) frames\/s, \([0-9.]*\) ms CPU per frame, \([0-9.]*\) ms on the main thread, \([0-9]*\) % of the screen drawn.*\t\([0-9]*\)\t\([0-9]*\)$/\1\t\2\t\3\t\4\t\5\t\7\t\8\t\6/p' |
   awk -F'\t' -v hz="$hz" '{
     x = $2 > 0 ? ($6 - $7) / hz * 1000 / $2 : 0
-    printf "%s\t%s\t%s\t%s\t%.1f\t%.1f\n", $1, $3, $4, $5, x, $4 + x
+    printf "%s\t%s\t%s\t%s\t%.1f\t%.1f\t%s\n", $1, $3, $4, $5, x, $4 + x, $8
   }'

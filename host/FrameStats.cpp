@@ -27,7 +27,8 @@ std::string FormatStats(const StatsFigures& f) {
   char perFrame[128];
   if (f.frames > 0) {
     const auto frames = static_cast<double>(f.frames);
-    std::snprintf(perFrame, sizeof perFrame, "%.1f ms CPU per frame, %.1f ms on the main thread, %.0f %% of the screen drawn",
+    std::snprintf(perFrame, sizeof perFrame,
+                  "%.1f ms CPU per frame, %.1f ms on the main thread, %.0f %% of the screen drawn",
                   f.cpuSeconds * 1000 / frames, f.mainCpuSeconds * 1000 / frames, f.damage * 100 / frames);
   } else {
     std::snprintf(perFrame, sizeof perFrame, "no frame drawn");

@@ -795,7 +795,7 @@ bool IDirect3DDevice9::RouteCopy(IDirect3DSurface9* source, const RECT& sourceRe
     // Copies are not cut to the damage: a frame with one is drawn whole.
     damage_.whole = true;
     damage_.current.push_back(gd::DrawRecord{into->contentId_, RECT{0, 0, static_cast<LONG>(destination->Width()),
-                                                                     static_cast<LONG>(destination->Height())}});
+                                                                    static_cast<LONG>(destination->Height())}});
   }
   return false;
 }
@@ -1372,13 +1372,12 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
   const uint64_t end = streamOffset_ + (uint64_t{startVertex} + vertexCount) * streamStride_;
   if (end > desc.Size) return D3DERR_INVALIDCALL;
   const uint8_t* vertices = stream_->Contents() + streamOffset_ + size_t{startVertex} * streamStride_;
-  const Route route = RouteDrawing(
-      [&] { return VertexBounds(type, vertices, vertexCount, streamStride_); },
-      [&] {
-        return DrawSignature(type, vertices, size_t{vertexCount} * streamStride_, nullptr, 0,
-                             gd::SignatureHash().Value(streamStride_).Result());
-      },
-      WritesDepth());
+  const Route route = RouteDrawing([&] { return VertexBounds(type, vertices, vertexCount, streamStride_); },
+                                   [&] {
+                                     return DrawSignature(type, vertices, size_t{vertexCount} * streamStride_, nullptr,
+                                                          0, gd::SignatureHash().Value(streamStride_).Result());
+                                   },
+                                   WritesDepth());
   if (route == Route::Skip) return S_OK;
   if (!PrepareDraw(stream_->GlName(), streamOffset_, streamStride_)) return S_OK;
   if (route == Route::Clip) {
@@ -1434,8 +1433,8 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVe
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->GlName());
   auto draw = [&] {
     glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count),
-                             indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             At(size_t{startIndex} * indexSize), baseVertex);
+                             indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, At(size_t{startIndex} * indexSize),
+                             baseVertex);
   };
   if (route == Route::Clip) {
     Clipped(draw);
@@ -1455,10 +1454,10 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveC
   // The stream source is reset, as Direct3D does after a draw from user memory.
   Replace<IDirect3DVertexBuffer9>(stream_, nullptr);
   const auto* bytesIn = static_cast<const uint8_t*>(vertices);
-  const Route route =
-      RouteDrawing([&] { return VertexBounds(type, bytesIn, vertexCount, stride); },
-                   [&] { return DrawSignature(type, bytesIn, bytes, nullptr, 0, gd::SignatureHash().Value(stride).Result()); },
-                   WritesDepth());
+  const Route route = RouteDrawing(
+      [&] { return VertexBounds(type, bytesIn, vertexCount, stride); },
+      [&] { return DrawSignature(type, bytesIn, bytes, nullptr, 0, gd::SignatureHash().Value(stride).Result()); },
+      WritesDepth());
   if (route == Route::Skip) return S_OK;
   glBindBuffer(GL_ARRAY_BUFFER, upBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STREAM_DRAW);

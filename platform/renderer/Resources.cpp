@@ -197,8 +197,8 @@ void IDirect3DTexture9::Download(UINT level, void* pixels) const {
 }
 
 // ---------------------------------------------------------------------------
-IDirect3DSurface9::IDirect3DSurface9(IDirect3DDevice9* device, Kind kind, D3DPOOL pool, UINT width,
-                                     UINT height, D3DFORMAT format, Tie tie)
+IDirect3DSurface9::IDirect3DSurface9(IDirect3DDevice9* device, Kind kind, D3DPOOL pool, UINT width, UINT height,
+                                     D3DFORMAT format, Tie tie)
     : IDirect3DResource9(device, pool, tie),
       kind_(kind),
       width_(width),

@@ -59,8 +59,7 @@ Governed Govern(const std::vector<Stretch>& stretches) {
   ScaleGovernor governor(0.030);
   Governed run;
   for (const Stretch& s : stretches) {
-    for (int i = 0; i < s.frames; ++i)
-      run.changes += governor.FrameDrawn(s.milliseconds / 1000.0, s.damage) ? 1 : 0;
+    for (int i = 0; i < s.frames; ++i) run.changes += governor.FrameDrawn(s.milliseconds / 1000.0, s.damage) ? 1 : 0;
     run.scaleAfter.push_back(governor.Scale());
   }
   return run;
