@@ -256,14 +256,20 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters) {
 }
 
 HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
-  damage_.pass = Damage::Pass::None;  // the frame is done
+  // The frame is done. One drawn without tracking leaves the lists behind
+  // what the back buffer and the window show.
+  if (damage_.pass != Damage::Pass::Draw) damage_.lastValid = false;
+  damage_.pass = Damage::Pass::None;
   if (lost_) return D3DERR_DEVICELOST;
   if (!context_->HasWindow()) return S_OK;  // headless: the back buffer is read back instead
   if (context_->PresentsPerSurface()) return PresentOnSurfaces();
   if (!copied_) CopyToWindow();
   LeaveWindow();
   copied_ = false;
-  return context_->SwapBuffers() ? S_OK : D3DERR_DEVICELOST;
+  std::vector<gd::GlContext::Rect> changed;
+  for (const RECT& r : damage_.windowRects) changed.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
+  damage_.windowRects.clear();
+  return context_->SwapBuffersWithDamage(changed) ? S_OK : D3DERR_DEVICELOST;
 }
 
 HRESULT IDirect3DDevice9::CopyToWindow() {
@@ -1319,7 +1325,10 @@ IDirect3DDevice9::Route IDirect3DDevice9::RouteDrawing(Bounds&& bounds, Signatur
       // A frame that reads the back buffer while drawing it cannot be drawn
       // in pieces: what it reads would be the last frame's.
       for (const IDirect3DBaseTexture9* texture : textures_) damage_.rerun |= texture == backBufferTexture_;
-      if (target == Target::Window) return Route::Skip;
+      if (target == Target::Window) {
+        damage_.currentWindow.push_back(gd::DrawRecord{signature(), bounds()});
+        return Route::Skip;
+      }
       const uint64_t drawn = signature();
       NoteDrawnInto(drawn, writesDepth);
       if (target == Target::BackBuffer) damage_.current.push_back(gd::DrawRecord{drawn, bounds()});

@@ -176,6 +176,9 @@ class IDirect3DDevice9 : public IUnknown {
   double LastDamageShare() const { return damage_.share; }
   // The rectangles of the back buffer the frame being drawn draws.
   const std::vector<RECT>& DamageRects() const { return damage_.rects; }
+  // The rectangles of the window (its pixels, y down) the frame being drawn
+  // changes, told to the window system when it is shown; empty: all of it.
+  const std::vector<RECT>& WindowDamage() const { return damage_.windowRects; }
   // A number no texture content was named by before (see ContentId).
   uint64_t NewContentId() { return ++damage_.contentIds; }
   // An effect pass's uniform values (hashed) as last given to `program`.
@@ -253,6 +256,9 @@ class IDirect3DDevice9 : public IUnknown {
   // Notes that the bound render target (and the depth surface, when drawn
   // with depth) now holds what `signature` drew over what it held.
   void NoteDrawnInto(uint64_t signature, bool writesDepth);
+  // Where the back buffer's damage lands on the window, through the present
+  // copies; empty when it cannot be told (the window changes whole).
+  std::vector<RECT> WindowDamageOf(const std::vector<RECT>& backBufferDamage) const;
   // Runs `draw` once for each damage rectangle, the scissor box narrowed to it.
   template <class Draw>
   void Clipped(Draw&& draw);
@@ -316,6 +322,13 @@ class IDirect3DDevice9 : public IUnknown {
     bool rerun = false;      // the frame reads its own back buffer: it is drawn whole
     std::vector<gd::DrawRecord> last, current;
     std::vector<RECT> rects;  // what the frame being drawn draws of the back buffer
+    // The same for drawing on the window after the copy, and what the
+    // frame changes of the window (empty: all of it).
+    std::vector<gd::DrawRecord> lastWindow, currentWindow;
+    std::vector<RECT> windowRects;
+    // The window's size and the copies onto it as the last frame had them.
+    std::pair<int, int> lastWindowSize{-1, -1};
+    std::vector<gd::PresentCopy> lastCopies;
     double share = 1.0;
     std::unordered_map<GLuint, uint64_t> effectUniforms;
     uint64_t contentIds = 0;

@@ -57,10 +57,72 @@ void IDirect3DDevice9::EndDamageProbe() {
   damage_.whole = damage_.rerun || share > kWholeFrameShare;
   damage_.rects = damage_.whole ? std::vector<RECT>{whole} : std::move(rects);
   damage_.share = damage_.whole ? 1.0 : share;
+  // The window: the back buffer's damage where the copies put it, and what
+  // drawing on the window changed; all of it when the window or the copies
+  // are new.
+  const std::pair<int, int> windowSize = context_->WindowSize();
+  const RECT window{0, 0, windowSize.first, windowSize.second};
+  damage_.windowRects.clear();
+  if (damage_.lastValid && !damage_.whole && windowSize == damage_.lastWindowSize &&
+      presentCopies_ == damage_.lastCopies) {
+    std::vector<RECT> rects = WindowDamageOf(damage_.rects);
+    if (!rects.empty()) {
+      for (const RECT& r : gd::UnmatchedBounds(damage_.lastWindow, damage_.currentWindow, window)) rects.push_back(r);
+      rects = gd::MergedRects(std::move(rects), window, kMaxDamageRects);
+      // Nothing changed at all: still a rectangle, as an empty list means the whole window.
+      damage_.windowRects = rects.empty() ? std::vector<RECT>{RECT{0, 0, 1, 1}} : std::move(rects);
+    }
+  }
+  damage_.lastWindowSize = windowSize;
+  damage_.lastCopies = presentCopies_;
+  damage_.lastWindow.swap(damage_.currentWindow);
+  damage_.currentWindow.clear();
   damage_.last.swap(damage_.current);
   damage_.current.clear();
   damage_.lastValid = true;
   damage_.pass = Damage::Pass::Draw;
+}
+
+std::vector<RECT> IDirect3DDevice9::WindowDamageOf(const std::vector<RECT>& backBufferDamage) const {
+  const auto [windowWidth, windowHeight] = context_->WindowSize();
+  if (windowWidth <= 0 || windowHeight <= 0) return {};
+  const auto backWidth = static_cast<LONG>(parameters_.BackBufferWidth);
+  const auto backHeight = static_cast<LONG>(parameters_.BackBufferHeight);
+  // The copies' sources in the back buffer's own pixels, as the copy scales them.
+  std::vector<gd::PresentCopy> copies = presentCopies_;
+  LONG sourceWidth = static_cast<LONG>(presentSourceWidth_), sourceHeight = static_cast<LONG>(presentSourceHeight_);
+  if (copies.empty()) {
+    copies = {gd::PresentCopy{RECT{0, 0, backWidth, backHeight}, RECT{0, 0, windowWidth, windowHeight}}};
+    sourceWidth = backWidth, sourceHeight = backHeight;
+  }
+  std::vector<RECT> out;
+  for (const gd::PresentCopy& copy : copies) {
+    const RECT s{static_cast<LONG>(int64_t{copy.source.left} * backWidth / sourceWidth),
+                 static_cast<LONG>(int64_t{copy.source.top} * backHeight / sourceHeight),
+                 static_cast<LONG>(int64_t{copy.source.right} * backWidth / sourceWidth),
+                 static_cast<LONG>(int64_t{copy.source.bottom} * backHeight / sourceHeight)};
+    const RECT& d = copy.destination;
+    if (gd::IsEmptyRect(s) || gd::IsEmptyRect(d)) continue;
+    const double sx = static_cast<double>(d.right - d.left) / (s.right - s.left);
+    const double sy = static_cast<double>(d.bottom - d.top) / (s.bottom - s.top);
+    for (const RECT& r : backBufferDamage) {
+      // A scaled copy filters each window pixel from the source pixels
+      // around it: a changed source pixel reaches one pixel further.
+      const RECT grown{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+      const RECT in = gd::Intersection(grown, s);
+      if (gd::IsEmptyRect(in)) continue;
+      const RECT mapped{d.left + static_cast<LONG>(std::floor((in.left - s.left) * sx)) - 1,
+                        d.top + static_cast<LONG>(std::floor((in.top - s.top) * sy)) - 1,
+                        d.left + static_cast<LONG>(std::ceil((in.right - s.left) * sx)) + 1,
+                        d.top + static_cast<LONG>(std::ceil((in.bottom - s.top) * sy)) + 1};
+      const RECT kept = gd::Intersection(mapped, d);
+      if (!gd::IsEmptyRect(kept)) out.push_back(kept);
+    }
+  }
+  // A frame that changed nothing of the back buffer still needs a rectangle
+  // to tell "none" from "all".
+  if (out.empty()) out.push_back(RECT{0, 0, 1, 1});
+  return out;
 }
 
 IDirect3DDevice9::Target IDirect3DDevice9::CurrentTarget() const {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/renderer/Device.h"
 #include "platform/renderer/Direct3D9.h"
 #include "tests/support/XServerTest.h"
@@ -87,6 +90,62 @@ TEST_F(WindowTest, ResizedWindowGoesThroughLossAndReset) {
   }
   XSync(display_, False);
   EXPECT_EQ(WindowPixel(199, 99), 0x00FF00u);
+}
+
+// Drawn at half the window's size and copied up with filtering: a square
+// moving on the back buffer changes the window only inside the damage the
+// device reports, and that is a small part of the window.
+TEST_F(WindowTest, TheWindowDamageCoversEveryPixelAScaledFrameChanges) {
+  d3d_ = ComPtr<IDirect3D9>(Direct3DCreate9(D3D_SDK_VERSION, display_));
+  D3DPRESENT_PARAMETERS pp{};
+  pp.hDeviceWindow = window_;
+  pp.Windowed = TRUE;
+  pp.BackBufferWidth = 80, pp.BackBufferHeight = 60;
+  ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_, 0, &pp, device_.Put()), S_OK)
+      << d3d_->LastError();
+  auto frame = [&](LONG x) {
+    auto draw = [&] {
+      device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+      const RECT square{x, 20, x + 6, 26};
+      device_->Clear(1, &square, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    };
+    device_->BeginDamageProbe();
+    draw();
+    device_->EndDamageProbe();
+    draw();
+    const std::vector<RECT> damage = device_->WindowDamage();
+    EXPECT_EQ(device_->Present(nullptr, nullptr, 0, nullptr), S_OK);
+    XSync(display_, False);
+    return damage;
+  };
+  auto pixels = [&] {
+    XImage* image = XGetImage(display_, window_, 0, 0, 160, 120, AllPlanes, ZPixmap);
+    std::vector<unsigned long> out;
+    for (int y = 0; y < 120; ++y) {
+      for (int x = 0; x < 160; ++x) out.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+    }
+    XDestroyImage(image);
+    return out;
+  };
+  EXPECT_TRUE(frame(10).empty()) << "the first frame changes all of the window";
+  const auto before = pixels();
+  const std::vector<RECT> damage = frame(40);
+  const auto after = pixels();
+  ASSERT_FALSE(damage.empty());
+  long area = 0, changed = 0;
+  for (const RECT& r : damage) area += (r.right - r.left) * (r.bottom - r.top);
+  EXPECT_LT(area, 160 * 120 / 4);
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      if (before[size_t(y) * 160 + x] == after[size_t(y) * 160 + x]) continue;
+      ++changed;
+      const bool inside = std::any_of(damage.begin(), damage.end(), [&](const RECT& r) {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+      });
+      EXPECT_TRUE(inside) << "(" << x << ", " << y << ") changed outside the damage";
+    }
+  }
+  EXPECT_GT(changed, 2 * 12 * 12) << "the square left its old place and showed at its new one";
 }
 
 }  // namespace
