@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/renderer/D3DXMath.h"
 #include "platform/renderer/Direct3D9.h"
@@ -132,6 +133,21 @@ UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
 }
 
 const void* At(size_t offset) { return reinterpret_cast<const void*>(offset); }
+
+// The first vertex and the number of vertices `count` indices of `indexSize`
+// bytes name from `baseVertex` on; all `bufferVertices` when some lie past them.
+std::pair<uint64_t, uint64_t> NamedVertices(const uint8_t* indices, UINT count, UINT indexSize, INT baseVertex,
+                                            uint64_t bufferVertices) {
+  uint32_t lowest = ~0u, highest = 0;
+  for (UINT i = 0; i < count; ++i) {
+    uint32_t index = 0;
+    std::memcpy(&index, indices + size_t{i} * indexSize, indexSize);
+    lowest = std::min(lowest, index), highest = std::max(highest, index);
+  }
+  const uint64_t first = uint64_t(baseVertex) + lowest, last = uint64_t(baseVertex) + highest;
+  if (last >= bufferVertices) return {0, bufferVertices};
+  return {first, last - first + 1};
+}
 
 }  // namespace
 
@@ -1412,18 +1428,10 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVe
   // The indices read and the vertices they name (those, not the range the
   // caller gives, decide where the draw lands).
   const uint8_t* indices = indices_->Contents() + size_t{startIndex} * indexSize;
+  std::optional<std::pair<uint64_t, uint64_t>> named;  // worked out once, when needed
   auto namedVertices = [&] {
-    uint32_t lowest = ~0u, highest = 0;
-    for (UINT i = 0; i < count; ++i) {
-      uint32_t index = 0;
-      std::memcpy(&index, indices + size_t{i} * indexSize, indexSize);
-      lowest = std::min(lowest, index), highest = std::max(highest, index);
-    }
-    const uint64_t first = uint64_t(baseVertex) + lowest, last = uint64_t(baseVertex) + highest;
-    const uint64_t bufferVertices = (vertexDesc.Size - streamOffset_) / streamStride_;
-    // Indices past the buffer's end: its whole contents stand for them.
-    if (last >= bufferVertices) return std::pair<uint64_t, uint64_t>{0, bufferVertices};
-    return std::pair<uint64_t, uint64_t>{first, last - first + 1};
+    if (!named) named = NamedVertices(indices, count, indexSize, baseVertex, (vertexDesc.Size - streamOffset_) / streamStride_);
+    return *named;
   };
   const Route route = RouteDrawing(
       [&] {
