@@ -1352,11 +1352,9 @@ IDirect3DDevice9::Route IDirect3DDevice9::RouteDrawing(Bounds&& bounds, Signatur
     }
     case Damage::Pass::Draw:
       if (damage_.rerun || damage_.whole || target != Target::BackBuffer) return Route::Draw;
-      {
-        const RECT touched = bounds();
-        for (const RECT& r : damage_.rects) {
-          if (!gd::IsEmptyRect(gd::Intersection(touched, r))) return Route::Clip;
-        }
+      damage_.drawBounds = bounds();
+      for (const RECT& r : damage_.rects) {
+        if (!gd::IsEmptyRect(gd::Intersection(damage_.drawBounds, r))) return Route::Clip;
       }
       return Route::Skip;
   }
@@ -1365,8 +1363,10 @@ IDirect3DDevice9::Route IDirect3DDevice9::RouteDrawing(Bounds&& bounds, Signatur
 
 template <class Draw>
 void IDirect3DDevice9::Clipped(Draw&& draw) {
+  // Only the rectangles the draw can reach: each is another draw call.
   const auto& box = applied_.scissor;  // as BindTargets set it
-  const RECT boxRect{box[0], box[1], box[0] + box[2], box[1] + box[3]};
+  const RECT boxRect =
+      gd::Intersection(RECT{box[0], box[1], box[0] + box[2], box[1] + box[3]}, damage_.drawBounds);
   for (const RECT& r : damage_.rects) {
     const RECT c = gd::Intersection(boxRect, r);
     if (gd::IsEmptyRect(c)) continue;

@@ -259,7 +259,8 @@ class IDirect3DDevice9 : public IUnknown {
   // Where the back buffer's damage lands on the window, through the present
   // copies; empty when it cannot be told (the window changes whole).
   std::vector<RECT> WindowDamageOf(const std::vector<RECT>& backBufferDamage) const;
-  // Runs `draw` once for each damage rectangle, the scissor box narrowed to it.
+  // Runs `draw` once for each damage rectangle the draw routed last can
+  // reach, the scissor box narrowed to it.
   template <class Draw>
   void Clipped(Draw&& draw);
   // Names what a copy between surfaces leaves in the destination; false
@@ -322,6 +323,7 @@ class IDirect3DDevice9 : public IUnknown {
     bool rerun = false;      // the frame reads its own back buffer: it is drawn whole
     std::vector<gd::DrawRecord> last, current;
     std::vector<RECT> rects;  // what the frame being drawn draws of the back buffer
+    RECT drawBounds{};        // what the draw being cut to them can touch
     // The same for drawing on the window after the copy, and what the
     // frame changes of the window (empty: all of it).
     std::vector<gd::DrawRecord> lastWindow, currentWindow;
