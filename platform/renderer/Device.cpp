@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 
 #include "platform/renderer/D3DXMath.h"
 #include "platform/renderer/Direct3D9.h"
@@ -134,20 +133,6 @@ UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
 
 const void* At(size_t offset) { return reinterpret_cast<const void*>(offset); }
 
-// The first vertex and the number of vertices `count` indices of `indexSize`
-// bytes name from `baseVertex` on; all `bufferVertices` when some lie past them.
-std::pair<uint64_t, uint64_t> NamedVertices(const uint8_t* indices, UINT count, UINT indexSize, INT baseVertex,
-                                            uint64_t bufferVertices) {
-  uint32_t lowest = ~0u, highest = 0;
-  for (UINT i = 0; i < count; ++i) {
-    uint32_t index = 0;
-    std::memcpy(&index, indices + size_t{i} * indexSize, indexSize);
-    lowest = std::min(lowest, index), highest = std::max(highest, index);
-  }
-  const uint64_t first = uint64_t(baseVertex) + lowest, last = uint64_t(baseVertex) + highest;
-  if (last >= bufferVertices) return {0, bufferVertices};
-  return {first, last - first + 1};
-}
 
 }  // namespace
 
@@ -1425,24 +1410,18 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVe
   stream_->GetDesc(&vertexDesc);
   const uint64_t end = streamOffset_ + (uint64_t(baseVertex) + minIndex + vertexCount) * streamStride_;
   if (end > vertexDesc.Size) return D3DERR_INVALIDCALL;
-  // The indices read and the vertices they name (those, not the range the
-  // caller gives, decide where the draw lands).
-  const uint8_t* indices = indices_->Contents() + size_t{startIndex} * indexSize;
-  std::optional<std::pair<uint64_t, uint64_t>> named;  // worked out once, when needed
-  auto namedVertices = [&] {
-    if (!named) named = NamedVertices(indices, count, indexSize, baseVertex, (vertexDesc.Size - streamOffset_) / streamStride_);
-    return *named;
-  };
+  // The vertices the indices name (those, not the range the caller gives,
+  // decide where the draw lands); all of the buffer when some lie past it.
+  const IDirect3DIndexBuffer9::IndexSummary& summary = indices_->Summary(startIndex, count);
+  const uint64_t bufferVertices = (vertexDesc.Size - streamOffset_) / streamStride_;
+  uint64_t first = uint64_t(baseVertex) + summary.lowest, named = uint64_t{summary.highest} - summary.lowest + 1;
+  if (uint64_t(baseVertex) + summary.highest >= bufferVertices) first = 0, named = bufferVertices;
+  const uint8_t* vertices = stream_->Contents() + streamOffset_ + first * streamStride_;
   const Route route = RouteDrawing(
+      [&] { return VertexBounds(type, vertices, named, streamStride_); },
       [&] {
-        const auto [first, n] = namedVertices();
-        return VertexBounds(type, stream_->Contents() + streamOffset_ + first * streamStride_, n, streamStride_);
-      },
-      [&] {
-        const auto [first, n] = namedVertices();
-        return DrawSignature(type, stream_->Contents() + streamOffset_ + first * streamStride_, n * streamStride_,
-                             indices, size_t{count} * indexSize,
-                             gd::SignatureHash().Value(streamStride_).Value(first).Value(indexSize).Result());
+        return DrawSignature(type, vertices, named * streamStride_, nullptr, 0,
+                             gd::SignatureHash().Value(streamStride_).Value(first).Value(indexSize).Value(count).Value(summary.hash).Result());
       },
       WritesDepth());
   if (route == Route::Skip) return S_OK;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/renderer/Device.h"
+#include "platform/renderer/FrameDamage.h"
 #include "platform/renderer/GlCheck.h"
 
 namespace {
@@ -272,6 +273,7 @@ HRESULT BufferStorage::Unlock() {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
   if (!lockedForWriting_) return S_OK;
+  ++version_;
   glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
   // The whole buffer goes up as new storage, so the driver need not wait
   // for draws that still read the old.
@@ -306,4 +308,21 @@ HRESULT IDirect3DIndexBuffer9::GetDesc(D3DINDEXBUFFER_DESC* desc) const {
   if (!desc) return D3DERR_INVALIDCALL;
   *desc = D3DINDEXBUFFER_DESC{format_, D3DRTYPE_INDEXBUFFER, usage_, pool_, storage_.Size()};
   return S_OK;
+}
+
+const IDirect3DIndexBuffer9::IndexSummary& IDirect3DIndexBuffer9::Summary(UINT start, UINT count) const {
+  if (summary_.version == storage_.Version() && summary_.start == start && summary_.count == count) {
+    return summary_.summary;
+  }
+  const UINT size = format_ == D3DFMT_INDEX32 ? 4 : 2;
+  const uint8_t* indices = storage_.Contents() + size_t{start} * size;
+  IndexSummary summary{~0u, 0, 0};
+  for (UINT i = 0; i < count; ++i) {
+    uint32_t index = 0;
+    std::memcpy(&index, indices + size_t{i} * size, size);
+    summary.lowest = std::min(summary.lowest, index), summary.highest = std::max(summary.highest, index);
+  }
+  summary.hash = gd::SignatureHash().Bytes(indices, size_t{count} * size).Result();
+  summary_ = SummaryOf{storage_.Version(), start, count, summary};
+  return summary_.summary;
 }

@@ -166,11 +166,14 @@ class BufferStorage {
   UINT Size() const { return size_; }
   // The contents as drawn from (Size() bytes).
   const uint8_t* Contents() const { return contents_.data(); }
+  // Bumped at every unlock that may have written.
+  uint64_t Version() const { return version_; }
 
  private:
   GLuint name_ = 0;
   UINT size_;
   std::vector<uint8_t> contents_;
+  uint64_t version_ = 0;
   bool locked_ = false;
   bool lockedForWriting_ = false;
   UINT lockedOffset_ = 0, lockedSize_ = 0;
@@ -202,6 +205,14 @@ class IDirect3DIndexBuffer9 : public IDirect3DResource9 {
   GLuint GlName() const { return storage_.GlName(); }
   const uint8_t* Contents() const { return storage_.Contents(); }
   D3DFORMAT Format() const { return format_; }
+  // What `count` indices from `start` hold: the lowest and highest index and
+  // a hash of them. Kept for the last range asked about, as a mesh drawn
+  // many times asks about the same one.
+  struct IndexSummary {
+    uint32_t lowest = 0, highest = 0;
+    uint64_t hash = 0;
+  };
+  const IndexSummary& Summary(UINT start, UINT count) const;
 
  private:
   friend class IDirect3DDevice9;
@@ -211,6 +222,12 @@ class IDirect3DIndexBuffer9 : public IDirect3DResource9 {
   BufferStorage storage_;
   DWORD usage_;
   D3DFORMAT format_;
+  struct SummaryOf {
+    uint64_t version = ~uint64_t{0};
+    UINT start = 0, count = 0;
+    IndexSummary summary;
+  };
+  mutable SummaryOf summary_;
 };
 
 // Only null vertex and pixel shaders are ever set: drawing is fixed-function
