@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,8 @@ struct Moment {
   const char* what;
   size_t slide;  // in the demo's order
 };
+
+void PrintTo(const Moment& m, std::ostream* out) { *out << m.what; }
 
 class DamageTest : public testing::TestWithParam<Moment> {};
 
