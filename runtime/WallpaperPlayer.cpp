@@ -179,6 +179,13 @@ void WallpaperPlayer::SetIconFilter(int32_t filter) {
   if (iconQuad_.buffer) PlaceIconQuad();
 }
 
+void WallpaperPlayer::Invalidate() {
+  stale_ = true;
+  // What the window shows may be gone (uncovered, newly mapped): the next
+  // frame is drawn and shown whole.
+  if (IDirect3DDevice9* device = CurrentDevice()) device->InvalidateDamage();
+}
+
 bool WallpaperPlayer::FrameChanged() const {
   const auto* slideshow = Slideshow();
   if (!slideshow) return stale_;

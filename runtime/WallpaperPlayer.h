@@ -94,7 +94,7 @@ class WallpaperPlayer {
 
   // The frame on screen must be drawn again (it was exposed, or a setting
   // that shows changed).
-  void Invalidate() { stale_ = true; }
+  void Invalidate();
   // After the frame move: whether the next frame differs from the one on
   // screen. A slide with nothing that moves is drawn once and then left alone.
   bool FrameChanged() const;

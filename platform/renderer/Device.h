@@ -179,6 +179,9 @@ class IDirect3DDevice9 : public IUnknown {
   // The rectangles of the window (its pixels, y down) the frame being drawn
   // changes, told to the window system when it is shown; empty: all of it.
   const std::vector<RECT>& WindowDamage() const { return damage_.windowRects; }
+  // The next frame is drawn and shown whole, as when the window lost what
+  // it showed.
+  void InvalidateDamage() { damage_.lastValid = false; }
   // A number no texture content was named by before (see ContentId).
   uint64_t NewContentId() { return ++damage_.contentIds; }
   // An effect pass's uniform values (hashed) as last given to `program`.
