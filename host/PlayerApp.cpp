@@ -364,12 +364,19 @@ void PlayerApp::ApplyMonitorLayout() {
   for (const MonitorRect& m : rects) screens.push_back(RECT{m.x, m.y, m.x + m.width, m.y + m.height});
   ScreenLayout layout = LayoutScreens(screens, window_->Width(), window_->Height(), settings_.Get(kSpanMonitors) != 0,
                                       player_.CurrentPicturePosition());
-  if (layout != player_.CurrentScreenLayout()) player_.SetScreenLayout(std::move(layout));
+  ApplyScreenLayout(std::move(layout), MonitorIds(), screens);
   if (rects != monitorRects_) {
     monitorRects_ = rects;
     ApplyIconLayout();
     if (pauseWatch_) pauseWatch_->SetMonitors(ScreenRects(monitors_->Read()));
   }
+}
+
+std::vector<MonitorId> PlayerApp::MonitorIds() const {
+  std::vector<MonitorId> ids;
+  if (!monitors_) return ids;
+  for (std::string& name : monitors_->Names()) ids.push_back(MonitorId{std::move(name), {}});
+  return ids;
 }
 
 void PlayerApp::LeaveDesktop() {

@@ -35,6 +35,8 @@ class PlayerApp final : public PlayerCore {
 
   // PlayerControls
   void ApplyMonitorLayout() override;
+  // The monitors by their RandR names, the primary first.
+  std::vector<MonitorId> MonitorIds() const override;
 
  private:
   // PlayerCore

@@ -57,9 +57,12 @@ bool PlayerCore::StartScene(const DeviceTarget& target, std::string_view where) 
     return false;
   }
   ApplyRenderingScale(settings_.Get(kRenderingScale));
+  // The monitors first: the primary's scene is the player's own.
+  ApplyMonitorLayout();
   player_.SetDocument(LoadScene());
   player_.BuildScene();
   ApplyPicturePosition(static_cast<PicturePosition>(std::clamp(settings_.Get(kPicPos), 0, 2)));
+  ArrangeScenes();
   SetIconFilter(settings_.Get(kIconSmoothing) != 0 ? 2 : 1);
   StartSound();
   return true;
@@ -153,7 +156,8 @@ SceneDocument PlayerCore::LoadScene() {
     sceneName_ = gd::SceneName(document, *options_.document);
     return document;
   }
-  PlayedScene scene = LoadChosenScene(settings_.Get(kScene));
+  ownScene_ = WantedScenes().scenes.front();
+  PlayedScene scene = LoadChosenScene(ownScene_);
   if (!scene.problem.empty()) {
     err_ << "glimmerdeck: " << scene.problem << "; playing the carried scene.\n" << std::flush;
   }
@@ -165,11 +169,91 @@ void PlayerCore::ReloadScene() {
   // A preview of a file keeps showing its file.
   if (closing_ || options_.document) return;
   settings_.Forget(kScene);
-  try {
-    FadeOver(LoadScene());
-  } catch (const DocumentFormatError& e) {
-    err_ << "glimmerdeck: " << e.what() << "; the scene shown stays.\n" << std::flush;
+  // One scene everywhere fades over at every reload (`set` may have put
+  // another file under the same name); with scenes of single monitors, the
+  // player's own only when its monitor's scene changed.
+  if (WantedScenes().scenes.front() != ownScene_ || settings_.Get(kMonitorScenes).empty()) {
+    const std::string shown = ownScene_;
+    try {
+      FadeOver(LoadScene());
+    } catch (const DocumentFormatError& e) {
+      ownScene_ = shown;
+      err_ << "glimmerdeck: " << e.what() << "; the scene shown stays.\n" << std::flush;
+    }
   }
+  ArrangeScenes();
+}
+
+ShownScenes PlayerCore::WantedScenes() {
+  const std::string defaultScene = settings_.Get(kScene);
+  if (options_.document || player_.CurrentScreenLayout().copies.empty() || monitorIds_.empty()) {
+    return ShownScenes{{defaultScene}, std::vector<size_t>(monitorIds_.size(), 0)};
+  }
+  return ScenesShown(settings_.Get(kMonitorScenes), defaultScene, monitorIds_);
+}
+
+void PlayerCore::ApplyScreenLayout(ScreenLayout layout, std::vector<MonitorId> ids, std::vector<RECT> monitors) {
+  const bool changed = layout != player_.CurrentScreenLayout() || ids.size() != monitorIds_.size() ||
+                       monitors.size() != monitorRects_.size() ||
+                       !std::equal(ids.begin(), ids.end(), monitorIds_.begin(), [](const auto& a, const auto& b) {
+                         return a.name == b.name && a.description == b.description;
+                       }) ||
+                       !std::equal(monitors.begin(), monitors.end(), monitorRects_.begin(), [](const RECT& a, const RECT& b) {
+                         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+                       });
+  monitorIds_ = std::move(ids);
+  monitorRects_ = std::move(monitors);
+  if (layout != player_.CurrentScreenLayout()) player_.SetScreenLayout(std::move(layout));
+  if (!changed) return;
+  // Another monitor first (the primary changed): its scene becomes the player's own.
+  if (player_.Slideshow() && !nextScene_ && WantedScenes().scenes.front() != ownScene_) {
+    ReloadScene();
+  } else {
+    ArrangeScenes();
+  }
+}
+
+void PlayerCore::ArrangeScenes(std::map<std::string, SceneDocument> loaded) {
+  // Before the player's own scene is there, only the monitors are known.
+  if (closing_ || !player_.Slideshow()) return;
+  OtherScenes& others = player_.Others();
+  const bool hadOthers = !others.Empty();
+  const ShownScenes wanted = WantedScenes();
+  const auto isWanted = [&](const std::string& scene) {
+    return scene != ownScene_ && std::find(wanted.scenes.begin(), wanted.scenes.end(), scene) != wanted.scenes.end();
+  };
+  for (const std::string& key : others.Keys()) {
+    if (!isWanted(key)) others.Remove(key);
+  }
+  for (const std::string& scene : wanted.scenes) {
+    if (!isWanted(scene) || others.Has(scene)) continue;
+    if (auto found = loaded.find(scene); found != loaded.end()) {
+      others.Add(scene, std::move(found->second), player_.CurrentPicturePosition());
+      continue;
+    }
+    PlayedScene played = LoadChosenScene(scene);
+    if (!played.problem.empty()) {
+      err_ << "glimmerdeck: " << played.problem << "; playing the carried scene.\n" << std::flush;
+    }
+    others.Add(scene, std::move(played.document), player_.CurrentPicturePosition());
+  }
+  // Each monitor's copies from its own scene's frame.
+  const ScreenLayout& layout = player_.CurrentScreenLayout();
+  std::vector<PresentCopy> own;
+  std::map<std::string, std::vector<PresentCopy>> copies;
+  for (size_t i = 0; i < monitorRects_.size() && i < wanted.sceneOfMonitor.size(); ++i) {
+    const std::string& scene = wanted.scenes[wanted.sceneOfMonitor[i]];
+    std::vector<PresentCopy>& into = isWanted(scene) ? copies[scene] : own;
+    for (const PresentCopy& copy : CopiesOnto(layout, monitorRects_[i])) {
+      if (std::find(into.begin(), into.end(), copy) == into.end()) into.push_back(copy);
+    }
+  }
+  for (const std::string& key : others.Keys()) others.SetCopies(key, copies[key]);
+  player_.SetOwnCopies(std::move(own));
+  // Without other scenes the layout's copies are the device's again.
+  if (hadOthers && others.Empty()) player_.SetScreenLayout(layout);
+  player_.Invalidate();
+  WakeWithinPace();
 }
 
 void PlayerCore::FadeOver(SceneDocument next) {
@@ -192,10 +276,39 @@ void PlayerCore::RotateScene() {
   // (or one is under way: the scene shown still fading out), from now.
   ApplySceneRotation();
   if (nextScene_) return;
+  if (settings_.Get(kRotationPerMonitor) == 1 && !player_.Others().Empty()) {
+    RotateMonitorScenes();
+    return;
+  }
   if (std::optional<RotatedScene> next = TakeNextScene(settings_, UserScenesDirectory(), random_, err_)) {
     sceneName_ = gd::SceneName(next->document, next->file);
     FadeOver(std::move(next->document));
   }
+}
+
+void PlayerCore::RotateMonitorScenes() {
+  std::optional<RotatedMonitors> next =
+      TakeNextMonitorScenes(settings_, UserScenesDirectory(), monitorIds_, random_, err_);
+  if (!next) return;
+  // The new scenes as the settings now name them, each loaded once.
+  std::map<std::string, SceneDocument> loaded;
+  for (RotatedScene& scene : next->scenes) loaded.emplace(scene.file.string(), std::move(scene.document));
+  const std::string own = WantedScenes().scenes.front();
+  if (own != ownScene_) {
+    if (auto found = loaded.find(own); found != loaded.end()) {
+      ownScene_ = own;
+      sceneName_ = gd::SceneName(found->second, own);
+      FadeOver(std::move(found->second));
+      loaded.erase(found);
+    } else {
+      try {
+        FadeOver(LoadScene());
+      } catch (const DocumentFormatError& e) {
+        err_ << "glimmerdeck: " << e.what() << "; the scene shown stays.\n" << std::flush;
+      }
+    }
+  }
+  ArrangeScenes(std::move(loaded));
 }
 
 void PlayerCore::SwitchScene() {
@@ -384,6 +497,7 @@ void PlayerCore::FollowHold() {
 
 void PlayerCore::ApplyPicturePosition(PicturePosition mode) {
   player_.ApplyPicturePosition(mode);
+  player_.Others().ApplyPicturePosition(mode);
   ApplyMonitorLayout();  // monitors of another shape take their copies by the position
 }
 

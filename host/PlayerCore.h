@@ -11,17 +11,20 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "desktop/icons/DS_Desktop.h"
 #include "desktop/icons/DesktopGeometry.h"
 #include "desktop/icons/DoubleClick.h"
 #include "host/FrameStats.h"
+#include "host/MonitorScenes.h"
 #include "host/PauseRules.h"
 #include "host/PlayerControls.h"
 #include "host/PlayerRemote.h"
@@ -125,8 +128,16 @@ class PlayerCore : public PlayerControls {
   // and the application.
   void StopPlaying();
 
-  // The "Scene" setting changed: the scene shown fades out, the new one comes.
+  // The "Scene" or "Monitor scenes" setting changed: the scenes of the
+  // monitors whose scene changed fade out, the new ones come.
   void ReloadScene();
+  // Where the frame goes on the window (`layout`) and the window's monitors
+  // (`monitors`, in window pixels, the primary first, each known by
+  // `ids`): each distinct scene they show is drawn once per frame and
+  // copied onto the monitors that show it. The primary monitor's scene is
+  // the player's own (with the sound); the others are loaded here when
+  // they are not playing yet.
+  void ApplyScreenLayout(ScreenLayout layout, std::vector<MonitorId> ids, std::vector<RECT> monitors);
   // Moves the scene on and draws a frame when it changed; true when one was presented.
   bool DrawFrame();
   // The next tick comes within the pace (it may be waiting longer for a still picture).
@@ -181,6 +192,16 @@ class PlayerCore : public PlayerControls {
   // names (the carried one while it is empty or cannot be played: said on
   // the error stream). Throws DocumentFormatError when neither reads.
   SceneDocument LoadScene();
+  // The scenes the monitors show by the settings, each once, the player's
+  // own first: with a layout of copies, by "Monitor scenes" and the
+  // monitors known; else (one picture over the window, a preview) "Scene" alone.
+  ShownScenes WantedScenes();
+  // Loads the other monitors' scenes that are wanted and not playing
+  // (taken from `loaded` where it has them), drops the ones no longer
+  // shown, and gives every scene the copies of its monitors.
+  void ArrangeScenes(std::map<std::string, SceneDocument> loaded = {});
+  // Per monitor rotation: the next scene of each monitor.
+  void RotateMonitorScenes();
   // The scene shown fades out, `next` waits to take its place; the rotation
   // period counts from now.
   void FadeOver(SceneDocument next);
@@ -206,6 +227,9 @@ class PlayerCore : public PlayerControls {
   int argc_ = 1;
   char* argv_[4];
   std::string sceneName_;
+  std::string ownScene_;  // the scene text the player's own scene was loaded by
+  std::vector<MonitorId> monitorIds_;
+  std::vector<RECT> monitorRects_;  // one per id
   std::optional<SceneDocument> nextScene_;  // waiting for the scene shown to fade out
   std::unique_ptr<QSocketNotifier> soundNotifier_, signalNotifier_;
   std::unique_ptr<RotationClock> rotation_;

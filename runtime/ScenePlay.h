@@ -26,6 +26,8 @@ class ScenePlay {
   void ApplyPicturePosition(PicturePosition mode);
   // Moves the scene to the framework's frame time `frameTime`.
   void Move(double frameTime);
+  // The scene's play time at the framework's frame time `frameTime`.
+  float PlayTime(double frameTime) const { return clock_.PlayTime(frameTime); }
   // Draws the current slide with its fade into the back buffer, cleared
   // first unless its picture covers the screen.
   void Draw();

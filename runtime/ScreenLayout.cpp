@@ -81,4 +81,14 @@ ScreenLayout LayoutScreens(const std::vector<RECT>& monitors, int windowWidth, i
   return layout;
 }
 
+std::vector<PresentCopy> CopiesOnto(const ScreenLayout& layout, const RECT& monitor) {
+  std::vector<PresentCopy> onto;
+  for (const PresentCopy& copy : layout.copies) {
+    const LONG x = (copy.destination.left + copy.destination.right) / 2;
+    const LONG y = (copy.destination.top + copy.destination.bottom) / 2;
+    if (x >= monitor.left && x < monitor.right && y >= monitor.top && y < monitor.bottom) onto.push_back(copy);
+  }
+  return onto;
+}
+
 }  // namespace gd

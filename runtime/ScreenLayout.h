@@ -27,4 +27,9 @@ struct ScreenLayout {
 ScreenLayout LayoutScreens(const std::vector<RECT>& monitors, int windowWidth, int windowHeight,
                            bool span, PicturePosition mode);
 
+// The copies of `layout` that land on `monitor` (window pixels): those whose
+// destination's centre lies on it. A monitor of a scene of its own takes
+// these from that scene's frame.
+std::vector<PresentCopy> CopiesOnto(const ScreenLayout& layout, const RECT& monitor);
+
 }  // namespace gd

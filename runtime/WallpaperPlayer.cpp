@@ -70,6 +70,7 @@ bool WallpaperPlayer::CreateDevice(const DeviceTarget& target, std::string* erro
         if (!slideshow) return;
         if (const float shift = clock_.Rebase(time); shift != 0) slideshow->RebaseTime(shift);
         slideshow->Update(clock_.PlayTime(time));
+        others_.Move(time);
       },
       [this] { RenderFrame(); },
       [this] { return FrameChanged(); },
@@ -167,6 +168,11 @@ void WallpaperPlayer::SetScreenLayout(ScreenLayout layout) {
   }
 }
 
+void WallpaperPlayer::SetOwnCopies(std::vector<PresentCopy> copies) {
+  if (copies != ownCopies_) Invalidate();
+  ownCopies_ = std::move(copies);
+}
+
 void WallpaperPlayer::SetIconShown(bool shown) {
   if (shown != iconShown_) Invalidate();
   iconShown_ = shown;
@@ -191,7 +197,7 @@ bool WallpaperPlayer::FrameChanged() const {
   if (!slideshow) return stale_;
   const DS_SlideContainer* current = slideshow->Current().get();
   return stale_ || current != shownSlide_ || slideshow->FadeAlpha() != shownFade_ ||
-         (current && current->MayChange());
+         (current && current->MayChange()) || others_.Changed();
 }
 
 float WallpaperPlayer::SecondsUntilChange(double frameTime) const {
@@ -199,7 +205,7 @@ float WallpaperPlayer::SecondsUntilChange(double frameTime) const {
   if (!slideshow) return std::numeric_limits<float>::infinity();
   const DS_SlideContainer* current = slideshow->Current().get();
   if (stale_ || (current && current->MayChange())) return 0;
-  return slideshow->SecondsUntilChange(clock_.PlayTime(frameTime));
+  return std::min(slideshow->SecondsUntilChange(clock_.PlayTime(frameTime)), others_.SecondsUntilChange(frameTime));
 }
 
 void WallpaperPlayer::BuildScene() {
@@ -328,6 +334,7 @@ void WallpaperPlayer::RenderFrame() {
   stale_ = false;
   shownSlide_ = current.get();
   shownFade_ = slideshow->FadeAlpha();
+  DrawOtherScenes();
   if (SUCCEEDED(device->BeginScene())) {
     // A layer whose picture covers the screen leaves nothing of the clear;
     // with screen effects the last of them draws the screen, so it is cleared.
@@ -337,6 +344,14 @@ void WallpaperPlayer::RenderFrame() {
     slideshow->Render();
   }
   device->EndScene();
+}
+
+void WallpaperPlayer::DrawOtherScenes() {
+  if (others_.Empty()) return;
+  IDirect3DDevice9* device = CurrentDevice();
+  const bool clear = others_.DrawAndCopy(layout_.clear, layout_.width, layout_.height);
+  // Every frame sets each scene's copies again: this one's go last.
+  device->SetPresentCopies(ownCopies_, clear, layout_.width, layout_.height);
 }
 
 void WallpaperPlayer::RenderOverlay() {
@@ -363,6 +378,7 @@ void WallpaperPlayer::RenderOverlay() {
 void WallpaperPlayer::OnLost() {
   iconQuad_.texture.Reset();
   if (auto* slideshow = Slideshow()) slideshow->LoseDevice();
+  others_.LoseDevice();
 }
 
 void WallpaperPlayer::OnReset() {
@@ -376,6 +392,7 @@ void WallpaperPlayer::OnReset() {
   }
   if (iconsInvalidated_) iconsInvalidated_();
   if (auto* slideshow = Slideshow()) slideshow->ResetDevice();
+  others_.ResetDevice();
   if (device) device->SetRenderState(D3DRS_COLORWRITEENABLE, 7);
 }
 
@@ -384,6 +401,7 @@ void WallpaperPlayer::Release() {
   // The sound stops before the scene goes; its track files go with the scene.
   if (auto* slideshow = Slideshow()) slideshow->ReleaseSound();
   soundWanted_ = false;
+  others_.Clear();
   document_ = SceneDocument{};
   iconQuad_ = ScreenQuad{};
   DXUTShutdown();

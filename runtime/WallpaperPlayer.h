@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/Framework.h"
+#include "runtime/OtherScenes.h"
 #include "runtime/RenderContext.h"
 #include "runtime/SceneClock.h"
 #include "runtime/SceneDocument.h"
@@ -81,6 +82,12 @@ class WallpaperPlayer {
   void SetScreenLayout(ScreenLayout layout);
   const ScreenLayout& CurrentScreenLayout() const { return layout_; }
 
+  // A scene per monitor: the scenes of the monitors that do not show this
+  // player's own, drawn and copied before it (their copies set there), and
+  // the copies of its own scene while there are any (else the layout's).
+  OtherScenes& Others() { return others_; }
+  void SetOwnCopies(std::vector<PresentCopy> copies);
+
   void SetIconMode(bool on) { iconMode_ = on; }
   void SetIconShown(bool shown);
   // 1 point, 2 linear.
@@ -119,6 +126,9 @@ class WallpaperPlayer {
   void Release();
 
  private:
+  // The other monitors' scenes, each drawn and copied onto its monitors;
+  // then the copies of this player's own scene are put in force.
+  void DrawOtherScenes();
   void CreateIconObjects();
   // Makes the slideshow's sound graph when this player plays sound and its
   // scene has tracks.
@@ -136,6 +146,8 @@ class WallpaperPlayer {
   void CopyIntoIconTexture(const IconBitmap& bitmap, const IconArea& visible);
 
   SceneDocument document_;
+  OtherScenes others_;
+  std::vector<PresentCopy> ownCopies_;  // with other scenes: where this one goes
   SceneClock clock_;  // the frame time as the scene's play time
   ScreenLayout layout_;
   ScreenQuad iconQuad_;

@@ -308,6 +308,12 @@ HRESULT IDirect3DDevice9::CopyToWindow() {
   return S_OK;
 }
 
+HRESULT IDirect3DDevice9::CopyToWindowAndGoOn() {
+  const HRESULT result = CopyToWindow();
+  LeaveWindow();
+  return result;
+}
+
 HRESULT IDirect3DDevice9::PresentOnSurfaces() {
   const auto [windowWidth, windowHeight] = context_->WindowSize();
   const UINT backWidth = parameters_.BackBufferWidth, backHeight = parameters_.BackBufferHeight;

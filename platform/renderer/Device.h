@@ -54,6 +54,10 @@ class IDirect3DDevice9 : public IUnknown {
   // copied frame, and Present only shows it; without this call Present makes
   // the copy. A headless device has no window: drawing stays on the back buffer.
   HRESULT CopyToWindow();
+  // For a frame of several scenes: the back buffer copied onto the window
+  // with the present copies in force, as CopyToWindow does, after which
+  // drawing goes on into the back buffer for the next scene.
+  HRESULT CopyToWindowAndGoOn();
   HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface);
   HRESULT BeginScene();
   HRESULT EndScene();

@@ -1,0 +1,62 @@
+#pragma once
+// A scene per monitor: the scenes shown on the monitors that do not show the
+// player's own, each known by the "Scene"-style text that chose it. Every
+// frame each one is moved, drawn into the back buffer and copied onto its
+// monitors before the player's own scene takes the back buffer; they play
+// silent (the player's own scene has the sound).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/renderer/PresentCopies.h"
+#include "runtime/ScenePlay.h"
+
+namespace gd {
+
+class OtherScenes {
+ public:
+  bool Empty() const { return scenes_.empty(); }
+  bool Has(const std::string& key) const { return Find(key) != nullptr; }
+  // The keys of the scenes held, in the order they are drawn.
+  std::vector<std::string> Keys() const;
+
+  // Adds the scene of `document` as `key`, built with the picture position
+  // `mode`, its first slide fading in from black.
+  void Add(std::string key, SceneDocument document, PicturePosition mode);
+  void Remove(const std::string& key);
+  // Where scene `key` goes on the window (none: it is not copied).
+  void SetCopies(const std::string& key, std::vector<PresentCopy> copies);
+
+  void ApplyPicturePosition(PicturePosition mode);
+  void Move(double frameTime);
+  // Whether any of them would draw another picture than it did last.
+  bool Changed() const;
+  // As WallpaperPlayer::SecondsUntilChange, the soonest of them.
+  float SecondsUntilChange(double frameTime) const;
+  // Draws each one into the back buffer and copies it onto the window's
+  // monitors; the first copy blacks out the window first when `clear`.
+  // The copies' rectangles are measured on a back buffer of
+  // `sourceWidth` × `sourceHeight`. Returns whether the blacking out is
+  // still to come (`clear` and nothing was copied).
+  bool DrawAndCopy(bool clear, UINT sourceWidth, UINT sourceHeight);
+  void LoseDevice();
+  void ResetDevice();
+  void Clear() { scenes_.clear(); }
+
+ private:
+  struct Scene {
+    std::string key;
+    std::unique_ptr<ScenePlay> play;
+    std::vector<PresentCopy> copies;
+    // What its copies on screen were drawn from.
+    const DS_SlideContainer* shownSlide = nullptr;
+    uint8_t shownFade = 0;
+    bool stale = true;
+  };
+  const Scene* Find(const std::string& key) const;
+
+  std::vector<Scene> scenes_;
+};
+
+}  // namespace gd
