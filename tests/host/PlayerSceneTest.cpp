@@ -3,7 +3,8 @@
 // to the new scene, `glimmerdeck remove` of it back to the carried one, the
 // player starts with the chosen scene, a chosen scene that is gone gives way
 // to the carried one, a preview's "Use as wallpaper" does what `set` does,
-// and the rotation changes the scene in turn, reading one scene at a time.
+// the rotation changes the scene in turn, reading one scene at a time, and
+// two monitors show a scene each.
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -19,6 +20,8 @@
 // Xlib's macros come after the test framework.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+
+#include "tests/desktop/MonitorFixture.h"
 
 namespace gd::test {
 namespace {
@@ -386,6 +389,50 @@ TEST_F(PlayerSceneTest, TheRotationWaitsWhileThePlayerIsPaused) {
   ASSERT_EQ(Command({"--resume"}), 0);
   EXPECT_TRUE(WaitUntil([&] { return Share(Middle(), Green) > 0.9; }, kWaitTime)) << player.Output();
   EXPECT_EQ(opens.Files(), (std::vector<std::string>{"blue.kvr", "green.kvr"}));
+  ASSERT_EQ(Command({"--quit"}), 0);
+  EXPECT_EQ(player.Wait(30s), 0) << player.Output();
+}
+
+// Two monitors, the right one with a scene of its own: each shows its own
+// scene, the left one (without an entry) the default. `set --monitor`
+// changes the right one only; `set` without a monitor changes both.
+TEST_F(PlayerSceneTest, EachMonitorShowsItsOwnSceneAndASetChangesOnlyItsMonitor) {
+  constexpr int kHalf = kScreenWidth / 2;
+  SetMonitor(display_, "LEFT", 0, 0, kHalf, kScreenHeight, true, true);
+  SetMonitor(display_, "RIGHT", kHalf, 0, kHalf, kScreenHeight, false, false);
+  const auto green = ComposeScene("green", "Green", 0x00FF00), red = ComposeScene("red", "Red", 0xFF0000);
+  WriteSettings(R"({"Scene": ")" + blueScene_.string() + R"(", "Show dialog": 0, "Monitor scenes": {"RIGHT": ")" +
+                green.string() + R"("}})");
+  // The middle of each monitor.
+  const Area left{60, 165, 200, 150}, right{kHalf + 60, 165, 200, 150};
+  const auto share = [&](const Area& area, bool (*is)(uint32_t, uint32_t, uint32_t)) {
+    return Share(ReadScreen(display_, area.x, area.y, area.width, area.height), is);
+  };
+
+  PlayerProcess& player = Start();
+  ASSERT_TRUE(WaitUntil([&] { return (share(left, Blue) > 0.9 && share(right, Green) > 0.9) || !player.Running(); },
+                        kStartTime))
+      << player.Output();
+  ASSERT_TRUE(player.Running()) << player.Output();
+  Screenshot("player-scene-per-monitor.png");
+
+  // The right monitor fades over to red; the left one stays blue all along.
+  ASSERT_EQ(Command({"set", red.string(), "--monitor", "RIGHT"}), 0) << Text(root_ / "command.log");
+  bool leftChanged = false;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        leftChanged = leftChanged || share(left, Blue) < 0.9;
+        return share(right, Red) > 0.9;
+      },
+      kWaitTime, 10ms))
+      << player.Output();
+  EXPECT_FALSE(leftChanged);
+
+  // A scene for every monitor: the right one's own entry goes, both show it.
+  ASSERT_EQ(Command({"set", green.string()}), 0) << Text(root_ / "command.log");
+  EXPECT_TRUE(WaitUntil([&] { return share(left, Green) > 0.9 && share(right, Green) > 0.9; }, kWaitTime))
+      << player.Output();
+
   ASSERT_EQ(Command({"--quit"}), 0);
   EXPECT_EQ(player.Wait(30s), 0) << player.Output();
 }
