@@ -276,7 +276,8 @@ void PlayerCore::RotateScene() {
   // (or one is under way: the scene shown still fading out), from now.
   ApplySceneRotation();
   if (nextScene_) return;
-  if (settings_.Get(kRotationPerMonitor) == 1 && !player_.Others().Empty()) {
+  // Per monitor where the monitors take copies of their own.
+  if (settings_.Get(kRotationPerMonitor) == 1 && !monitorIds_.empty() && !player_.CurrentScreenLayout().copies.empty()) {
     RotateMonitorScenes();
     return;
   }

@@ -437,5 +437,38 @@ TEST_F(PlayerSceneTest, EachMonitorShowsItsOwnSceneAndASetChangesOnlyItsMonitor)
   EXPECT_EQ(player.Wait(30s), 0) << player.Output();
 }
 
+// With "Rotation per monitor" both monitors, showing blue, change on their
+// own to scenes that differ, and only those two are read.
+TEST_F(PlayerSceneTest, TheRotationPerMonitorGivesEachMonitorItsNextScene) {
+  constexpr int kHalf = kScreenWidth / 2;
+  SetMonitor(display_, "LEFT", 0, 0, kHalf, kScreenHeight, true, true);
+  SetMonitor(display_, "RIGHT", kHalf, 0, kHalf, kScreenHeight, false, false);
+  ASSERT_NO_FATAL_FAILURE(MakeRotation());
+  WriteSettings(R"({"Scene": ")" + BlueCopy().string() +
+                R"(", "Show dialog": 0, "Rotation minutes": 1, "Rotation per monitor": 1})");
+  FolderOpens opens(ScenesFolder());
+  ASSERT_TRUE(opens.Watching());
+  const Area left{60, 165, 200, 150}, right{kHalf + 60, 165, 200, 150};
+  const auto share = [&](const Area& area, bool (*is)(uint32_t, uint32_t, uint32_t)) {
+    return Share(ReadScreen(display_, area.x, area.y, area.width, area.height), is);
+  };
+
+  PlayerProcess& player = Start();
+  ASSERT_TRUE(WaitUntil([&] { return (share(left, Blue) > 0.9 && share(right, Blue) > 0.9) || !player.Running(); },
+                        kStartTime))
+      << player.Output();
+  ASSERT_TRUE(player.Running()) << player.Output();
+  EXPECT_EQ(opens.Files(), std::vector<std::string>{"blue.kvr"});
+
+  // In turn: the primary takes green, the next after blue; the other one
+  // the next that no monitor has, red.
+  EXPECT_TRUE(WaitUntil([&] { return share(left, Green) > 0.9 && share(right, Red) > 0.9; }, kWaitTime))
+      << player.Output();
+  EXPECT_EQ(opens.Files(), (std::vector<std::string>{"blue.kvr", "green.kvr", "red.kvr"}));
+
+  ASSERT_EQ(Command({"--quit"}), 0);
+  EXPECT_EQ(player.Wait(30s), 0) << player.Output();
+}
+
 }  // namespace
 }  // namespace gd::test
