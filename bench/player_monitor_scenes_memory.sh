@@ -3,7 +3,8 @@
 # side by side, each WIDTHxHEIGHT, the player plays one scene on both, then
 # SCENE (a document) on the right monitor and the default on the left:
 #   bench/player_monitor_scenes_memory.sh SECONDS WIDTHxHEIGHT PLAYER SCENE [DEFAULT_SCENE]
-# Without DEFAULT_SCENE the default is the scene the player carries. Prints
+# Without DEFAULT_SCENE the default is the scene the player carries. Both
+# runs render at the full size (no automatic rendering scale). Prints
 # each run's peak resident memory (VmHWM) and the second as a ratio of the first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,8 +41,8 @@ peak() {
   echo "$hwm"
 }
 
-one=$(peak "{\"Show dialog\": 0, \"Scene\": \"$defaultScene\"}")
-two=$(peak "{\"Show dialog\": 0, \"Scene\": \"$defaultScene\", \"Monitor scenes\": {\"RIGHT\": \"$scene\"}}")
+one=$(peak "{\"Show dialog\": 0, \"Rendering scale\": 100, \"Scene\": \"$defaultScene\"}")
+two=$(peak "{\"Show dialog\": 0, \"Rendering scale\": 100, \"Scene\": \"$defaultScene\", \"Monitor scenes\": {\"RIGHT\": \"$scene\"}}")
 echo "one scene on two ${monitor} monitors: peak $((one / 1024)) MiB"
 echo "two scenes, one a monitor:           peak $((two / 1024)) MiB"
 awk -v a="$one" -v b="$two" 'BEGIN { printf "ratio (two scenes / one): %.2f\n", b / a }'
