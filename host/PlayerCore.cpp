@@ -222,21 +222,6 @@ void PlayerCore::ArrangeScenes(std::map<std::string, SceneDocument> loaded) {
   const auto isWanted = [&](const std::string& scene) {
     return scene != ownScene_ && std::find(wanted.scenes.begin(), wanted.scenes.end(), scene) != wanted.scenes.end();
   };
-  for (const std::string& key : others.Keys()) {
-    if (!isWanted(key)) others.Remove(key);
-  }
-  for (const std::string& scene : wanted.scenes) {
-    if (!isWanted(scene) || others.Has(scene)) continue;
-    if (auto found = loaded.find(scene); found != loaded.end()) {
-      others.Add(scene, std::move(found->second), player_.CurrentPicturePosition());
-      continue;
-    }
-    PlayedScene played = LoadChosenScene(scene);
-    if (!played.problem.empty()) {
-      err_ << "glimmerdeck: " << played.problem << "; playing the carried scene.\n" << std::flush;
-    }
-    others.Add(scene, std::move(played.document), player_.CurrentPicturePosition());
-  }
   // Each monitor's copies from its own scene's frame.
   const ScreenLayout& layout = player_.CurrentScreenLayout();
   std::vector<PresentCopy> own;
@@ -247,6 +232,33 @@ void PlayerCore::ArrangeScenes(std::map<std::string, SceneDocument> loaded) {
     for (const PresentCopy& copy : CopiesOnto(layout, monitorRects_[i])) {
       if (std::find(into.begin(), into.end(), copy) == into.end()) into.push_back(copy);
     }
+  }
+  const auto load = [&](const std::string& scene) {
+    if (auto found = loaded.find(scene); found != loaded.end()) return std::move(found->second);
+    PlayedScene played = LoadChosenScene(scene);
+    if (!played.problem.empty()) {
+      err_ << "glimmerdeck: " << played.problem << "; playing the carried scene.\n" << std::flush;
+    }
+    return std::move(played.document);
+  };
+  // A scene no longer shown fades over to the new scene of its monitors
+  // (the first of them that shows one not playing yet); else it goes.
+  for (const std::string& key : others.Keys()) {
+    if (isWanted(key)) continue;
+    const std::vector<PresentCopy> held = others.CopiesOf(key);
+    const auto next = std::find_if(copies.begin(), copies.end(), [&](const auto& entry) {
+      return !others.Has(entry.first) && std::any_of(held.begin(), held.end(), [&](const PresentCopy& copy) {
+               return std::find(entry.second.begin(), entry.second.end(), copy) != entry.second.end();
+             });
+    });
+    if (next == copies.end()) {
+      others.Remove(key);
+    } else {
+      others.FadeOver(key, next->first, load(next->first));
+    }
+  }
+  for (const std::string& scene : wanted.scenes) {
+    if (isWanted(scene) && !others.Has(scene)) others.Add(scene, load(scene), player_.CurrentPicturePosition());
   }
   for (const std::string& key : others.Keys()) others.SetCopies(key, copies[key]);
   player_.SetOwnCopies(std::move(own));

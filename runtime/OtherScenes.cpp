@@ -21,10 +21,26 @@ const OtherScenes::Scene* OtherScenes::Find(const std::string& key) const {
 void OtherScenes::Add(std::string key, SceneDocument document, PicturePosition mode) {
   Scene scene;
   scene.key = std::move(key);
+  mode_ = mode;
   scene.play = std::make_unique<ScenePlay>(std::move(document));
   if (DS_SlideShow_Light* slideshow = scene.play->Slideshow()) slideshow->StartFromBlack();
   scene.play->Build(mode);
   scenes_.push_back(std::move(scene));
+}
+
+void OtherScenes::FadeOver(const std::string& key, std::string next, SceneDocument document) {
+  for (Scene& scene : scenes_) {
+    if (scene.key != key) continue;
+    scene.key = std::move(next);
+    scene.next = std::move(document);
+    if (DS_SlideShow_Light* slideshow = scene.play->Slideshow()) slideshow->FadeOutToEnd();
+    return;
+  }
+}
+
+std::vector<PresentCopy> OtherScenes::CopiesOf(const std::string& key) const {
+  const Scene* scene = Find(key);
+  return scene ? scene->copies : std::vector<PresentCopy>{};
 }
 
 void OtherScenes::Remove(const std::string& key) {
@@ -40,6 +56,7 @@ void OtherScenes::SetCopies(const std::string& key, std::vector<PresentCopy> cop
 }
 
 void OtherScenes::ApplyPicturePosition(PicturePosition mode) {
+  mode_ = mode;
   for (Scene& scene : scenes_) {
     scene.play->ApplyPicturePosition(mode);
     scene.stale = true;
@@ -47,7 +64,19 @@ void OtherScenes::ApplyPicturePosition(PicturePosition mode) {
 }
 
 void OtherScenes::Move(double frameTime) {
-  for (Scene& scene : scenes_) scene.play->Move(frameTime);
+  for (Scene& scene : scenes_) {
+    const DS_SlideShow_Light* slideshow = scene.play->Slideshow();
+    if (scene.next && (!slideshow || slideshow->FadedOut())) {
+      // The old scene goes before the new one builds.
+      scene.play.reset();
+      scene.play = std::make_unique<ScenePlay>(std::move(*scene.next));
+      scene.next.reset();
+      if (DS_SlideShow_Light* coming = scene.play->Slideshow()) coming->StartFromBlack();
+      scene.play->Build(mode_);
+      scene.stale = true;
+    }
+    scene.play->Move(frameTime);
+  }
 }
 
 bool OtherScenes::Changed() const {

@@ -6,6 +6,7 @@
 // silent (the player's own scene has the sound).
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,17 @@ class OtherScenes {
   // `mode`, its first slide fading in from black.
   void Add(std::string key, SceneDocument document, PicturePosition mode);
   void Remove(const std::string& key);
+  // Scene `key` fades out, as between two slides, and once it is black the
+  // scene of `document` takes its place (and its copies), known as
+  // `next` from now on, its first slide fading in from black.
+  void FadeOver(const std::string& key, std::string next, SceneDocument document);
+  // The copies of scene `key` (none when it is not held).
+  std::vector<PresentCopy> CopiesOf(const std::string& key) const;
   // Where scene `key` goes on the window (none: it is not copied).
   void SetCopies(const std::string& key, std::vector<PresentCopy> copies);
 
   void ApplyPicturePosition(PicturePosition mode);
+  // Moves each scene to the frame time; one faded out for another gives way to it.
   void Move(double frameTime);
   // Whether any of them would draw another picture than it did last.
   bool Changed() const;
@@ -48,6 +56,7 @@ class OtherScenes {
   struct Scene {
     std::string key;
     std::unique_ptr<ScenePlay> play;
+    std::optional<SceneDocument> next;  // waiting for this one to fade out
     std::vector<PresentCopy> copies;
     // What its copies on screen were drawn from.
     const DS_SlideContainer* shownSlide = nullptr;
@@ -57,6 +66,7 @@ class OtherScenes {
   const Scene* Find(const std::string& key) const;
 
   std::vector<Scene> scenes_;
+  PicturePosition mode_ = Fit;  // what the scenes are built with
 };
 
 }  // namespace gd

@@ -416,17 +416,23 @@ TEST_F(PlayerSceneTest, EachMonitorShowsItsOwnSceneAndASetChangesOnlyItsMonitor)
   ASSERT_TRUE(player.Running()) << player.Output();
   Screenshot("player-scene-per-monitor.png");
 
-  // The right monitor fades over to red; the left one stays blue all along.
+  // The right monitor fades over to red: its green dims to black first (a
+  // cut would show no dimmed green). The left one stays blue all along.
   ASSERT_EQ(Command({"set", red.string(), "--monitor", "RIGHT"}), 0) << Text(root_ / "command.log");
-  bool leftChanged = false;
+  bool leftChanged = false, rightDimmed = false, rightWentDark = false;
+  const auto dimGreen = [](uint32_t r, uint32_t g, uint32_t b) { return g > 40 && g < 180 && r < 40 && b < 40; };
   EXPECT_TRUE(WaitUntil(
       [&] {
         leftChanged = leftChanged || share(left, Blue) < 0.9;
+        rightDimmed = rightDimmed || (!rightWentDark && share(right, dimGreen) > 0.9);
+        rightWentDark = rightWentDark || share(right, Dark) > 0.95;
         return share(right, Red) > 0.9;
       },
       kWaitTime, 10ms))
       << player.Output();
   EXPECT_FALSE(leftChanged);
+  EXPECT_TRUE(rightDimmed);
+  EXPECT_TRUE(rightWentDark);
 
   // A scene for every monitor: the right one's own entry goes, both show it.
   ASSERT_EQ(Command({"set", green.string()}), 0) << Text(root_ / "command.log");
