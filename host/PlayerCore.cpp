@@ -193,14 +193,14 @@ ShownScenes PlayerCore::WantedScenes() {
 }
 
 void PlayerCore::ApplyScreenLayout(ScreenLayout layout, std::vector<MonitorId> ids, std::vector<RECT> monitors) {
-  const bool changed = layout != player_.CurrentScreenLayout() || ids.size() != monitorIds_.size() ||
-                       monitors.size() != monitorRects_.size() ||
-                       !std::equal(ids.begin(), ids.end(), monitorIds_.begin(), [](const auto& a, const auto& b) {
-                         return a.name == b.name && a.description == b.description;
-                       }) ||
-                       !std::equal(monitors.begin(), monitors.end(), monitorRects_.begin(), [](const RECT& a, const RECT& b) {
-                         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-                       });
+  const bool changed =
+      layout != player_.CurrentScreenLayout() || ids.size() != monitorIds_.size() ||
+      monitors.size() != monitorRects_.size() ||
+      !std::equal(ids.begin(), ids.end(), monitorIds_.begin(),
+                  [](const auto& a, const auto& b) { return a.name == b.name && a.description == b.description; }) ||
+      !std::equal(monitors.begin(), monitors.end(), monitorRects_.begin(), [](const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+      });
   monitorIds_ = std::move(ids);
   monitorRects_ = std::move(monitors);
   if (layout != player_.CurrentScreenLayout()) player_.SetScreenLayout(std::move(layout));
@@ -248,8 +248,8 @@ void PlayerCore::ArrangeScenes(std::map<std::string, SceneDocument> loaded) {
     const std::vector<PresentCopy> held = others.CopiesOf(key);
     const auto next = std::find_if(copies.begin(), copies.end(), [&](const auto& entry) {
       return !others.Has(entry.first) && std::any_of(held.begin(), held.end(), [&](const PresentCopy& copy) {
-               return std::find(entry.second.begin(), entry.second.end(), copy) != entry.second.end();
-             });
+        return std::find(entry.second.begin(), entry.second.end(), copy) != entry.second.end();
+      });
     });
     if (next == copies.end()) {
       others.Remove(key);
@@ -289,7 +289,8 @@ void PlayerCore::RotateScene() {
   ApplySceneRotation();
   if (nextScene_) return;
   // Per monitor where the monitors take copies of their own.
-  if (settings_.Get(kRotationPerMonitor) == 1 && !monitorIds_.empty() && !player_.CurrentScreenLayout().copies.empty()) {
+  if (settings_.Get(kRotationPerMonitor) == 1 && !monitorIds_.empty() &&
+      !player_.CurrentScreenLayout().copies.empty()) {
     RotateMonitorScenes();
     return;
   }

@@ -229,7 +229,7 @@ class PlayerCore : public PlayerControls {
   std::string sceneName_;
   std::string ownScene_;  // the scene text the player's own scene was loaded by
   std::vector<MonitorId> monitorIds_;
-  std::vector<RECT> monitorRects_;  // one per id
+  std::vector<RECT> monitorRects_;          // one per id
   std::optional<SceneDocument> nextScene_;  // waiting for the scene shown to fade out
   std::unique_ptr<QSocketNotifier> soundNotifier_, signalNotifier_;
   std::unique_ptr<RotationClock> rotation_;

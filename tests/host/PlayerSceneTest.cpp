@@ -460,8 +460,8 @@ TEST_F(PlayerSceneTest, TheRotationPerMonitorGivesEachMonitorItsNextScene) {
   };
 
   PlayerProcess& player = Start();
-  ASSERT_TRUE(WaitUntil([&] { return (share(left, Blue) > 0.9 && share(right, Blue) > 0.9) || !player.Running(); },
-                        kStartTime))
+  ASSERT_TRUE(
+      WaitUntil([&] { return (share(left, Blue) > 0.9 && share(right, Blue) > 0.9) || !player.Running(); }, kStartTime))
       << player.Output();
   ASSERT_TRUE(player.Running()) << player.Output();
   EXPECT_EQ(opens.Files(), std::vector<std::string>{"blue.kvr"});
