@@ -186,10 +186,16 @@ void PlayerCore::ReloadScene() {
 
 ShownScenes PlayerCore::WantedScenes() {
   const std::string defaultScene = settings_.Get(kScene);
-  if (options_.document || player_.CurrentScreenLayout().copies.empty() || monitorIds_.empty()) {
+  if (options_.document || monitorIds_.empty() || settings_.Get(kSpanMonitors) != 0) {
     return ShownScenes{{defaultScene}, std::vector<size_t>(monitorIds_.size(), 0)};
   }
-  return ScenesShown(settings_.Get(kMonitorScenes), defaultScene, monitorIds_);
+  ShownScenes shown = ScenesShown(settings_.Get(kMonitorScenes), defaultScene, monitorIds_);
+  // One picture over the whole window (one monitor, or its clones): the primary's scene alone.
+  if (player_.CurrentScreenLayout().copies.empty()) {
+    shown.scenes.resize(1);
+    shown.sceneOfMonitor.assign(monitorIds_.size(), 0);
+  }
+  return shown;
 }
 
 void PlayerCore::ApplyScreenLayout(ScreenLayout layout, std::vector<MonitorId> ids, std::vector<RECT> monitors) {
@@ -288,9 +294,8 @@ void PlayerCore::RotateScene() {
   // (or one is under way: the scene shown still fading out), from now.
   ApplySceneRotation();
   if (nextScene_) return;
-  // Per monitor where the monitors take copies of their own.
-  if (settings_.Get(kRotationPerMonitor) == 1 && !monitorIds_.empty() &&
-      !player_.CurrentScreenLayout().copies.empty()) {
+  // Per monitor where the monitors are known and not spanned by one scene.
+  if (settings_.Get(kRotationPerMonitor) == 1 && !monitorIds_.empty() && settings_.Get(kSpanMonitors) == 0) {
     RotateMonitorScenes();
     return;
   }
