@@ -1,5 +1,6 @@
 // Where the frame goes on the monitors: the back buffer's size and the
-// copies for a layout of monitors, the span setting and the picture position.
+// copies for a layout of monitors, the span setting and the picture position,
+// and which copies land on a monitor of a scene of its own.
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,30 @@ TEST(ScreenLayoutTest, LaysTheFrameOutOnTheMonitors) {
                                << got.destination.bottom;
     }
   }
+}
+
+// A monitor of its own scene takes exactly the copies on it: its letterboxed
+// copy, its clones' one copy, none of a neighbour's.
+TEST(ScreenLayoutTest, TheCopiesOntoAMonitorAreThoseLandingOnIt) {
+  const RECT wide{0, 0, 1920, 1080}, tall{1920, 0, 2640, 1280}, clone{0, 0, 1920, 1080};
+  const ScreenLayout layout = LayoutScreens({wide, tall, clone}, 2640, 1280, false, Fit);
+  ASSERT_EQ(layout.copies.size(), 2u);
+  struct {
+    const char* name;
+    RECT monitor;
+    std::vector<PresentCopy> expected;
+  } cases[] = {
+      {"the wide monitor", wide, {layout.copies[0]}},
+      {"the tall one, its copy fitted with bars", tall, {layout.copies[1]}},
+      {"a clone of the wide one", clone, {layout.copies[0]}},
+      {"a monitor the window does not reach", RECT{2640, 0, 3000, 100}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CopiesOnto(layout, c.monitor), c.expected);
+  }
+  // The tall monitor's copy is letterboxed: its destination lies inside it.
+  EXPECT_GT(layout.copies[1].destination.top, tall.top);
 }
 
 }  // namespace
