@@ -171,6 +171,15 @@ void WallpaperPlayer::SetScreenLayout(ScreenLayout layout) {
 void WallpaperPlayer::SetOwnCopies(std::vector<PresentCopy> copies) {
   if (copies != ownCopies_) Invalidate();
   ownCopies_ = std::move(copies);
+  IDirect3DDevice9* device = CurrentDevice();
+  if (!device) return;
+  if (!others_.Empty() && !damageTracking_) {
+    damageTracking_ = device->DamageTracking();
+    device->SetDamageTracking(false);
+  } else if (others_.Empty() && damageTracking_) {
+    device->SetDamageTracking(*damageTracking_);
+    damageTracking_.reset();
+  }
 }
 
 void WallpaperPlayer::SetIconShown(bool shown) {
@@ -402,6 +411,7 @@ void WallpaperPlayer::Release() {
   if (auto* slideshow = Slideshow()) slideshow->ReleaseSound();
   soundWanted_ = false;
   others_.Clear();
+  damageTracking_.reset();
   document_ = SceneDocument{};
   iconQuad_ = ScreenQuad{};
   DXUTShutdown();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,10 @@ class WallpaperPlayer {
   // player's own, drawn and copied before it (their copies set there), and
   // the copies of its own scene while there are any (else the layout's).
   OtherScenes& Others() { return others_; }
+  // After the other scenes changed: the copies of this player's own scene.
+  // While other scenes play, frames are drawn whole: damage tracking
+  // compares a frame with the one before in the same back buffer, which the
+  // other scenes draw into in between.
   void SetOwnCopies(std::vector<PresentCopy> copies);
 
   void SetIconMode(bool on) { iconMode_ = on; }
@@ -148,6 +153,7 @@ class WallpaperPlayer {
   SceneDocument document_;
   OtherScenes others_;
   std::vector<PresentCopy> ownCopies_;  // with other scenes: where this one goes
+  std::optional<bool> damageTracking_;  // while other scenes play: the device's own choice
   SceneClock clock_;  // the frame time as the scene's play time
   ScreenLayout layout_;
   ScreenQuad iconQuad_;
