@@ -16,6 +16,14 @@ namespace {
 constexpr double kWholeFrameShare = 0.6;
 // At most this many damage rectangles; more are joined.
 constexpr size_t kMaxDamageRects = 8;
+// The software rasteriser works on squares of this size, counted from the
+// target's first row, and takes one of two ways through a square by all
+// that is drawn into it; the two round differently (by a level or two), so
+// a sprite moving into a square changes pixels of it that it does not
+// cover. The back buffer is therefore drawn again in whole squares, which
+// then take the way they take in a frame drawn whole. On other hardware a
+// square more or less costs little.
+constexpr LONG kRasterTile = 64;
 
 float FloatOf(DWORD bits) {
   float f;
@@ -49,7 +57,9 @@ void IDirect3DDevice9::EndDamageProbe() {
                    static_cast<LONG>(parameters_.BackBufferHeight)};
   std::vector<RECT> rects;
   if (damage_.lastValid && !damage_.whole && !damage_.rerun) {
-    rects = gd::MergedRects(gd::UnmatchedBounds(damage_.last, damage_.current, whole), whole, kMaxDamageRects);
+    rects = gd::UnmatchedBounds(damage_.last, damage_.current, whole);
+    for (RECT& r : rects) r = gd::SnappedToGrid(r, kRasterTile);
+    rects = gd::MergedRects(std::move(rects), whole, kMaxDamageRects);
   } else {
     rects = {whole};
   }

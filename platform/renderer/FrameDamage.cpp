@@ -45,6 +45,20 @@ RECT BoundingBox(const RECT& a, const RECT& b) {
               std::max(a.bottom, b.bottom)};
 }
 
+RECT SnappedToGrid(const RECT& rect, LONG cell) {
+  if (IsEmptyRect(rect) || cell <= 1) return rect;
+  // In 64 bits, rounded towards minus infinity (left of the grid's corner
+  // too), and kept within what a LONG holds.
+  const int64_t c = cell;
+  auto down = [c](int64_t v) { return (v >= 0 ? v : v - (c - 1)) / c * c; };
+  auto fit = [](int64_t v) {
+    return static_cast<LONG>(
+        std::clamp<int64_t>(v, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+  };
+  return RECT{fit(down(rect.left)), fit(down(rect.top)), fit(down(int64_t{rect.right} + c - 1)),
+              fit(down(int64_t{rect.bottom} + c - 1))};
+}
+
 std::vector<RECT> UnmatchedBounds(std::span<const DrawRecord> before, std::span<const DrawRecord> after,
                                   const RECT& whole, size_t maxCells) {
   // The common start and end match at once; only the middles need the table.

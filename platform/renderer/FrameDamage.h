@@ -54,6 +54,10 @@ RECT BoundingBox(const RECT& a, const RECT& b);
 std::vector<RECT> UnmatchedBounds(std::span<const DrawRecord> before, std::span<const DrawRecord> after,
                                   const RECT& whole, size_t maxCells = size_t{1} << 22);
 
+// `rect` grown outwards to whole cells of a grid of `cell` × `cell` squares
+// whose corner is at (0, 0); an empty rectangle stays as it is.
+RECT SnappedToGrid(const RECT& rect, LONG cell);
+
 // Rectangles covering every pixel of `rects` inside `clip`, no two
 // overlapping and at most `maxCount` of them: overlapping ones are joined
 // into their bounding box, and while too many are left, the pair whose box

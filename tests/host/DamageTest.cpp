@@ -25,7 +25,13 @@
 namespace gd {
 namespace {
 
-constexpr unsigned kWidth = 640, kHeight = 360;
+// Neither height is a multiple of the rasteriser's 64-pixel squares: the
+// last row of squares is cut short.
+struct Size {
+  unsigned width, height;
+};
+constexpr Size kSmall{640, 360};
+constexpr Size kFull{1920, 1080};
 
 struct Played {
   std::vector<std::vector<uint8_t>> frames;
@@ -33,14 +39,10 @@ struct Played {
 };
 
 // `frames` frames, 15 a second, of the demo's slide `slide` alone (its fade
-// in first), with damage tracking on or off. The scene's random numbers
-// start from the same seed each time.
-Played PlayDemo(size_t slide, long frames, bool tracked) {
-  // The software rasteriser's fast path for plain textured rectangles
-  // rounds a little differently (up to 2 levels) depending on how the GL
-  // commands of a frame are split between its batches, which drawing a
-  // frame in pieces changes; off, its results depend on the draws alone.
-  setenv("LP_PERF", "no_rast_linear", 0);
+// in first) at `size`, with damage tracking on or off. The scene's random
+// numbers start from the same seed each time. The rasteriser runs as users
+// run it, its fast path for plain textured squares included.
+Played PlayDemo(size_t slide, long frames, bool tracked, Size size = kSmall) {
   RegisterSceneClasses();
   SceneDocument document = LoadPlayerDocument(std::nullopt);
   auto& slides = document.root->Slides();
@@ -59,7 +61,7 @@ Played PlayDemo(size_t slide, long frames, bool tracked) {
     setenv("GD_DAMAGE", "0", 1);
   }
   HeadlessPlay play;
-  play.width = kWidth, play.height = kHeight;
+  play.width = size.width, play.height = size.height;
   play.frames = frames;
   play.fps = 15;
   Played played;
@@ -85,16 +87,16 @@ void Keep(const std::string& name, size_t frame, const std::vector<uint8_t>& who
   std::string file = name;
   std::replace(file.begin(), file.end(), ' ', '-');
   file += "-" + std::to_string(frame);
-  WritePng(dir / (file + "-whole.png"), kWidth, kHeight, whole.data(), kWidth * 4);
-  WritePng(dir / (file + "-tracked.png"), kWidth, kHeight, tracked.data(), kWidth * 4);
+  WritePng(dir / (file + "-whole.png"), kSmall.width, kSmall.height, whole.data(), kSmall.width * 4);
+  WritePng(dir / (file + "-tracked.png"), kSmall.width, kSmall.height, tracked.data(), kSmall.width * 4);
   size_t count = 0;
   int largest = 0;
-  RECT box{static_cast<LONG>(kWidth), static_cast<LONG>(kHeight), 0, 0};
+  RECT box{static_cast<LONG>(kSmall.width), static_cast<LONG>(kSmall.height), 0, 0};
   for (size_t i = 0; i < whole.size(); i += 4) {
     if (std::equal(&whole[i], &whole[i] + 3, &tracked[i])) continue;
     ++count;
     for (size_t c = 0; c < 3; ++c) largest = std::max(largest, std::abs(int{whole[i + c]} - int{tracked[i + c]}));
-    const auto x = static_cast<LONG>(i / 4 % kWidth), y = static_cast<LONG>(i / 4 / kWidth);
+    const auto x = static_cast<LONG>(i / 4 % kSmall.width), y = static_cast<LONG>(i / 4 / kSmall.width);
     box = RECT{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
   }
   ADD_FAILURE() << name << ": frame " << frame << " differs in " << count << " pixels by up to " << largest
@@ -144,10 +146,11 @@ INSTANTIATE_TEST_SUITE_P(DemoSlides, DamageTest,
                          });
 
 // With a still camera only the moving sprites' places are drawn: the
-// tracking must not quietly draw every frame whole.
+// tracking must not quietly draw every frame whole. At the screen's own
+// size, where the rasteriser's squares the damage grows to are small.
 TEST(DamageShareTest, StillSlidesWithSpritesDrawLittleOfTheScreen) {
   for (const Moment m : {Moment{"Lakeside garden", 2}, Moment{"Autumn square", 7}}) {
-    const Played tracked = PlayDemo(m.slide, 40, true);
+    const Played tracked = PlayDemo(m.slide, 40, true, kFull);
     ASSERT_EQ(tracked.shares.size(), 40u);
     // The first frame has no frame before it to differ from; the fade in
     // (two seconds, 30 frames) changes all of the screen.

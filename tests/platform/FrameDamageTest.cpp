@@ -48,6 +48,20 @@ TEST(FrameDamageTest, ListsTooLongToMatchDamageEverything) {
   EXPECT_TRUE(Same(damage[0], whole));
 }
 
+TEST(FrameDamageTest, RectanglesGrowToWholeGridCells) {
+  struct Case {
+    const char* what;
+    RECT rect, snapped;
+  } cases[] = {
+      {"inside one cell", RECT{70, 5, 80, 60}, RECT{64, 0, 128, 64}},
+      {"already on the grid", RECT{64, 128, 192, 256}, RECT{64, 128, 192, 256}},
+      {"across cell edges", RECT{63, 127, 65, 129}, RECT{0, 64, 128, 192}},
+      {"left of and above the corner", RECT{-1, -65, 1, -64}, RECT{-64, -128, 64, -64}},
+      {"empty stays empty", RECT{70, 5, 70, 60}, RECT{70, 5, 70, 60}},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(Same(SnappedToGrid(c.rect, 64), c.snapped)) << c.what;
+}
+
 TEST(FrameDamageTest, RectanglesAreClippedJoinedWhereTheyOverlapAndCappedInNumber) {
   const RECT clip{0, 0, 100, 100};
   // Overlapping ones become their box, which may then meet a third.

@@ -19,6 +19,7 @@ namespace {
 
 class WindowTest : public test::XServerTest {
  protected:
+  explicit WindowTest(int screenWidth = 320, int screenHeight = 240) : XServerTest(screenWidth, screenHeight) {}
   void SetUp() override {
     XServerTest::SetUp();
     if (!Ready()) return;
@@ -94,13 +95,22 @@ TEST_F(WindowTest, ResizedWindowGoesThroughLossAndReset) {
 
 // Drawn at half the window's size and copied up with filtering: a square
 // moving on the back buffer changes the window only inside the damage the
-// device reports, and that is a small part of the window.
-TEST_F(WindowTest, TheWindowDamageCoversEveryPixelAScaledFrameChanges) {
+// device reports, and that is a small part of the window. The back buffer
+// is drawn again in squares of 64 pixels: it is several of them wide.
+class WideWindowTest : public WindowTest {
+ protected:
+  WideWindowTest() : WindowTest(640, 480) {}
+};
+
+TEST_F(WideWindowTest, TheWindowDamageCoversEveryPixelAScaledFrameChanges) {
+  constexpr int kWidth = 640, kHeight = 480;
+  XResizeWindow(display_, window_, kWidth, kHeight);
+  XSync(display_, False);
   d3d_ = ComPtr<IDirect3D9>(Direct3DCreate9(D3D_SDK_VERSION, display_));
   D3DPRESENT_PARAMETERS pp{};
   pp.hDeviceWindow = window_;
   pp.Windowed = TRUE;
-  pp.BackBufferWidth = 80, pp.BackBufferHeight = 60;
+  pp.BackBufferWidth = kWidth / 2, pp.BackBufferHeight = kHeight / 2;
   ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_, 0, &pp, device_.Put()), S_OK)
       << d3d_->LastError();
   auto frame = [&](LONG x) {
@@ -119,25 +129,25 @@ TEST_F(WindowTest, TheWindowDamageCoversEveryPixelAScaledFrameChanges) {
     return damage;
   };
   auto pixels = [&] {
-    XImage* image = XGetImage(display_, window_, 0, 0, 160, 120, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display_, window_, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
     std::vector<unsigned long> out;
-    for (int y = 0; y < 120; ++y) {
-      for (int x = 0; x < 160; ++x) out.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) out.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
     }
     XDestroyImage(image);
     return out;
   };
   EXPECT_TRUE(frame(10).empty()) << "the first frame changes all of the window";
   const auto before = pixels();
-  const std::vector<RECT> damage = frame(40);
+  const std::vector<RECT> damage = frame(200);
   const auto after = pixels();
   ASSERT_FALSE(damage.empty());
   long area = 0, changed = 0;
   for (const RECT& r : damage) area += (r.right - r.left) * (r.bottom - r.top);
-  EXPECT_LT(area, 160 * 120 / 4);
-  for (int y = 0; y < 120; ++y) {
-    for (int x = 0; x < 160; ++x) {
-      if (before[size_t(y) * 160 + x] == after[size_t(y) * 160 + x]) continue;
+  EXPECT_LT(area, kWidth * kHeight / 4);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (before[size_t(y) * kWidth + x] == after[size_t(y) * kWidth + x]) continue;
       ++changed;
       const bool inside = std::any_of(damage.begin(), damage.end(), [&](const RECT& r) {
         return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
