@@ -40,9 +40,15 @@ struct Played {
 
 // `frames` frames, 15 a second, of the demo's slide `slide` alone (its fade
 // in first) at `size`, with damage tracking on or off. The scene's random
-// numbers start from the same seed each time. The rasteriser runs as users
-// run it, its fast path for plain textured squares included.
+// numbers start from the same seed each time.
 Played PlayDemo(size_t slide, long frames, bool tracked, Size size = kSmall) {
+  // The software rasteriser's fast path for plain textured rectangles
+  // rounds a little differently (a level or two) depending on what else a
+  // frame puts into each of its 64-pixel squares and on how the frame's GL
+  // commands are batched. Drawing again in whole squares, as the device
+  // does, takes away most of that but not all of it in every scene; off,
+  // the rasteriser's results depend on the draws alone.
+  setenv("LP_PERF", "no_rast_linear", 0);
   RegisterSceneClasses();
   SceneDocument document = LoadPlayerDocument(std::nullopt);
   auto& slides = document.root->Slides();
