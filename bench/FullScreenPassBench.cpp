@@ -5,8 +5,6 @@
 // time, so the rasteriser's threads count) over a number of frames:
 //   fullscreen_pass_bench [FRAMES]      (300 by default)
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
 
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ScreenWindow.h"
 #include "platform/renderer/GlContext.h"
 
 namespace {
@@ -23,9 +22,7 @@ namespace {
 double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  const auto s = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-  };
+  const auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
   return s(usage.ru_utime) + s(usage.ru_stime);
 }
 
@@ -53,35 +50,10 @@ void main() { colour = texture(picture, uv); })";
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) {
-    std::fprintf(stderr, "fullscreen_pass_bench: no X display\n");
-    return 1;
-  }
-  const int screen = DefaultScreen(display);
-  const auto width = static_cast<unsigned>(DisplayWidth(display, screen));
-  const auto height = static_cast<unsigned>(DisplayHeight(display, screen));
-  // A window of the visual the player's own window gets.
-  XVisualInfo wanted{};
-  wanted.visualid = gd::GlContext::WindowVisual(display);
-  int count = 0;
-  XVisualInfo* info = wanted.visualid ? XGetVisualInfo(display, VisualIDMask, &wanted, &count) : nullptr;
-  ::Visual* visual = info ? info->visual : DefaultVisual(display, screen);
-  XSetWindowAttributes attributes{};
-  attributes.colormap = XCreateColormap(display, RootWindow(display, screen), visual, AllocNone);
-  const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0, width, height, 0,
-                                      info ? info->depth : DefaultDepth(display, screen), InputOutput, visual,
-                                      CWColormap | CWBorderPixel, &attributes);
-  if (info) XFree(info);
-  XMapWindow(display, window);
-  XSync(display, False);
-  std::string error;
-  auto context = gd::GlContext::CreateForWindow(display, window, &error);
-  if (!context) {
-    std::fprintf(stderr, "fullscreen_pass_bench: %s\n", error.c_str());
-    return 1;
-  }
-  context->MakeCurrent();
+  const auto screen = OpenScreenWindow("fullscreen_pass_bench");
+  if (!screen) return 1;
+  const auto width = static_cast<unsigned>(screen->width), height = static_cast<unsigned>(screen->height);
+  gd::GlContext* context = screen->context.get();
 
   const GLuint program = glCreateProgram();
   glAttachShader(program, Compile(GL_VERTEX_SHADER, kVertex));
@@ -96,8 +68,8 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7 / 3);
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width),
-               static_cast<GLsizei>(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, pixels.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
@@ -116,14 +88,10 @@ int main(int argc, char** argv) {
   }
   glFinish();
   const double cpu = CpuSeconds() - cpu0;
-  const double wall =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
   std::printf(
       "Raw full-screen textured pass at %ux%u: %.1f ms CPU per frame (%.1f ms wall), over %d "
       "frames\n",
       width, height, cpu * 1000 / frames, wall * 1000 / frames, frames);
-  context.reset();
-  XDestroyWindow(display, window);
-  XCloseDisplay(display);
   return 0;
 }

@@ -6,7 +6,6 @@
 //   present_bench [FRAMES [X_SERVER_PID]]      (300 frames by default)
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <epoxy/gl.h>
 #include <epoxy/glx.h>
 #include <sys/resource.h>
@@ -21,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ScreenWindow.h"
 #include "platform/renderer/GlContext.h"
 
 namespace {
@@ -67,34 +67,12 @@ struct Figures {
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
   const int serverPid = argc > 2 ? std::atoi(argv[2]) : 0;
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) {
-    std::fprintf(stderr, "present_bench: no X display\n");
-    return 1;
-  }
-  const int screen = DefaultScreen(display);
-  const int width = DisplayWidth(display, screen), height = DisplayHeight(display, screen);
-  // A window of the visual the player's own window gets.
-  XVisualInfo wanted{};
-  wanted.visualid = gd::GlContext::WindowVisual(display);
-  int count = 0;
-  XVisualInfo* info = wanted.visualid ? XGetVisualInfo(display, VisualIDMask, &wanted, &count) : nullptr;
-  ::Visual* visual = info ? info->visual : DefaultVisual(display, screen);
-  XSetWindowAttributes attributes{};
-  attributes.colormap = XCreateColormap(display, RootWindow(display, screen), visual, AllocNone);
-  const Window window = XCreateWindow(
-      display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-      info ? info->depth : DefaultDepth(display, screen), InputOutput, visual, CWColormap | CWBorderPixel, &attributes);
-  if (info) XFree(info);
-  XMapWindow(display, window);
-  XSync(display, False);
-  std::string error;
-  auto context = gd::GlContext::CreateForWindow(display, window, &error);
-  if (!context) {
-    std::fprintf(stderr, "present_bench: %s\n", error.c_str());
-    return 1;
-  }
-  context->MakeCurrent();
+  const auto screen = OpenScreenWindow("present_bench");
+  if (!screen) return 1;
+  Display* display = screen->display;
+  const Window window = screen->window;
+  const int width = screen->width, height = screen->height;
+  gd::GlContext* context = screen->context.get();
   const bool glx = glXGetCurrentContext() != nullptr;
 
   // 5 % of the window: one rectangle, or four apart from each other.
@@ -162,8 +140,5 @@ int main(int argc, char** argv) {
   }
   std::printf("(shown: client and X server CPU beyond the floor's; ratio: shown against the first way's)\n");
   if (serverPid <= 0) std::printf("(no X server process id given: its CPU is not counted)\n");
-  context.reset();
-  XDestroyWindow(display, window);
-  XCloseDisplay(display);
   return 0;
 }
