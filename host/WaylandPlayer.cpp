@@ -147,11 +147,23 @@ void WaylandPlayerApp::ApplyMonitorLayout() {
   if (!desktop_ || !DXUTGetD3D9Device()) return;
   const bool span = settings_.Get(kSpanMonitors) != 0;
   desktop_->SetSpan(span);
+  // Each drawable output is a monitor, the first one the primary (its scene has the sound).
   std::vector<RECT> screens;
-  for (const OutputPlace& p : desktop_->Places()) screens.push_back(RECT{p.x, p.y, p.x + p.width, p.y + p.height});
+  std::vector<MonitorId> ids;
+  for (const OutputPlace& p : desktop_->Places()) {
+    screens.push_back(RECT{p.x, p.y, p.x + p.width, p.y + p.height});
+    const OutputSurface* output = desktop_->FindOutput(static_cast<uint32_t>(p.id));
+    ids.push_back(output ? MonitorId{output->Name(), output->Description()} : MonitorId{});
+  }
   const auto [width, height] = desktop_->WindowSize();
   ScreenLayout layout = LayoutScreens(screens, width, height, span, player_.CurrentPicturePosition());
-  if (layout != player_.CurrentScreenLayout()) player_.SetScreenLayout(std::move(layout));
+  if (screens.empty()) {
+    // Nothing is drawn without an output (the surfaces hidden, or every
+    // output gone): the scenes stay loaded for the outputs' return.
+    if (layout != player_.CurrentScreenLayout()) player_.SetScreenLayout(std::move(layout));
+    return;
+  }
+  ApplyScreenLayout(std::move(layout), std::move(ids), std::move(screens));
 }
 
 void WaylandPlayerApp::Shutdown() {

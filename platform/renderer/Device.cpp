@@ -248,6 +248,7 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters) {
   programDirty_ = true;
   applied_ = Applied{};
   copied_ = onWindow_ = false;
+  surfaceFrame_ = SurfaceFrame{};
   // The new back buffer holds no frame yet.
   damage_.lastValid = false;
   damage_.pass = Damage::Pass::None;
@@ -309,47 +310,10 @@ HRESULT IDirect3DDevice9::CopyToWindow() {
 }
 
 HRESULT IDirect3DDevice9::CopyToWindowAndGoOn() {
+  if (context_->PresentsPerSurface()) return CopyOntoSurfaces();
   const HRESULT result = CopyToWindow();
   LeaveWindow();
   return result;
-}
-
-HRESULT IDirect3DDevice9::PresentOnSurfaces() {
-  const auto [windowWidth, windowHeight] = context_->WindowSize();
-  const UINT backWidth = parameters_.BackBufferWidth, backHeight = parameters_.BackBufferHeight;
-  std::vector<gd::PresentCopy> copies = presentCopies_;
-  UINT sourceWidth = presentSourceWidth_, sourceHeight = presentSourceHeight_;
-  if (copies.empty()) {
-    copies = {gd::PresentCopy{RECT{0, 0, static_cast<LONG>(backWidth), static_cast<LONG>(backHeight)},
-                              RECT{0, 0, windowWidth, windowHeight}}};
-    sourceWidth = backWidth, sourceHeight = backHeight;
-  }
-  if (!copier_) copier_ = std::make_unique<gd::PresentCopier>();
-  const GLuint readFramebuffer = FramebufferFor(backBuffer_, nullptr);
-  const GLuint readTexture = backBufferTexture_->GlName();
-  std::vector<gd::PresentCopy> onSurface;
-  for (const gd::GlContext::Surface& surface : context_->ReadySurfaces()) {
-    if (!context_->SelectSurface(surface.id)) continue;
-    // The copies moved into the surface's own pixels; those that miss it are left out.
-    onSurface.clear();
-    bool covered = false;
-    for (const gd::PresentCopy& copy : copies) {
-      const RECT d{copy.destination.left - surface.x, copy.destination.top - surface.y,
-                   copy.destination.right - surface.x, copy.destination.bottom - surface.y};
-      if (d.right <= 0 || d.bottom <= 0 || d.left >= surface.width || d.top >= surface.height) continue;
-      covered = covered || (d.left <= 0 && d.top <= 0 && d.right >= surface.width && d.bottom >= surface.height);
-      onSurface.push_back(gd::PresentCopy{copy.source, d});
-    }
-    copier_->Copy(readFramebuffer, readTexture, backWidth, backHeight, sourceWidth, sourceHeight, surface.width,
-                  surface.height, onSurface, !covered);
-    context_->SwapSurface(surface.id);
-  }
-  context_->MakeCurrent();
-  glBindVertexArray(vertexArray_);
-  ForgetAppliedDrawState();
-  glEnable(GL_SCISSOR_TEST);
-  GD_GL_CHECK("present on surfaces");
-  return S_OK;
 }
 
 void IDirect3DDevice9::ForgetAppliedDrawState() {

@@ -25,6 +25,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -56,7 +57,9 @@ class IDirect3DDevice9 : public IUnknown {
   HRESULT CopyToWindow();
   // For a frame of several scenes: the back buffer copied onto the window
   // with the present copies in force, as CopyToWindow does, after which
-  // drawing goes on into the back buffer for the next scene.
+  // drawing goes on into the back buffer for the next scene. On a context
+  // of several surfaces the copies go onto the surfaces that take this
+  // frame, which Present then shows.
   HRESULT CopyToWindowAndGoOn();
   HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface);
   HRESULT BeginScene();
@@ -203,8 +206,20 @@ class IDirect3DDevice9 : public IUnknown {
   // Drawing goes back to the bound render target after drawing on the window.
   void LeaveWindow();
   // Present for a context with several surfaces: the frame copied onto each
-  // surface that takes one now, each showing its part of the window.
+  // surface that takes one now, each showing its part of the window, and
+  // every such surface shown.
   HRESULT PresentOnSurfaces();
+  // CopyToWindowAndGoOn on a context of several surfaces: the back buffer,
+  // with the present copies in force, onto each surface of the frame they
+  // reach; nothing is shown yet.
+  HRESULT CopyOntoSurfaces();
+  // Copies the back buffer onto `surface` with the present copies that
+  // reach it, blacking out what they leave when nothing of this frame is on
+  // it yet; `whole`, the frame's last copy, blacks out a surface that none
+  // reached. True when it drew (the surface is current then).
+  bool CopyOntoSurface(const gd::GlContext::Surface& surface, bool whole);
+  // Back to drawing with the device's own state after copies onto surfaces.
+  void AfterSurfaceCopies();
   // After GL state was changed behind the device's back: every draw state
   // it caches counts as unknown, so the next draw applies its own again.
   void ForgetAppliedDrawState();
@@ -316,6 +331,13 @@ class IDirect3DDevice9 : public IUnknown {
   std::vector<gd::PresentCopy> presentCopies_;
   bool presentClear_ = false;
   UINT presentSourceWidth_ = 0, presentSourceHeight_ = 0;
+  // The frame under way on a context of several surfaces: the surfaces that
+  // take it, asked at its first copy so that every scene of the frame goes
+  // onto the same ones, and those that hold a copy of it already.
+  struct SurfaceFrame {
+    std::optional<std::vector<gd::GlContext::Surface>> ready;
+    std::vector<int> drawn;
+  } surfaceFrame_;
   GLuint effectProgram_ = 0;
   GLuint vertexArray_ = 0;
   GLuint upBuffer_ = 0;  // streaming buffer for DrawPrimitiveUP

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/renderer/ImageCodec.h"
+#include "tests/host/BandedScene.h"
 #include "tests/host/PlayerFixture.h"
 #include "tests/support/XScreen.h"
 #include "tools/SampleDocument.h"
@@ -477,50 +477,6 @@ TEST_F(PlayerSceneTest, TheRotationPerMonitorGivesEachMonitorItsNextScene) {
   EXPECT_EQ(player.Wait(30s), 0) << player.Output();
 }
 
-// A still scene of one picture in bands across and down (`turned` swaps
-// the bands' colours), so that a monitor showing another scene's picture,
-// or its own placed wrongly, differs from its headless render.
-std::filesystem::path BandedScene(const std::filesystem::path& folder, const std::string& file, bool turned) {
-  constexpr UINT kWidth = 64, kHeight = 48;
-  std::vector<uint8_t> bgra(size_t{kWidth} * kHeight * 4);
-  for (UINT y = 0; y < kHeight; ++y) {
-    for (UINT x = 0; x < kWidth; ++x) {
-      uint8_t* p = &bgra[(size_t{y} * kWidth + x) * 4];
-      const bool a = (x / 8 + y / 12) % 2 == 0;
-      p[0] = static_cast<uint8_t>(turned ? x * 4 : 255 - y * 5);
-      p[1] = static_cast<uint8_t>(a ? 220 : 30);
-      p[2] = static_cast<uint8_t>(turned ? 255 - y * 5 : x * 4);
-      p[3] = 255;
-    }
-  }
-  EXPECT_TRUE(WritePng(folder / (file + ".png"), kWidth, kHeight, bgra.data(), kWidth * 4));
-  std::ofstream(folder / (file + ".json"))
-      << R"({"slides": [{"name": ")" << file
-      << R"(", "fadeIn": 1, "show": 1000, "fadeOut": 1, "layer": {"picture": {"file": ")" << file << R"(.png"}}}]})";
-  return folder / (file + ".kvr");
-}
-
-// The mean difference per channel between the screen's `area` and the same
-// place of a PNG frame of the area's size.
-double MeanDifference(const ScreenPixels& screen, const std::filesystem::path& png) {
-  std::ifstream in(png, std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  std::string error;
-  const auto image = DecodeImage(bytes, &error);
-  if (!image || static_cast<int>(image->width) != screen.width || static_cast<int>(image->height) != screen.height) {
-    ADD_FAILURE() << png << ": " << error;
-    return 255;
-  }
-  double sum = 0;
-  for (size_t i = 0; i < screen.rgb.size(); ++i) {
-    const uint8_t* p = &image->pixels[i * 4];
-    const uint32_t s = screen.rgb[i];
-    sum += std::abs(static_cast<int>((s >> 16) & 0xFF) - p[2]) + std::abs(static_cast<int>((s >> 8) & 0xFF) - p[1]) +
-           std::abs(static_cast<int>(s & 0xFF) - p[0]);
-  }
-  return sum / (3.0 * static_cast<double>(screen.rgb.size()));
-}
-
 // Each monitor's pixels are its own scene's as `render` plays it headless
 // at the monitor's size, and not the other scene's.
 TEST_F(PlayerSceneTest, EachMonitorShowsItsOwnSceneAsItRendersHeadless) {
@@ -542,7 +498,7 @@ TEST_F(PlayerSceneTest, EachMonitorShowsItsOwnSceneAsItRendersHeadless) {
                 turned.string() + R"("}})");
   const auto differences = [&](int x, const char* scene) {
     return MeanDifference(ReadScreen(display_, x, 0, kHalf, kScreenHeight),
-                          root_ / (std::string(scene) + "-frames") / "frame-00000.png");
+                          PngPixels(root_ / (std::string(scene) + "-frames") / "frame-00000.png"));
   };
   PlayerProcess& player = Start();
   // Within a few levels of its own render (filtering may round apart).

@@ -19,7 +19,8 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/renderer/ImageCodec.h"
+#include "platform/wayland/OutputNames.h"
+#include "tests/host/BandedScene.h"
 #include "tests/host/PlayerFixture.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/SwayServer.h"
@@ -137,27 +138,13 @@ class WaylandPlayerTest : public testing::Test {
 
   // The frame the headless renderer draws of `document` at `width` × `height`, after the fade-in.
   ScreenPixels Rendered(const std::filesystem::path& document, int width, int height) {
-    const auto out = root_ / ("render-" + std::to_string(width) + "x" + std::to_string(height));
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const auto out = root_ / ("render-" + document.stem().string() + "-" + size);
     EXPECT_EQ(Command({"render", "--document", document.string(), "--size", size, "--seconds", "3", "--fps", "1",
                        "--out", out.string()}),
               0)
         << CommandOutput();
-    std::ifstream in(out / "frame-00002.png", std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    std::string error;
-    const auto image = DecodeImage(bytes, &error);
-    ScreenPixels pixels;
-    if (!image) {
-      ADD_FAILURE() << "no rendered frame: " << error;
-      return pixels;
-    }
-    pixels.width = static_cast<int>(image->width), pixels.height = static_cast<int>(image->height);
-    for (size_t i = 0; i + 3 < image->pixels.size(); i += 4) {
-      const uint8_t* p = &image->pixels[i];
-      pixels.rgb.push_back(uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
-    }
-    return pixels;
+    return PngPixels(out / "frame-00002.png");
   }
 
   // Waits until `output` shows `expected` (nearly every pixel within a small
@@ -177,6 +164,15 @@ class WaylandPlayerTest : public testing::Test {
       }
     }
     return shown && share > 0.97;
+  }
+
+  // A banded still scene (see BandedScene), composed.
+  std::filesystem::path ComposedBandedScene(const std::string& name, bool turned) {
+    const auto scene = BandedScene(root_, name, turned);
+    auto json = scene;
+    EXPECT_EQ(Command({"compose", json.replace_extension(".json").string(), "-o", scene.string()}), 0)
+        << CommandOutput();
+    return scene;
   }
 
   void WriteSettings(const std::string& json) {
@@ -292,6 +288,108 @@ TEST_F(WaylandPlayerTest, SpanningShowsOneSceneAcrossTheOutputs) {
   PlayerProcess& player = Start({"--document", document.string()});
   EXPECT_TRUE(WaitForPicture(player, "HEADLESS-1", Columns(whole, 0, kOutputWidth))) << player.Output();
   EXPECT_TRUE(WaitForPicture(player, second, Columns(whole, kOutputWidth, kOutputWidth))) << player.Output();
+}
+
+// Each output's pixels are its own scene's as `render` plays it headless,
+// and not the other scene's: the output with an entry (by its name, or by
+// its description) shows its scene, the other one the default. The second
+// case gives the first output (the player's own scene, with the sound) the
+// entry, so the default plays beside it.
+TEST_F(WaylandPlayerTest, EachOutputShowsItsOwnSceneAsItRendersHeadless) {
+  const std::string second = AddOutput(kOutputWidth, kOutputHeight);
+  const auto plain = ComposedBandedScene("plain", false), turned = ComposedBandedScene("turned", true);
+  const ScreenPixels plainFrame = Rendered(plain, kOutputWidth, kOutputHeight);
+  const ScreenPixels turnedFrame = Rendered(turned, kOutputWidth, kOutputHeight);
+  std::string firstDescription;
+  for (const OutputName& output : ReadOutputNames(sway_->Display().c_str()).value_or(std::vector<OutputName>{})) {
+    if (output.name == "HEADLESS-1") firstDescription = output.description;
+  }
+  ASSERT_FALSE(firstDescription.empty());
+  const struct {
+    std::string entry, withEntry, without;
+  } cases[] = {{second, second, "HEADLESS-1"}, {firstDescription, "HEADLESS-1", second}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("entry " + c.entry);
+    WriteSettings(R"({"Show dialog": 0, "Rendering scale": 100, "Scene": ")" + plain.string() +
+                  R"(", "Monitor scenes": {")" + c.entry + R"(": ")" + turned.string() + R"("}})");
+    PlayerProcess& player = Start({});
+    const auto difference = [&](const std::string& output, const ScreenPixels& frame) {
+      return MeanDifference(sway_->Screenshot(output), frame);
+    };
+    // Within a few levels of its own render (filtering may round apart).
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          return (difference(c.withEntry, turnedFrame) < 3 && difference(c.without, plainFrame) < 3) ||
+                 !player.Running();
+        },
+        kStartTime, 200ms))
+        << player.Output() << " with the entry " << difference(c.withEntry, turnedFrame) << ", without "
+        << difference(c.without, plainFrame);
+    EXPECT_GT(difference(c.withEntry, plainFrame), 20);
+    EXPECT_GT(difference(c.without, turnedFrame), 20);
+    if (const char* directory = std::getenv("GD_SCREENSHOT_DIR")) {
+      sway_->Screenshot().WritePng(std::filesystem::path(directory) / ("wayland-scenes-" + c.withEntry + ".png"));
+    }
+    ASSERT_EQ(Command({"--quit"}), 0) << CommandOutput();
+    EXPECT_EQ(player.Wait(kWaitTime), 0) << player.Output();
+  }
+}
+
+// `set --monitor NAME` fades only that output's scene over to the new one
+// (through black: a cut fails), first for the second output and then for
+// the first, whose scene is the player's own; the other output keeps its
+// picture all along.
+TEST_F(WaylandPlayerTest, ASetForOneOutputChangesOnlyThatOutput) {
+  environment_.dataHome = root_ / "data";
+  const std::string second = AddOutput(kOutputWidth, kOutputHeight);
+  const auto plain = ComposedBandedScene("plain", false), turned = ComposedBandedScene("turned", true);
+  const auto still = StillDocument();
+  const ScreenPixels plainFrame = Rendered(plain, kOutputWidth, kOutputHeight);
+  const ScreenPixels turnedFrame = Rendered(turned, kOutputWidth, kOutputHeight);
+  const ScreenPixels stillFrame = Rendered(still, kOutputWidth, kOutputHeight);
+  WriteSettings(R"({"Show dialog": 0, "Rendering scale": 100, "Scene": ")" + plain.string() + R"("})");
+  PlayerProcess& player = Start({});
+  const auto difference = [&](const std::string& output, const ScreenPixels& frame) {
+    return MeanDifference(sway_->Screenshot(output), frame);
+  };
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return (difference("HEADLESS-1", plainFrame) < 3 && difference(second, plainFrame) < 3) || !player.Running();
+      },
+      kStartTime, 200ms))
+      << player.Output();
+  // The mean level of an output's pixels: near black while a fade passes through.
+  const auto level = [&](const std::string& output) {
+    const ScreenPixels pixels = sway_->Screenshot(output);
+    const ScreenPixels black{pixels.width, pixels.height, std::vector<uint32_t>(pixels.rgb.size(), 0)};
+    return MeanDifference(pixels, black);
+  };
+  const struct {
+    std::string changed;
+    std::filesystem::path scene;
+    const ScreenPixels& frame;
+    std::string kept;
+    const ScreenPixels& keptFrame;
+  } steps[] = {{second, turned, turnedFrame, "HEADLESS-1", plainFrame},
+               {"HEADLESS-1", still, stillFrame, second, turnedFrame}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE("set for " + step.changed);
+    ASSERT_EQ(Command({"set", step.scene.string(), "--monitor", step.changed}), 0) << CommandOutput();
+    double keptDifference = 0;
+    bool wentDark = false;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          keptDifference = std::max(keptDifference, difference(step.kept, step.keptFrame));
+          wentDark = wentDark || level(step.changed) < 30;
+          return (wentDark && difference(step.changed, step.frame) < 3) || !player.Running();
+        },
+        kWaitTime, 20ms))
+        << player.Output();
+    EXPECT_TRUE(wentDark);
+    EXPECT_LT(keptDifference, 3);
+  }
+  ASSERT_EQ(Command({"--quit"}), 0) << CommandOutput();
+  EXPECT_EQ(player.Wait(kWaitTime), 0) << player.Output();
 }
 
 // Another client's window on the compositor, as long as the object lives.
