@@ -78,6 +78,22 @@ double WhiteShare(const ScreenPixels& pixels) {
   return pixels.rgb.empty() ? 0.0 : static_cast<double>(white) / static_cast<double>(pixels.rgb.size());
 }
 
+// Whether `picture` is `frame` faded part of the way to black (each
+// channel scaled by one factor, between a tenth and nine tenths), as a
+// fade between two slides shows it.
+bool FadedFrom(const ScreenPixels& picture, const ScreenPixels& frame) {
+  const ScreenPixels black{frame.width, frame.height, std::vector<uint32_t>(frame.rgb.size(), 0)};
+  const double full = MeanDifference(frame, black), factor = MeanDifference(picture, black) / full;
+  if (full <= 0 || factor < 0.1 || factor > 0.9) return false;
+  ScreenPixels faded = frame;
+  for (uint32_t& rgb : faded.rgb) {
+    uint32_t scaled = 0;
+    for (int shift : {0, 8, 16}) scaled |= static_cast<uint32_t>(((rgb >> shift) & 0xFF) * factor + 0.5) << shift;
+    rgb = scaled;
+  }
+  return MeanDifference(picture, faded) < 6;
+}
+
 class WaylandPlayerTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -335,10 +351,12 @@ TEST_F(WaylandPlayerTest, EachOutputShowsItsOwnSceneAsItRendersHeadless) {
   }
 }
 
-// `set --monitor NAME` fades only that output's scene over to the new one
-// (through black: a cut fails), first for the second output and then for
-// the first, whose scene is the player's own; the other output keeps its
-// picture all along.
+// `set --monitor NAME` changes only that output's scene, with a fade (a cut
+// fails), first for the second output and then for the first, whose scene
+// is the player's own; the other output keeps its picture all along. The
+// second output's old scene goes on on the first, so there the new one
+// only fades in from black; the first one's old scene, no longer shown
+// elsewhere, dims before its new one comes.
 TEST_F(WaylandPlayerTest, ASetForOneOutputChangesOnlyThatOutput) {
   environment_.dataHome = root_ / "data";
   const std::string second = AddOutput(kOutputWidth, kOutputHeight);
@@ -358,34 +376,30 @@ TEST_F(WaylandPlayerTest, ASetForOneOutputChangesOnlyThatOutput) {
       },
       kStartTime, 200ms))
       << player.Output();
-  // The mean level of an output's pixels: near black while a fade passes through.
-  const auto level = [&](const std::string& output) {
-    const ScreenPixels pixels = sway_->Screenshot(output);
-    const ScreenPixels black{pixels.width, pixels.height, std::vector<uint32_t>(pixels.rgb.size(), 0)};
-    return MeanDifference(pixels, black);
-  };
   const struct {
     std::string changed;
     std::filesystem::path scene;
-    const ScreenPixels& frame;
+    const ScreenPixels& to;
+    const ScreenPixels& faded;  // the frame seen part of the way to black
     std::string kept;
     const ScreenPixels& keptFrame;
-  } steps[] = {{second, turned, turnedFrame, "HEADLESS-1", plainFrame},
-               {"HEADLESS-1", still, stillFrame, second, turnedFrame}};
+  } steps[] = {{second, turned, turnedFrame, turnedFrame, "HEADLESS-1", plainFrame},
+               {"HEADLESS-1", still, stillFrame, plainFrame, second, turnedFrame}};
   for (const auto& step : steps) {
     SCOPED_TRACE("set for " + step.changed);
     ASSERT_EQ(Command({"set", step.scene.string(), "--monitor", step.changed}), 0) << CommandOutput();
     double keptDifference = 0;
-    bool wentDark = false;
+    bool faded = false;
     EXPECT_TRUE(WaitUntil(
         [&] {
+          const ScreenPixels changed = sway_->Screenshot(step.changed);
+          faded = faded || FadedFrom(changed, step.faded);
           keptDifference = std::max(keptDifference, difference(step.kept, step.keptFrame));
-          wentDark = wentDark || level(step.changed) < 30;
-          return (wentDark && difference(step.changed, step.frame) < 3) || !player.Running();
+          return (faded && MeanDifference(changed, step.to) < 3) || !player.Running();
         },
-        kWaitTime, 20ms))
+        kWaitTime, 10ms))
         << player.Output();
-    EXPECT_TRUE(wentDark);
+    EXPECT_TRUE(faded);
     EXPECT_LT(keptDifference, 3);
   }
   ASSERT_EQ(Command({"--quit"}), 0) << CommandOutput();
