@@ -182,6 +182,27 @@ class WaylandPlayerTest : public testing::Test {
     return shown && share > 0.97;
   }
 
+  // A scene of one picture all of colour `rgb` (0xRRGGBB), composed as `name`.kvr.
+  std::filesystem::path ColourScene(const std::string& name, uint32_t rgb) {
+    const std::vector<uint8_t> bmp = MakeBmp(64, 48, rgb);
+    std::ofstream(root_ / (name + ".bmp"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+    std::ofstream(root_ / (name + ".json"))
+        << R"({"slides": [{"name": ")" << name
+        << R"(", "fadeIn": 1, "show": 1000, "fadeOut": 1, "layer": {"picture": {"file": ")" << name << R"(.bmp"}}}]})";
+    const auto scene = root_ / (name + ".kvr");
+    EXPECT_EQ(Command({"compose", (root_ / (name + ".json")).string(), "-o", scene.string()}), 0) << CommandOutput();
+    return scene;
+  }
+
+  // The share of `output`'s pixels that are nearly `rgb`.
+  double ColourShare(const std::string& output, uint32_t rgb) {
+    const ScreenPixels pixels = sway_->Screenshot(output);
+    ScreenPixels colour = pixels;
+    std::fill(colour.rgb.begin(), colour.rgb.end(), rgb);
+    return ShareAlike(pixels, colour, 40);
+  }
+
   // A banded still scene (see BandedScene), composed.
   std::filesystem::path ComposedBandedScene(const std::string& name, bool turned) {
     const auto scene = BandedScene(root_, name, turned);
@@ -511,29 +532,13 @@ TEST_F(WaylandPlayerTest, PauseResumeAndQuitReachTheWaylandPlayer) {
 TEST_F(WaylandPlayerTest, TheRotationChangesTheScene) {
   environment_.dataHome = root_ / "data";
   environment_.minuteMs = "3000";
-  std::vector<std::filesystem::path> scenes;
-  for (const auto& [name, rgb] : {std::pair{"blue", 0x0000FFu}, std::pair{"green", 0x00FF00u}}) {
-    const std::vector<uint8_t> bmp = MakeBmp(64, 48, rgb);
-    std::ofstream(root_ / (std::string(name) + ".bmp"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
-    std::ofstream(root_ / (std::string(name) + ".json"))
-        << R"({"slides": [{"name": ")" << name
-        << R"(", "fadeIn": 1, "show": 1000, "fadeOut": 1, "layer": {"picture": {"file": ")" << name << R"(.bmp"}}}]})";
-    scenes.push_back(root_ / (std::string(name) + ".kvr"));
-    ASSERT_EQ(Command({"compose", (root_ / (std::string(name) + ".json")).string(), "-o", scenes.back().string()}), 0)
-        << CommandOutput();
-  }
-  ASSERT_EQ(Command({"add", scenes[0].string(), scenes[1].string()}), 0) << CommandOutput();
+  ASSERT_EQ(Command({"add", ColourScene("blue", 0x0000FF).string(), ColourScene("green", 0x00FF00).string()}), 0)
+      << CommandOutput();
   const auto kept = environment_.dataHome / "glimmerdeck" / "scenes";
   WriteSettings(R"({"Show dialog": 0, "Rendering scale": 100, "Rotation minutes": 1, "Scene": ")" +
                 (kept / "blue.kvr").string() + R"("})");
   // The share of the output's pixels that are nearly `rgb`.
-  auto share = [&](uint32_t rgb) {
-    const ScreenPixels pixels = sway_->Screenshot("HEADLESS-1");
-    ScreenPixels colour = pixels;
-    std::fill(colour.rgb.begin(), colour.rgb.end(), rgb);
-    return ShareAlike(pixels, colour, 40);
-  };
+  auto share = [&](uint32_t rgb) { return ColourShare("HEADLESS-1", rgb); };
   PlayerProcess& player = Start({});
   ASSERT_TRUE(WaitUntil([&] { return share(0x0000FF) > 0.9 || !player.Running(); }, kStartTime, 100ms))
       << player.Output();
@@ -541,6 +546,36 @@ TEST_F(WaylandPlayerTest, TheRotationChangesTheScene) {
   std::ifstream in(environment_.configHome / "Quillmere" / "Glimmerdeck Maker" / "settings.json");
   const std::string settings{std::istreambuf_iterator<char>(in), {}};
   EXPECT_NE(settings.find((kept / "green.kvr").string()), std::string::npos) << settings;
+  ASSERT_EQ(Command({"--quit"}), 0) << CommandOutput();
+  EXPECT_EQ(player.Wait(kWaitTime), 0) << player.Output();
+}
+
+// With "Rotation per monitor" each output, both showing blue, goes on from
+// its own scene to one no other output gets: in turn, the first output
+// takes green (the next after blue), the second the next free one, red.
+TEST_F(WaylandPlayerTest, TheRotationPerMonitorGivesEachOutputItsNextScene) {
+  environment_.dataHome = root_ / "data";
+  environment_.minuteMs = "3000";
+  const std::string second = AddOutput(kOutputWidth, kOutputHeight);
+  ASSERT_EQ(Command({"add", ColourScene("blue", 0x0000FF).string(), ColourScene("green", 0x00FF00).string(),
+                     ColourScene("red", 0xFF0000).string()}),
+            0)
+      << CommandOutput();
+  const auto kept = environment_.dataHome / "glimmerdeck" / "scenes";
+  WriteSettings(R"({"Show dialog": 0, "Rendering scale": 100, "Rotation minutes": 1, "Rotation per monitor": 1,
+                   "Scene": ")" +
+                (kept / "blue.kvr").string() + R"("})");
+  PlayerProcess& player = Start({});
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return (ColourShare("HEADLESS-1", 0x0000FF) > 0.9 && ColourShare(second, 0x0000FF) > 0.9) || !player.Running();
+      },
+      kStartTime, 100ms))
+      << player.Output();
+  EXPECT_TRUE(
+      WaitUntil([&] { return ColourShare("HEADLESS-1", 0x00FF00) > 0.9 && ColourShare(second, 0xFF0000) > 0.9; },
+                kWaitTime, 100ms))
+      << player.Output();
   ASSERT_EQ(Command({"--quit"}), 0) << CommandOutput();
   EXPECT_EQ(player.Wait(kWaitTime), 0) << player.Output();
 }
