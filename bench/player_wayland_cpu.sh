@@ -39,23 +39,9 @@ arguments=("$@")
 
 play X11 "$xvfb" DISPLAY="$DISPLAY" WAYLAND_DISPLAY=
 
-# The compositor refuses root: as root it runs as nobody, in a folder of nobody's
-# (outside $work, which only we may enter).
-sway_dir=$(mktemp -d /tmp/gd-sway-XXXXXX)
-printf 'output HEADLESS-1 resolution %s\nxwayland disable\n' "$size" >"$sway_dir/config"
-as=()
-if [[ $(id -u) == 0 ]]; then
-  chown -R nobody:nogroup "$sway_dir"
-  as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
-chmod 700 "$sway_dir"
-env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$sway_dir" WLR_BACKENDS=headless WLR_RENDERER=pixman \
-  WLR_LIBINPUT_NO_DEVICES=1 "${as[@]}" sway -c "$sway_dir/config" >"$sway_dir/sway.log" 2>&1 &
-sway=$!
-trap 'kill "$sway" "$xvfb" 2>/dev/null || true; rm -rf "$work" "$sway_dir"' EXIT
-for _ in $(seq 200); do [[ -S $sway_dir/wayland-1 ]] && break; sleep 0.05; done
+source bench/sway_session.sh
 # The compositor's own process (setpriv execs it, so the pid is sway's).
-play Wayland "$sway" DISPLAY= WAYLAND_DISPLAY="$sway_dir/wayland-1"
+play Wayland "$sway" DISPLAY= WAYLAND_DISPLAY="$sway_display"
 
 x11=$(grep -o '[0-9.]* ms CPU per frame' "$work/X11.txt" | tail -1 | cut -d' ' -f1)
 wl=$(grep -o '[0-9.]* ms CPU per frame' "$work/Wayland.txt" | tail -1 | cut -d' ' -f1)
