@@ -372,6 +372,31 @@ TEST_F(WaylandPlayerTest, EachOutputShowsItsOwnSceneAsItRendersHeadless) {
   }
 }
 
+// An output plugged in while the player plays shows the scene its entry
+// names (kept from before it was there), and the first output keeps the default.
+TEST_F(WaylandPlayerTest, AnOutputPluggedInWhilePlayingShowsItsOwnScene) {
+  const auto plain = ComposedBandedScene("plain", false), turned = ComposedBandedScene("turned", true);
+  const ScreenPixels plainFrame = Rendered(plain, kOutputWidth, kOutputHeight);
+  const ScreenPixels turnedFrame = Rendered(turned, kOutputWidth, kOutputHeight);
+  // Sway names the outputs it makes in turn.
+  WriteSettings(R"({"Show dialog": 0, "Rendering scale": 100, "Scene": ")" + plain.string() +
+                R"(", "Monitor scenes": {"HEADLESS-2": ")" + turned.string() + R"("}})");
+  PlayerProcess& player = Start({});
+  const auto difference = [&](const std::string& output, const ScreenPixels& frame) {
+    return MeanDifference(sway_->Screenshot(output), frame);
+  };
+  ASSERT_TRUE(
+      WaitUntil([&] { return difference("HEADLESS-1", plainFrame) < 3 || !player.Running(); }, kStartTime, 200ms))
+      << player.Output();
+  ASSERT_EQ(AddOutput(kOutputWidth, kOutputHeight), "HEADLESS-2");
+  EXPECT_TRUE(
+      WaitUntil([&] { return difference("HEADLESS-2", turnedFrame) < 3 && difference("HEADLESS-1", plainFrame) < 3; },
+                kWaitTime, 200ms))
+      << player.Output() << " new output " << difference("HEADLESS-2", turnedFrame);
+  ASSERT_EQ(Command({"--quit"}), 0) << CommandOutput();
+  EXPECT_EQ(player.Wait(kWaitTime), 0) << player.Output();
+}
+
 // `set --monitor NAME` changes only that output's scene, with a fade (a cut
 // fails), first for the second output and then for the first, whose scene
 // is the player's own; the other output keeps its picture all along. The
