@@ -1,6 +1,8 @@
 #pragma once
 // The player on a Wayland desktop: the scene on a layer surface of every
-// output (see WaylandDesktop), drawn at the Sleep-time pace where the
+// output (see WaylandDesktop), each output a monitor with a scene of its own
+// where the settings give it one (the first output is the primary, its
+// scene has the sound), drawn at the Sleep-time pace where the
 // compositor has taken the last frame, with the user's settings, the tray
 // icon and the dialog on Qt's Wayland platform, until it is closed. The
 // desktop icons are hidden at first (compositors such as sway show none,
