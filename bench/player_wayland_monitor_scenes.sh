@@ -17,9 +17,9 @@ defaultScene=${5:+$(realpath "$5")}
 
 source bench/player_session.sh
 source bench/sway_session.sh
-swaymsg_ create_output >/dev/null
-for _ in $(seq 100); do swaymsg_ -t get_outputs | grep -q HEADLESS-2 && break; sleep 0.05; done
-swaymsg_ output HEADLESS-2 resolution "$size" >/dev/null
+sway_command create_output >/dev/null
+for _ in $(seq 100); do sway_command -t get_outputs | grep -q HEADLESS-2 && break; sleep 0.05; done
+sway_command output HEADLESS-2 resolution "$size" >/dev/null
 export WAYLAND_DISPLAY=$sway_display
 unset DISPLAY
 

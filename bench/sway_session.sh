@@ -2,7 +2,7 @@
 # sway on its headless backend (pixman renderer, no input devices) with one
 # output HEADLESS-1 of "$size", gone with the X server and $work when the
 # script ends. Leaves $sway (the compositor's pid), $sway_dir (its runtime
-# folder) and $sway_display (the socket for WAYLAND_DISPLAY) set; `swaymsg_`
+# folder) and $sway_display (the socket for WAYLAND_DISPLAY) set; `sway_command`
 # runs swaymsg on it.
 
 # The compositor refuses root: as root it runs as nobody, in a folder of nobody's
@@ -22,7 +22,7 @@ trap 'kill "$sway" "$xvfb" 2>/dev/null || true; rm -rf "$work" "$sway_dir"' EXIT
 for _ in $(seq 200); do [[ -S $sway_dir/wayland-1 ]] && break; sleep 0.05; done
 sway_display="$sway_dir/wayland-1"
 
-swaymsg_() {
+sway_command() {
   local socket
   socket=$(ls "$sway_dir"/sway-ipc.*.sock 2>/dev/null | head -1)
   swaymsg -s "$socket" "$@"
