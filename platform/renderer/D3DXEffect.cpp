@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/renderer/Device.h"
 #include "platform/renderer/FixedFunction.h"
@@ -51,8 +52,10 @@ ID3DXEffect::~ID3DXEffect() {
 }
 
 ID3DXEffect::PassGlsl ID3DXEffect::Glsl(const gd::EffectPass& pass) const {
-  return {gd::EffectPrelude(source_, true) + *source_.Shader(pass.vertexShader) + gd::EffectEpilogue(true),
-          gd::EffectPrelude(source_, false) + *source_.Shader(pass.fragmentShader) + gd::EffectEpilogue(false)};
+  const gd::EffectShader& vertex = *source_.Shader(pass.vertexShader);
+  const gd::EffectShader& fragment = *source_.Shader(pass.fragmentShader);
+  return {gd::EffectPrelude(source_, true) + vertex.body + gd::EffectEpilogue(vertex, true),
+          gd::EffectPrelude(source_, false) + fragment.body + gd::EffectEpilogue(fragment, false)};
 }
 
 bool ID3DXEffect::Compile(std::string* log) {
@@ -106,7 +109,16 @@ bool ID3DXEffect::Build(size_t index, std::string* log) {
       }
     }
     pass.pixelOffset = glGetUniformLocation(program, "gd_PixelOffset");
-    pass.fixedTransform = glGetUniformLocation(program, "gd_WorldViewProj");
+    pass.fixedTransform = glGetUniformLocation(program, gd::kDeviceTransform);
+    const std::string& placesWith = source_.Shader(passSource.vertexShader)->placesWith;
+    if (placesWith == gd::kDeviceTransform) {
+      pass.placing = Pass::Placing::ByDevice;
+    } else if (!placesWith.empty()) {
+      pass.placing = Pass::Placing::ByParameter;
+      for (size_t i = 0; i < source_.parameters.size(); ++i) {
+        if (source_.parameters[i].name == placesWith) pass.placingParameter = i;
+      }
+    }
   }
   GD_GL_CHECK("link effect");
   return true;
@@ -213,6 +225,7 @@ void ID3DXEffect::Upload(const Pass& pass) {
   for (DWORD unit = 0; unit < pass.textureParameters.size(); ++unit) {
     device_->SetTexture(unit, values_[pass.textureParameters[unit]].texture);
   }
+  D3DXMATRIX deviceTransform;
   if (pass.fixedTransform >= 0) {
     // The device's world × view × projection, for passes that place their
     // geometry as the fixed-function pipeline would.
@@ -220,11 +233,11 @@ void ID3DXEffect::Upload(const Pass& pass) {
     device_->GetTransform(D3DTS_WORLD, &world);
     device_->GetTransform(D3DTS_VIEW, &view);
     device_->GetTransform(D3DTS_PROJECTION, &projection);
-    D3DXMATRIX worldView, combined;
+    D3DXMATRIX worldView;
     const D3DXMATRIX w(world), v(view), p(projection);
     D3DXMatrixMultiply(&worldView, &w, &v);
-    D3DXMatrixMultiply(&combined, &worldView, &p);
-    glUniformMatrix4fv(pass.fixedTransform, 1, GL_FALSE, &combined.m[0][0]);
+    D3DXMatrixMultiply(&deviceTransform, &worldView, &p);
+    glUniformMatrix4fv(pass.fixedTransform, 1, GL_FALSE, &deviceTransform.m[0][0]);
   }
   if (pass.pixelOffset >= 0) {
     D3DVIEWPORT9 viewport;
@@ -233,14 +246,22 @@ void ID3DXEffect::Upload(const Pass& pass) {
                 -2 * gd::kRowOffset / static_cast<float>(viewport.Height));
   }
   // The values the program now holds, for the device to tell a draw with
-  // them from one with others. (The transform and offset follow the
-  // device's own state, which it knows.)
+  // them from one with others, and the matrix that places its vertices, for
+  // the device to find where a draw lands. (The device's transform and the
+  // offset otherwise follow the device's own state, which it knows.)
   if (device_->DamageTracking()) {
     gd::SignatureHash values;
     for (const Value& value : values_) {
       values.Bytes(value.floats.data(), value.floats.size() * sizeof(float)).Value(value.texture != nullptr);
     }
-    device_->NoteEffectUniforms(pass.program, values.Result());
+    std::optional<D3DMATRIX> placing;
+    if (pass.placing == Pass::Placing::ByDevice) placing = deviceTransform;
+    if (pass.placing == Pass::Placing::ByParameter) {
+      D3DMATRIX m;
+      std::memcpy(&m, values_[pass.placingParameter].floats.data(), sizeof m);
+      placing = m;
+    }
+    device_->NoteEffectUniforms(pass.program, gd::EffectUniforms{values.Result(), placing});
   }
 }
 

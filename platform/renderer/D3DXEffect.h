@@ -91,6 +91,10 @@ class ID3DXEffect : public IUnknown {
     std::vector<size_t> textureParameters;  // parameters bound to units 0, 1, ...
     GLint pixelOffset = -1;
     GLint fixedTransform = -1;
+    // What places the vertex shader's vertices (`places-with`): nothing
+    // known (the shader itself), the device's transform, or a parameter.
+    enum class Placing { ByShader, ByDevice, ByParameter } placing = Placing::ByShader;
+    size_t placingParameter = 0;
   };
   struct Technique {
     std::vector<Pass> passes;

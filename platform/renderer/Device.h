@@ -191,8 +191,10 @@ class IDirect3DDevice9 : public IUnknown {
   void InvalidateDamage() { damage_.lastValid = false; }
   // A number no texture content was named by before (see ContentId).
   uint64_t NewContentId() { return ++damage_.contentIds; }
-  // An effect pass's uniform values (hashed) as last given to `program`.
-  void NoteEffectUniforms(GLuint program, uint64_t hash) { damage_.effectUniforms[program] = hash; }
+  // An effect pass's uniform values as last given to `program`.
+  void NoteEffectUniforms(GLuint program, const gd::EffectUniforms& uniforms) {
+    damage_.effectUniforms[program] = uniforms;
+  }
 
  private:
   friend class IDirect3D9;
@@ -361,7 +363,7 @@ class IDirect3DDevice9 : public IUnknown {
     std::pair<int, int> lastWindowSize{-1, -1};
     std::vector<gd::PresentCopy> lastCopies;
     double share = 1.0;
-    std::unordered_map<GLuint, uint64_t> effectUniforms;
+    std::unordered_map<GLuint, gd::EffectUniforms> effectUniforms;
     uint64_t contentIds = 0;
   } damage_;
 

@@ -150,14 +150,23 @@ RECT IDirect3DDevice9::DrawBox() const {
 
 RECT IDirect3DDevice9::VertexBounds(D3DPRIMITIVETYPE type, const uint8_t* vertices, size_t count, UINT stride) const {
   const RECT box = DrawBox();
-  // An effect's vertex program may put vertices anywhere.
-  if (effectProgram_ || count == 0) return effectProgram_ ? box : RECT{};
-  const bool pretransformed = (state_.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
-  const bool withW = gd::LayoutOf(state_.fvf).positionSize == 4;
-  D3DXMATRIX worldView, combined;
-  D3DXMatrixMultiply(&worldView, reinterpret_cast<const D3DXMATRIX*>(&state_.world),
-                     reinterpret_cast<const D3DXMATRIX*>(&state_.view));
-  D3DXMatrixMultiply(&combined, &worldView, reinterpret_cast<const D3DXMATRIX*>(&state_.projection));
+  if (count == 0) return RECT{};
+  bool pretransformed = false, withW = false;
+  D3DXMATRIX combined;
+  if (effectProgram_) {
+    // An effect's vertices land where the matrix it places them with puts
+    // (x, y, z, 1); where its shader places them itself, anywhere.
+    const auto found = damage_.effectUniforms.find(effectProgram_);
+    if (found == damage_.effectUniforms.end() || !found->second.placing) return box;
+    combined = *found->second.placing;
+  } else {
+    pretransformed = (state_.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    withW = gd::LayoutOf(state_.fvf).positionSize == 4;
+    D3DXMATRIX worldView;
+    D3DXMatrixMultiply(&worldView, reinterpret_cast<const D3DXMATRIX*>(&state_.world),
+                       reinterpret_cast<const D3DXMATRIX*>(&state_.view));
+    D3DXMatrixMultiply(&combined, &worldView, reinterpret_cast<const D3DXMATRIX*>(&state_.projection));
+  }
   const auto& m = combined.m;
   const D3DVIEWPORT9& v = state_.viewport;
   float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
@@ -209,7 +218,7 @@ uint64_t IDirect3DDevice9::StateSignature() const {
   h.Value(effectProgram_);
   if (effectProgram_) {
     const auto found = damage_.effectUniforms.find(effectProgram_);
-    h.Value(found != damage_.effectUniforms.end() ? found->second : 0);
+    h.Value(found != damage_.effectUniforms.end() ? found->second.hash : 0);
   }
   h.Value(onWindow_);
   const IDirect3DTexture9* target = renderTarget_ ? renderTarget_->Texture() : nullptr;

@@ -98,9 +98,9 @@ bool EffectSource::AddParameter(EffectParameter parameter) {
   return true;
 }
 
-bool EffectSource::AddShader(std::string name, std::string body) {
-  if (!shaderIndex_.emplace(name, shaders.size()).second) return false;
-  shaders.emplace_back(std::move(name), std::move(body));
+bool EffectSource::AddShader(EffectShader shader) {
+  if (!shaderIndex_.emplace(shader.name, shaders.size()).second) return false;
+  shaders.push_back(std::move(shader));
   return true;
 }
 
@@ -109,9 +109,9 @@ const EffectParameter* EffectSource::Parameter(const std::string& name) const {
   return found != parameterIndex_.end() ? &parameters[found->second] : nullptr;
 }
 
-const std::string* EffectSource::Shader(const std::string& name) const {
+const EffectShader* EffectSource::Shader(const std::string& name) const {
   const auto found = shaderIndex_.find(name);
-  return found != shaderIndex_.end() ? &shaders[found->second].second : nullptr;
+  return found != shaderIndex_.end() ? &shaders[found->second] : nullptr;
 }
 
 std::optional<EffectSource> ParseEffect(const std::string& text, std::string* error) {
@@ -143,7 +143,11 @@ std::optional<EffectSource> ParseEffect(const std::string& text, std::string* er
 
     if (block == Block::Top) {
       if (keyword == "shader") {
-        if (words.size() != 2 || !IsIdentifier(words[1])) return fail("expected 'shader NAME'");
+        const bool placing = words.size() == 4 && words[2] == "places-with";
+        if ((words.size() != 2 && !placing) || !IsIdentifier(words[1]) ||
+            (placing && words[3] != kDeviceTransform && !IsIdentifier(words[3]))) {
+          return fail("expected 'shader NAME' or 'shader NAME places-with MATRIX'");
+        }
         if (source.Shader(words[1])) return fail("shader '" + words[1] + "' defined twice");
         std::string body;
         bool closed = false;
@@ -158,7 +162,7 @@ std::optional<EffectSource> ParseEffect(const std::string& text, std::string* er
           body += trimmed + "\n";
         }
         if (!closed) return fail("shader '" + words[1] + "' has no 'end shader'");
-        source.AddShader(words[1], std::move(body));
+        source.AddShader(EffectShader{words[1], std::move(body), placing ? words[3] : std::string()});
       } else if (keyword == "technique") {
         if (words.size() != 2 || !IsIdentifier(words[1])) return fail("expected 'technique NAME'");
         source.techniques.push_back(EffectTechnique{words[1], {}});
@@ -248,6 +252,16 @@ std::optional<EffectSource> ParseEffect(const std::string& text, std::string* er
       for (const auto* shader : {&pass.vertexShader, &pass.fragmentShader}) {
         if (!source.Shader(*shader)) return fail("shader '" + *shader + "' is not defined");
       }
+      if (!source.Shader(pass.fragmentShader)->placesWith.empty()) {
+        return fail("shader '" + pass.fragmentShader + "' places vertices: it cannot be a fragment shader");
+      }
+    }
+  }
+  for (const EffectShader& shader : source.shaders) {
+    if (shader.placesWith.empty() || shader.placesWith == kDeviceTransform) continue;
+    const EffectParameter* matrix = source.Parameter(shader.placesWith);
+    if (!matrix || matrix->type != EffectType::Float4x4) {
+      return fail("shader '" + shader.name + "' places with '" + shader.placesWith + "', which is not a float4x4");
     }
   }
   return source;
@@ -277,15 +291,21 @@ std::string EffectPrelude(const EffectSource& source, bool vertex) {
          "uniform vec2 gd_PixelOffset;\nuniform mat4 gd_WorldViewProj;\n"
          "vec4 ToScreen(vec4 clip) { clip.xy += gd_PixelOffset * clip.w; return clip; }\n";
   } else {
-    s << "out vec4 fragColor;\n#define main gd_EffectMain\n";
+    s << "out vec4 fragColor;\n";
   }
+  s << "#define main gd_EffectMain\n";
   s << "#line 1\n";
   return s.str();
 }
 
-std::string EffectEpilogue(bool vertex) {
-  if (vertex) return "";
-  // The effect's own main runs first; its colour then goes out clamped to 0
+std::string EffectEpilogue(const EffectShader& shader, bool vertex) {
+  // The effect's own main runs first.
+  if (vertex) {
+    if (shader.placesWith.empty()) return "\n#undef main\nvoid main() { gd_EffectMain(); }\n";
+    return "\n#undef main\nvoid main() {\n  gd_EffectMain();\n  gl_Position = ToScreen(" + shader.placesWith +
+           " * vec4(inPosition.xyz, 1.0));\n}\n";
+  }
+  // A fragment shader's colour then goes out clamped to 0
   // to 1, as the render target would store it anyway. The clamp keeps a
   // software rasteriser's 8-bit path away from effect passes: that path
   // takes channels for one another in some shapes of shader (a swizzled

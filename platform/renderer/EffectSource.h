@@ -23,9 +23,16 @@
 //     end
 //   end
 //
-//   shader Quad                    # GLSL 3.30 bodies, up to "end shader"
-//   void main() { gl_Position = ToScreen(WorldViewProj * inPosition); vTex = inTexCoord0.xy; }
+//   shader Quad places-with WorldViewProj   # GLSL 3.30 bodies, up to "end shader"
+//   void main() { vTex = inTexCoord0.xy; }
 //   end shader
+//
+// A vertex shader declared `places-with M`, M a float4x4 parameter or
+// gd_WorldViewProj (below), leaves gl_Position to us: after its main each
+// vertex is placed at `ToScreen(M * vec4(inPosition.xyz, 1.0))`, which the
+// device can work out for itself, so it knows where a draw lands and draws
+// it again only where the frame changes. A vertex shader without it places
+// its vertices itself, and its draws count as reaching the whole viewport.
 //
 // Every shader is compiled after a prelude that declares:
 //  - each parameter as a uniform of the same name (float, vec2, vec3, vec4,
@@ -90,18 +97,24 @@ struct EffectTechnique {
   bool keepsBackgroundWhereMaskDark = false;  // see above
 };
 
+struct EffectShader {
+  std::string name;
+  std::string body;        // GLSL
+  std::string placesWith;  // the matrix that places a vertex shader's vertices (see above); empty: the shader does
+};
+
 struct EffectSource {
   std::vector<EffectParameter> parameters;
   std::vector<EffectTechnique> techniques;
-  std::vector<std::pair<std::string, std::string>> shaders;  // name, GLSL body
+  std::vector<EffectShader> shaders;
 
   // Adding keeps the lists in order and their names indexed, so a lookup
   // takes the same time however many there are. False (and nothing added)
   // for a name already there.
   bool AddParameter(EffectParameter parameter);
-  bool AddShader(std::string name, std::string body);
+  bool AddShader(EffectShader shader);
   const EffectParameter* Parameter(const std::string& name) const;
-  const std::string* Shader(const std::string& name) const;
+  const EffectShader* Shader(const std::string& name) const;
 
  private:
   std::unordered_map<std::string, size_t> parameterIndex_, shaderIndex_;
@@ -113,8 +126,12 @@ std::optional<EffectSource> ParseEffect(const std::string& text, std::string* er
 
 // The GLSL prelude for a vertex (true) or fragment (false) shader of `source`.
 std::string EffectPrelude(const EffectSource& source, bool vertex);
-// What follows a shader's own text: for a fragment shader, the real main,
-// which calls the shader's and clamps its colour (see the source).
-std::string EffectEpilogue(bool vertex);
+// What follows a shader's own text: the real main, which calls the
+// shader's, then places the vertices of a vertex shader declared
+// `places-with`, or clamps a fragment shader's colour (see the source).
+std::string EffectEpilogue(const EffectShader& shader, bool vertex);
+
+// The name of the device's own world × view × projection in a shader.
+inline constexpr const char* kDeviceTransform = "gd_WorldViewProj";
 
 }  // namespace gd

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,6 +28,15 @@ class SignatureHash {
 
  private:
   uint64_t state_ = 0x9E3779B97F4A7C15ull;
+};
+
+// What an effect pass's program holds, as far as a draw's pixels and place
+// depend on it: a hash of its uniform values, and the matrix that places
+// its vertices at ToScreen(matrix × (x, y, z, 1)) where the effect leaves
+// placing to us (none: the shader places them, anywhere).
+struct EffectUniforms {
+  uint64_t hash = 0;
+  std::optional<D3DMATRIX> placing;
 };
 
 struct DrawRecord {
