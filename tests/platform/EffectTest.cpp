@@ -185,6 +185,20 @@ TEST_F(EffectTest, BadSourcesFailWithAnExplanation) {
        "declared twice"},
       {"shader defined twice", header + pass + shaders + "shader F\nvoid main() {}\nend shader\n",
        "defined twice"},
+      {"placing with a matrix not declared",
+       header + pass + "shader V places-with M\nvoid main() {}\nend shader\n" +
+           "shader F\nvoid main() { fragColor = vec4(1.0); }\nend shader\n",
+       "not a float4x4"},
+      {"placing with a parameter that is no matrix",
+       header + "float4 M\n" + pass + "shader V places-with M\nvoid main() {}\nend shader\n" +
+           "shader F\nvoid main() { fragColor = vec4(1.0); }\nend shader\n",
+       "not a float4x4"},
+      {"a fragment shader that places vertices",
+       header + "float4x4 M\n" + pass + "shader V\nvoid main() { gl_Position = inPosition; }\nend shader\n" +
+           "shader F places-with M\nvoid main() { fragColor = vec4(1.0); }\nend shader\n",
+       "cannot be a fragment shader"},
+      {"placing without a matrix", header + pass + "shader V places-with\nvoid main() {}\nend shader\n" + shaders,
+       "places-with MATRIX"},
       {"GLSL that does not compile",
        header + pass +
            "shader V\nvoid main() { gl_Position = nothing; }\nend shader\n"
@@ -220,6 +234,86 @@ TEST_F(EffectTest, ATechniqueIsLinkedWhenFirstDrawnWith) {
   device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
   DrawPasses(effect.Get(), 0, 0, kWidth, kHeight);
   EXPECT_TRUE(ColourNear(Pixel(ReadBack(), 3, 3), 0xFF00FF00, 0));
+}
+
+// A quad drawn through an effect, in the same place each frame with a new
+// colour: where the vertex shader leaves placing to us the device draws the
+// frame again only in the 64-pixel squares the quad reaches, and the frame
+// is the one drawn whole; where the shader places the quad itself, the
+// device cannot know where it lands and draws all of it. The parameter and
+// the device's transform put the quad in different places, so a draw
+// bounded with the wrong matrix misses the quad.
+TEST_F(EffectTest, AnEffectDrawIsDrawnAgainOnlyWhereTheMatrixPlacingItsVerticesPutsThem) {
+  constexpr UINT kW = 256, kH = 192;
+  CreateDevice(kW, kH, FALSE);
+  const std::string effectHead = "glimmerdeck-effect 1\nfloat4 Tint\nfloat4x4 WorldViewProj\n"
+                                 "technique T\n pass\n  vertex V\n  fragment F\n end\nend\n"
+                                 "shader F\nvoid main() { fragColor = Tint; }\nend shader\n";
+  struct Case {
+    const char* what;
+    std::string vertexShader;
+    RECT damage;  // the quad's place grown to whole squares
+  };
+  const Case cases[] = {
+      {"with its matrix parameter", "shader V places-with WorldViewProj\nvoid main() {}\nend shader\n",
+       RECT{64, 64, 128, 128}},
+      {"with the device's transform", "shader V places-with gd_WorldViewProj\nvoid main() {}\nend shader\n",
+       RECT{128, 64, 192, 128}},
+      {"by the shader itself",
+       "shader V\nvoid main() { gl_Position = ToScreen(WorldViewProj * vec4(inPosition.xyz, 1.0)); }\nend shader\n",
+       RECT{0, 0, static_cast<LONG>(kW), static_cast<LONG>(kH)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string log;
+    auto effect = Create(effectHead + c.vertexShader, &log);
+    ASSERT_TRUE(effect) << log;
+    D3DXMATRIX projection, shift, identity;
+    D3DXMatrixOrthoOffCenterLH(&projection, 0, kW, kH, 0, 0, 1);
+    D3DXMatrixTranslation(&shift, 64, 0, 0);
+    D3DXMatrixIdentity(&identity);
+    effect->SetMatrix("WorldViewProj", &projection);
+    device_->SetTransform(D3DTS_WORLD, &shift);
+    device_->SetTransform(D3DTS_VIEW, &identity);
+    device_->SetTransform(D3DTS_PROJECTION, &projection);
+    const QuadVertex quad[4] = {
+        {70, 100, 0.5f, 0, 1}, {70, 80, 0.5f, 0, 0}, {120, 100, 0.5f, 1, 1}, {120, 80, 0.5f, 1, 0}};
+    auto draw = [&](const D3DXVECTOR4& tint) {
+      device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0);
+      effect->SetVector("Tint", &tint);
+      UINT passes = 0;
+      ASSERT_EQ(effect->Begin(&passes, 0), S_OK);
+      effect->BeginPass(0);
+      device_->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
+      device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
+      effect->EndPass();
+      effect->End();
+    };
+    auto tracked = [&](const D3DXVECTOR4& tint) {
+      device_->BeginDamageProbe();
+      draw(tint);
+      device_->EndDamageProbe();
+      draw(tint);
+      device_->Present(nullptr, nullptr, 0, nullptr);
+    };
+    device_->SetDamageTracking(true);
+    tracked(D3DXVECTOR4(1, 0, 0, 1));
+    tracked(D3DXVECTOR4(0, 1, 0, 1));
+    const std::vector<RECT> damage = device_->DamageRects();
+    ASSERT_EQ(damage.size(), 1u);
+    EXPECT_EQ(damage[0].left, c.damage.left);
+    EXPECT_EQ(damage[0].top, c.damage.top);
+    EXPECT_EQ(damage[0].right, c.damage.right);
+    EXPECT_EQ(damage[0].bottom, c.damage.bottom);
+    const std::vector<D3DCOLOR> partly = ReadBack();
+    device_->SetDamageTracking(false);
+    draw(D3DXVECTOR4(0, 1, 0, 1));
+    const std::vector<D3DCOLOR> whole = ReadBack();
+    EXPECT_TRUE(partly == whole) << "the frame drawn in part differs from the frame drawn whole";
+    size_t green = 0;
+    for (D3DCOLOR pixel : whole) green += pixel == 0xFF00FF00 ? 1 : 0;
+    EXPECT_EQ(green, size_t{50 * 20}) << "the quad is drawn";
+  }
 }
 
 TEST(EffectSourceTest, EachTechniqueSaysWhetherItKeepsTheBackgroundUnderADarkMask) {
