@@ -1,7 +1,8 @@
 // Drawing only what changed: the demo scene's frames drawn with damage
 // tracking are the same, pixel for pixel, as the frames drawn whole, on
-// slides with sprites, 3D objects, screen effects and fades; and on a slide
-// whose camera stands still only a small part of the screen is drawn.
+// slides with sprites, 3D objects, screen effects and fades, over their
+// first seconds; and on a slide whose camera stands still only a small part
+// of the screen is drawn.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "host/DocumentSource.h"
 #include "host/RenderCommand.h"
 #include "host/SceneClasses.h"
+#include "layers/FlameLight.h"
 #include "objects3d/Clock.h"
 #include "platform/renderer/ImageCodec.h"
 #include "runtime/Framework.h"
@@ -34,14 +36,32 @@ constexpr Size kSmall{640, 360};
 constexpr Size kFull{1920, 1080};
 
 struct Played {
-  std::vector<std::vector<uint8_t>> frames;
-  std::vector<double> shares;  // the share of the back buffer each frame drew
+  std::vector<std::vector<uint8_t>> frames;  // unless compared as they come
+  std::vector<double> shares;                // the share of the back buffer each frame drew
+  // Compared with the frames of another play: the first that differs.
+  std::optional<size_t> firstDifference;
+  std::vector<uint8_t> differing;
 };
 
-// `frames` frames, 15 a second, of the demo's slide `slide` alone (its fade
-// in first) at `size`, with damage tracking on or off. The scene's random
-// numbers start from the same seed each time.
-Played PlayDemo(size_t slide, long frames, bool tracked, Size size = kSmall) {
+// A change made to a demo slide before it plays.
+using SlideChange = void (*)(DS_SlideContainer&);
+
+struct Play {
+  size_t slide;  // in the demo's order
+  long frames;
+  bool tracked;
+  Size size = kSmall;
+  double fps = 15;
+  SlideChange change = nullptr;
+  const Played* comparedWith = nullptr;  // frames compared as they come, not kept
+};
+
+// `frames` frames, `fps` a second, of the demo's slide `slide` alone (its
+// fade in first, changed by `change` when given) at `size`, with damage
+// tracking on or off. Between the frames handed over the scene plays at the
+// player's pace, tracked alike. The scene's random numbers start from the
+// same seed each time.
+Played PlayDemo(const Play& p) {
   // The software rasteriser's fast path for plain textured rectangles
   // rounds a little differently (a level or two) depending on what else a
   // frame puts into each of its 64-pixel squares and on how the frame's GL
@@ -52,8 +72,9 @@ Played PlayDemo(size_t slide, long frames, bool tracked, Size size = kSmall) {
   RegisterSceneClasses();
   SceneDocument document = LoadPlayerDocument(std::nullopt);
   auto& slides = document.root->Slides();
-  const auto chosen = slides.at(slide);
+  const auto chosen = slides.at(p.slide);
   slides = {chosen};
+  if (p.change) p.change(*chosen);
   // Clocks show a time of their own, not the moment each run happens at.
   for (auto& description : chosen->Descriptions()) {
     if (auto* clock = dynamic_cast<DS_ClockConstructor*>(description.get())) {
@@ -61,22 +82,27 @@ Played PlayDemo(size_t slide, long frames, bool tracked, Size size = kSmall) {
     }
   }
   std::srand(1);
-  if (tracked) {
+  if (p.tracked) {
     unsetenv("GD_DAMAGE");
   } else {
     setenv("GD_DAMAGE", "0", 1);
   }
   HeadlessPlay play;
-  play.width = size.width, play.height = size.height;
-  play.frames = frames;
-  play.fps = 15;
+  play.width = p.size.width, play.height = p.size.height;
+  play.frames = p.frames;
+  play.fps = p.fps;
   Played played;
   std::string error;
   const bool ok = PlayHeadless(
       std::move(document), play,
-      [&](long, double, const IconBitmap& frame) {
-        played.frames.push_back(frame.pixels);
+      [&](long i, double, const IconBitmap& frame) {
         played.shares.push_back(DXUTGetD3D9Device()->LastDamageShare());
+        if (!p.comparedWith) {
+          played.frames.push_back(frame.pixels);
+        } else if (!played.firstDifference && frame.pixels != p.comparedWith->frames.at(size_t(i))) {
+          played.firstDifference = size_t(i);
+          played.differing = frame.pixels;
+        }
         return true;
       },
       &error);
@@ -113,50 +139,83 @@ void Keep(const std::string& name, size_t frame, const std::vector<uint8_t>& who
 struct Moment {
   const char* what;
   size_t slide;  // in the demo's order
+  // The tracked frames include frames drawn in part, so that those are what
+  // is compared; slides whose camera pans, or whose effects change every
+  // pixel, are drawn whole.
+  bool drawnInPart = false;
+  SlideChange change = nullptr;
 };
 
 void PrintTo(const Moment& m, std::ostream* out) { *out << m.what; }
 
-class DamageTest : public testing::TestWithParam<Moment> {};
-
-TEST_P(DamageTest, FramesAreTheSameAsFramesDrawnWhole) {
-  const Moment m = GetParam();
-  constexpr long kFrames = 20;
-  const Played whole = PlayDemo(m.slide, kFrames, false);
-  const Played tracked = PlayDemo(m.slide, kFrames, true);
-  ASSERT_EQ(whole.frames.size(), size_t{kFrames});
-  ASSERT_EQ(tracked.frames.size(), size_t{kFrames});
-  for (size_t i = 0; i < whole.frames.size(); ++i) {
-    if (whole.frames[i] != tracked.frames[i]) {
-      Keep(m.what, i, whole.frames[i], tracked.frames[i]);
-      break;
-    }
+// Variants of demo slides with a still picture and an effect over part of it.
+void StillLakeWaterAndSparkles(DS_SlideContainer& slide) {
+  slide.Layer()->Camera().Enabled().Set(0);
+  auto& objects = slide.Descriptions();
+  std::erase_if(objects, [](const auto& d) { return d->Name() == u"Mist" || d->Name() == u"Swallows"; });
+}
+void FireBandAlone(DS_SlideContainer& slide) {
+  // The band (0.65 of the picture's height) sunk so that its lower half
+  // lies below the picture.
+  if (auto* flame = dynamic_cast<DS_FlameLight*>(slide.Layer().get())) {
+    flame->DistortionEnabled().Set(0);
+    flame->FireDepth().Set(60);
   }
-  for (double share : whole.shares) EXPECT_EQ(share, 1.0) << "untracked frames are drawn whole";
+  slide.Descriptions().clear();
 }
 
-INSTANTIATE_TEST_SUITE_P(DemoSlides, DamageTest,
-                         testing::Values(Moment{"Evening lake: birds, sparkles, fog, water", 0},
-                                         Moment{"Moonlit valley: rain, lightning", 1},
-                                         Moment{"Lakeside garden: butterflies, fish, grass, flowers", 2},
-                                         Moment{"Glass ball", 3}, Moment{"Falling code", 4},
-                                         Moment{"Rings on the pond", 5}, Moment{"Mirror lake", 6},
-                                         Moment{"Autumn square: 3D leaves, clock", 7},
-                                         Moment{"Fireside: light effect", 8}, Moment{"Under the sea: fish", 9}),
-                         [](const testing::TestParamInfo<Moment>& info) {
-                           std::string name;
-                           for (const char* c = info.param.what; *c && *c != ':'; ++c) {
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           }
-                           return name;
-                         });
+class DamageTest : public testing::TestWithParam<Moment> {};
+
+// Eight seconds of each slide from its start, its fade in and six seconds
+// after, handed over at 7.5 frames a second and compared on each.
+TEST_P(DamageTest, FramesAreTheSameAsFramesDrawnWhole) {
+  const Moment m = GetParam();
+  constexpr long kFrames = 60, kFadeIn = 15;  // two seconds
+  Play play{.slide = m.slide, .frames = kFrames, .tracked = false, .fps = 7.5, .change = m.change};
+  const Played whole = PlayDemo(play);
+  ASSERT_EQ(whole.frames.size(), size_t{kFrames});
+  play.tracked = true, play.comparedWith = &whole;
+  const Played tracked = PlayDemo(play);
+  ASSERT_EQ(tracked.shares.size(), size_t{kFrames});
+  if (tracked.firstDifference) {
+    Keep(m.what, *tracked.firstDifference, whole.frames[*tracked.firstDifference], tracked.differing);
+  }
+  for (double share : whole.shares) EXPECT_EQ(share, 1.0) << "untracked frames are drawn whole";
+  // After the fade in a slide with a still camera draws part of the
+  // screen, and the frames that do are what the comparison is for.
+  const auto inPart = std::count_if(tracked.shares.begin() + kFadeIn + 1, tracked.shares.end(),
+                                    [](double share) { return share < 1.0; });
+  if (m.drawnInPart) {
+    EXPECT_GT(inPart, 0) << "no frame after the fade in was drawn in part";
+  }
+  std::printf("%s: %ld of %ld frames after the fade in drawn in part\n", m.what, static_cast<long>(inPart),
+              kFrames - kFadeIn - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DemoSlides, DamageTest,
+    testing::Values(Moment{"Evening lake: birds, sparkles, fog, water", 0},
+                    Moment{"Moonlit valley: rain, lightning", 1},
+                    Moment{"Lakeside garden: butterflies, fish, grass, flowers", 2, true},
+                    Moment{"Glass ball", 3, true}, Moment{"Falling code", 4}, Moment{"Rings on the pond", 5},
+                    Moment{"Mirror lake", 6}, Moment{"Autumn square: 3D leaves, clock", 7, true},
+                    Moment{"Fireside: light effect", 8}, Moment{"Under the sea: fish", 9},
+                    Moment{"Still lake: water effect under its mask, sparkles", 0, true, StillLakeWaterAndSparkles},
+                    Moment{"Fire band: fire effect along the bottom, sunk", 8, true, FireBandAlone}),
+    [](const testing::TestParamInfo<Moment>& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c && *c != ':'; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      }
+      return name;
+    });
 
 // With a still camera only the moving sprites' places are drawn: the
 // tracking must not quietly draw every frame whole. At the screen's own
 // size, where the rasteriser's squares the damage grows to are small.
 TEST(DamageShareTest, StillSlidesWithSpritesDrawLittleOfTheScreen) {
   for (const Moment m : {Moment{"Lakeside garden", 2}, Moment{"Autumn square", 7}}) {
-    const Played tracked = PlayDemo(m.slide, 40, true, kFull);
+    const Played tracked = PlayDemo(Play{.slide = m.slide, .frames = 40, .tracked = true, .size = kFull});
     ASSERT_EQ(tracked.shares.size(), 40u);
     // The first frame has no frame before it to differ from; the fade in
     // (two seconds, 30 frames) changes all of the screen.
