@@ -98,10 +98,14 @@ class FieldVisitor {
   }
 
   // An object of a known class. An absent object keeps what its constructor
-  // gave it. An empty name stands for the current list element itself.
+  // gave it (visited as one without fields where the visitor asks for that).
+  // An empty name stands for the current list element itself.
   template <class T>
   void Object(std::string_view name, T& object) {
-    if (!EnterObject(name)) return;
+    if (!EnterObject(name)) {
+      if (!VisitsAbsentObjects()) return;
+      EnterAbsent(name);
+    }
     object.Fields(*this);
     LeaveObject(name);
   }
@@ -191,6 +195,9 @@ class FieldVisitor {
   virtual bool EnterObject(std::string_view name) = 0;
   // Enters the named position as an object that gives no fields at all.
   virtual void EnterAbsent(std::string_view name) = 0;
+  // Whether an absent object of a known class is visited all the same, as
+  // one without fields, for what the visitor does to every field it meets.
+  virtual bool VisitsAbsentObjects() const { return false; }
   virtual void LeaveObject(std::string_view name) = 0;
   // Enters the named list and answers its length; nothing when it is absent.
   virtual std::optional<std::size_t> EnterList(std::string_view name) = 0;

@@ -1,11 +1,14 @@
 // GUID textures in composed scenes: a picture file embedded under a GUID
 // made from its bytes or under a key given in full, the same file embedded
-// once, a key naming a texture embedded elsewhere, and the errors.
+// once, a key naming a texture embedded elsewhere, a key left out made from
+// the scene and its place, and the errors; the demo scene composes to the
+// same bytes as the build's.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -106,6 +109,35 @@ TEST_F(GuidTextureCompose, AKeyWithoutAFileNamesATextureEmbeddedElsewhere) {
   ])");
   EXPECT_EQ(BumpOf(doc, 0), BumpOf(doc, 1));
   EXPECT_EQ(doc.manager->GuidFiles().size(), 1u);
+}
+
+// An object makes a random GUID for a GUID texture it is not given; composed,
+// the GUID comes from the scene and the place instead, so the same scene
+// gives the same document and every place a GUID of its own.
+TEST_F(GuidTextureCompose, AKeyLeftOutTakesAGuidOfTheSceneAndThePlace) {
+  const std::string layers = R"([{"class": "BumpyLayer"}, {"class": "BumpyLayer"}])";
+  const SceneDocument once = RoundTrip(layers), again = RoundTrip(layers);
+  EXPECT_TRUE(WriteDocument(once) == WriteDocument(again)) << "the same scene, another document";
+  EXPECT_EQ(BumpOf(once, 0), BumpOf(again, 0));
+  EXPECT_NE(BumpOf(once, 0).guid, BumpOf(once, 1).guid) << "two places";
+  EXPECT_EQ(BumpOf(once, 0).name, ds_string()) << "the name and flag stay the object's";
+  EXPECT_TRUE(BumpOf(once, 0).flag);
+  const SceneDocument other =
+      RoundTrip(R"([{"class": "BumpyLayer", "camera": {"enabled": 1}}, {"class": "BumpyLayer"}])");
+  EXPECT_NE(BumpOf(other, 0).guid, BumpOf(once, 0).guid) << "another scene";
+  // Made like a random one: version 4, the standard variant.
+  EXPECT_EQ(BumpOf(once, 0).guid.data3 >> 12, 4);
+  EXPECT_EQ(BumpOf(once, 0).guid.data4[0] >> 6, 2);
+}
+
+// The demo the build composes: composing its scene again writes the same bytes.
+TEST(DemoDocument, ComposingTheDemoSceneAgainWritesTheSameBytes) {
+  std::ifstream in(GD_DEMO_DOCUMENT, std::ios::binary);
+  ASSERT_TRUE(in) << GD_DEMO_DOCUMENT;
+  const Bytes built{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const Bytes again = WriteDocument(ComposeFile(GD_DEMO_SCENE));
+  EXPECT_EQ(again.size(), built.size());
+  EXPECT_TRUE(again == built) << "composing the demo scene again wrote other bytes";
 }
 
 TEST_F(GuidTextureCompose, ErrorsNameTheCulprit) {

@@ -19,7 +19,7 @@ SceneDocument Compose(const nlohmann::json& scene, const std::filesystem::path& 
   SceneDocument document;
   document.root = std::make_unique<DS_SlideShow_Light>();
   document.manager = std::make_unique<DS_DocResManager>();
-  ResourceCollector files(baseDirectory, *document.manager);
+  ResourceCollector files(baseDirectory, *document.manager, scene.dump());
   JsonFieldReader reader(scene, files);
   reader.ReadInto(*document.root);
   // A document without slides would play nothing at all.

@@ -224,7 +224,12 @@ void JsonFieldReader::Guid(std::string_view name, GUID& guid) {
 
 void JsonFieldReader::GuidTexture(std::string_view name, GuidKey& key) {
   const json* value = Find(name);
-  if (value == nullptr) return;
+  if (value == nullptr) {
+    // Left out: the object's key keeps its name and flag, under a GUID of
+    // the scene and the place rather than the random one it was made with.
+    key.guid = files_.GuidOfPlace(PathOf(name));
+    return;
+  }
   if (!value->is_object()) WrongType(name, *value, "a GUID texture: {\"file\"} or {\"guid\", \"name\", \"flag\"}");
   frames_.push_back(Frame{value, PathOf(name), {}, {}, false});
   std::string file;

@@ -77,6 +77,7 @@ class JsonFieldReader final : public FieldVisitor {
   // {"file": "mask.png"} embeds the picture as a GUID texture under a new
   // GUID; "guid", "name" and "flag" give the key's parts (with "file" they
   // choose the stored key, without it they name a texture embedded elsewhere).
+  // Left out, the key takes a GUID made from the scene and its place.
   void GuidTexture(std::string_view name, GuidKey& key) override;
 
  protected:
@@ -84,6 +85,8 @@ class JsonFieldReader final : public FieldVisitor {
   void LeaveSection() override;
   bool EnterObject(std::string_view name) override;
   void EnterAbsent(std::string_view name) override;
+  // So that the GUID textures of an absent object get GUIDs of their place.
+  bool VisitsAbsentObjects() const override { return true; }
   void LeaveObject(std::string_view name) override;
   std::optional<std::size_t> EnterList(std::string_view name) override;
   void EnterElement(std::size_t index) override;

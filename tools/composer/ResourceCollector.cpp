@@ -15,10 +15,30 @@ namespace {
 // A document stores each file's length in 32 bits.
 constexpr uintmax_t kMaxEmbeddedFileSize = 0xFFFFFFFFu;
 
+// A GUID made from bytes (64-bit FNV-1a, twice with different seeds), in
+// the form of a random one: version 4, the standard variant.
+GUID GuidOfBytes(const std::vector<uint8_t>& bytes) {
+  auto hash = [&bytes](uint64_t h) {
+    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001B3ull;
+    return h;
+  };
+  const uint64_t high = hash(0xCBF29CE484222325ull), low = hash(0x84222325CBF29CE4ull);
+  GUID guid;
+  guid.data1 = static_cast<uint32_t>(high >> 32);
+  guid.data2 = static_cast<uint16_t>(high >> 16);
+  guid.data3 = static_cast<uint16_t>((high & 0x0FFFu) | 0x4000u);
+  for (size_t i = 0; i < 8; ++i) guid.data4[i] = static_cast<uint8_t>(low >> (56 - 8 * i));
+  guid.data4[0] = static_cast<uint8_t>((guid.data4[0] & 0x3Fu) | 0x80u);
+  return guid;
+}
+
 }  // namespace
 
-ResourceCollector::ResourceCollector(std::filesystem::path baseDirectory, DS_DocResManager& manager)
-    : baseDirectory_(std::move(baseDirectory)), manager_(manager) {}
+ResourceCollector::ResourceCollector(std::filesystem::path baseDirectory, DS_DocResManager& manager,
+                                     std::string_view sceneText)
+    : baseDirectory_(std::move(baseDirectory)),
+      manager_(manager),
+      sceneGuid_(GuidOfBytes(std::vector<uint8_t>(sceneText.begin(), sceneText.end()))) {}
 
 std::filesystem::path ResourceCollector::Resolve(const std::string& written) const {
   std::filesystem::path path(written);
@@ -99,27 +119,6 @@ FileKey ResourceCollector::AnimatedPicture(const std::vector<std::string>& frame
   return key;
 }
 
-namespace {
-
-// A GUID made from bytes (64-bit FNV-1a, twice with different seeds), in
-// the form of a random one: version 4, the standard variant.
-GUID GuidOfBytes(const std::vector<uint8_t>& bytes) {
-  auto hash = [&bytes](uint64_t h) {
-    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001B3ull;
-    return h;
-  };
-  const uint64_t high = hash(0xCBF29CE484222325ull), low = hash(0x84222325CBF29CE4ull);
-  GUID guid;
-  guid.data1 = static_cast<uint32_t>(high >> 32);
-  guid.data2 = static_cast<uint16_t>(high >> 16);
-  guid.data3 = static_cast<uint16_t>((high & 0x0FFFu) | 0x4000u);
-  for (size_t i = 0; i < 8; ++i) guid.data4[i] = static_cast<uint8_t>(low >> (56 - 8 * i));
-  guid.data4[0] = static_cast<uint8_t>((guid.data4[0] & 0x3Fu) | 0x80u);
-  return guid;
-}
-
-}  // namespace
-
 GuidKey ResourceCollector::GuidTexture(const std::string& written, std::optional<GUID> guid, ds_string name,
                                        bool flag) {
   const std::filesystem::path path = Resolve(written);
@@ -130,6 +129,13 @@ GuidKey ResourceCollector::GuidTexture(const std::string& written, std::optional
   manager_.GuidFiles()[key] = std::move(file);
   guidTextures_.emplace(std::pair{path, asked}, key);
   return key;
+}
+
+GUID ResourceCollector::GuidOfPlace(const std::string& place) const {
+  const std::string seed = ToUtf8(FormatGuid(sceneGuid_));
+  std::vector<uint8_t> bytes(seed.begin(), seed.end());
+  bytes.insert(bytes.end(), place.begin(), place.end());
+  return GuidOfBytes(bytes);
 }
 
 }  // namespace gd

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,7 +23,9 @@ namespace gd {
 
 class ResourceCollector {
  public:
-  ResourceCollector(std::filesystem::path baseDirectory, DS_DocResManager& manager);
+  // `sceneText` is the scene description the files are named in, the seed
+  // of the GUIDs made for GUID textures it leaves out.
+  ResourceCollector(std::filesystem::path baseDirectory, DS_DocResManager& manager, std::string_view sceneText);
 
   // The file's bytes, named by the path as written. Throws ComposeError
   // naming the path when the file is missing or unreadable.
@@ -46,6 +49,12 @@ class ResourceCollector {
   // GUID, name and flag is embedded once.
   GuidKey GuidTexture(const std::string& written, std::optional<GUID> guid, ds_string name, bool flag);
 
+  // The GUID for a GUID texture the scene leaves out at `place` (its path
+  // in the scene), where the object would otherwise take a random one: made
+  // from the scene's text and the place, so that composing the same scene
+  // twice writes the same document, and two places get two GUIDs.
+  GUID GuidOfPlace(const std::string& place) const;
+
  private:
   // Where the file is, normalised so that two spellings of one path compare equal.
   std::filesystem::path Resolve(const std::string& written) const;
@@ -53,6 +62,7 @@ class ResourceCollector {
 
   std::filesystem::path baseDirectory_;
   DS_DocResManager& manager_;
+  GUID sceneGuid_;  // made from the scene's text
   int64_t nextKey_ = 1;
   std::map<std::filesystem::path, FileKey> pictures_;
   std::map<std::filesystem::path, FileKey> otherFiles_;
