@@ -1,8 +1,11 @@
 // What each effect hands its effect file: the worked examples read back
 // from the effect after a frame, on a 1024 × 768 picture, with the effects
-// of the shared library; the value noise; the light modes.
+// of the shared library; the same values frame after frame while an
+// effect's clock stands still; the value noise; the light modes.
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include "effects/BackgroundCopy.h"
 #include "effects/Light.h"
@@ -11,6 +14,7 @@
 #include "effects/PatternBrush.h"
 #include "effects/Water.h"
 #include "effects/Waves.h"
+#include "runtime/Framework.h"
 #include "tests/effects/EffectTestSupport.h"
 
 namespace gd {
@@ -139,6 +143,49 @@ TEST_F(EffectValues, ClocksOfWavesAndWaterGrowByTwoPerSecond) {
   const std::vector<float> turned = Sent("BampTrans", 4, 1);
   EXPECT_NEAR(turned[0], 0.02f * std::cos(2.25f), 1e-5);
   EXPECT_NEAR(turned[2], 0.02f * std::sin(2.25f), 1e-5);
+}
+
+// An effect whose speed is 0 hands its effect the same values every frame,
+// so over a still picture nothing is drawn again after the first frame
+// (the player draws only what changes); with its speed, one whose values
+// follow its clock changes the frame all the time. The picture of 64 × 48
+// is one square of the rasteriser's, so a frame is drawn whole or not at all.
+TEST_F(EffectValues, AnEffectWhoseClockStandsStillDrawsNothingAgain) {
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<DS_FX_Constructor>()> make;
+    bool moves;  // at its own speed its values change with its clock
+  };
+  const Case cases[] = {
+      {"water", [] { return std::make_unique<DS_WaterFX>(); }, true},
+      {"waves", [] { return std::make_unique<DS_WavesFX>(); }, true},
+      {"light", [] { return std::make_unique<DS_LightFX>(); }, true},
+      {"move", [] { return std::make_unique<DS_MoveFX>(); }, true},
+      // Their clocks only switch the frames of an animated pattern.
+      {"pattern", [] { return std::make_unique<DS_PatternBrush>(); }, false},
+      {"pattern with colour", [] { return std::make_unique<DS_PatternBrushC>(); }, false},
+      {"copy", [] { return std::make_unique<DS_BackgroundCopy>(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool still : {true, false}) {
+      MakeSlide();
+      std::unique_ptr<DS_FX_Constructor> effect = c.make();
+      if (still) effect->Speed().Set(0);
+      Add(std::move(effect));
+      Start();
+      double drawn = 0;
+      for (double t : {0.0, 0.1, 0.2, 0.3, 0.4}) {
+        Frame(t);
+        if (t > 0.15) drawn += DXUTGetD3D9Device()->LastDamageShare();
+      }
+      if (still) {
+        EXPECT_EQ(drawn, 0.0) << "drawn again while its clock stands still";
+      } else if (c.moves) {
+        EXPECT_GT(drawn, 0.0) << "never drawn again while its clock runs";
+      }
+    }
+  }
 }
 
 TEST(ValueNoise, LatticeAndSmoothNoise) {

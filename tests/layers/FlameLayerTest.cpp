@@ -1,6 +1,7 @@
 // The flame layer: its stored part in both versions, the fire band's place
 // at two depths, the values its haze and fire send, and on screen: fire in
-// the band, the haze over the finished slide, neither when switched off.
+// the band, the haze over the finished slide, neither when switched off;
+// with their clocks stopped, nothing drawn again.
 
 #include <array>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "effects/Fire.h"
 #include "layers/FlameLight.h"
 #include "layers/LayerQuad.h"
+#include "runtime/Framework.h"
 #include "tests/effects/EffectTestSupport.h"
 
 namespace gd {
@@ -177,6 +179,29 @@ TEST_F(FlameLayer, HazeAndFireValues) {
     fire->GetFloatArray(name, value, 2);
     EXPECT_EQ(value[0], 0.0f) << name;
     EXPECT_NEAR(value[1], 10 * speed, 1e-3) << name;
+  }
+}
+
+// The fire and the haze hand their effects the same values while their
+// speeds are 0, so the slide is not drawn again (the 64 × 48 picture is one
+// square of the rasteriser's: a frame is drawn whole or not at all); with
+// either speed it is drawn every frame.
+TEST_F(FlameLayer, WithBothClocksStoppedNothingIsDrawnAgain) {
+  for (const auto& [fireSpeed, hazeSpeed] : {std::pair{0u, 0u}, {500u, 0u}, {0u, 500u}}) {
+    DS_FlameLight& flame = MakeFlame(MakeBmp(64, 48, 0x202020));
+    flame.Fire().Speed().Set(fireSpeed);
+    flame.Distortion().speed.Set(hazeSpeed);
+    Start();
+    double drawn = 0;
+    for (double t : {0.0, 0.1, 0.2, 0.3, 0.4}) {
+      Frame(t);
+      if (t > 0.15) drawn += DXUTGetD3D9Device()->LastDamageShare();
+    }
+    if (fireSpeed == 0 && hazeSpeed == 0) {
+      EXPECT_EQ(drawn, 0.0) << "drawn again with both clocks stopped";
+    } else {
+      EXPECT_EQ(drawn, 3.0) << "fire " << fireSpeed << ", haze " << hazeSpeed;
+    }
   }
 }
 
