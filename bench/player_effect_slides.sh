@@ -18,4 +18,4 @@ trap 'rm -rf "$scene"' EXIT
 cp bench/effect-slides.json build/release/resources/demo/fireplace.jpg build/release/resources/demo/lake-mask.png \
   "$scene/"
 build/release/tools/composer/glimmerdeck-compose "$scene/effect-slides.json" "$scene/effect-slides.kvr" >/dev/null
-bench/player_slides.sh "$seconds" "$size" "$scene/effect-slides.kvr"
+bench/player_slides.sh "$seconds" "$size" --document "$scene/effect-slides.kvr"

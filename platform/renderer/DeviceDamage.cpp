@@ -36,6 +36,9 @@ float FloatOf(DWORD bits) {
 void IDirect3DDevice9::SetDamageTracking(bool on) {
   damage_.tracking = on;
   damage_.lastValid = false;
+  // Effects tell their values only while tracking is on: what they told
+  // before may be out of date (an effect not yet told is drawn whole).
+  damage_.effectUniforms.clear();
   damage_.pass = Damage::Pass::None;
   damage_.share = 1.0;
 }
