@@ -249,9 +249,11 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters) {
   applied_ = Applied{};
   copied_ = onWindow_ = false;
   surfaceFrame_ = SurfaceFrame{};
-  // The new back buffer holds no frame yet.
+  // The new back buffer holds no frame yet, nor does the window one it knows of.
   damage_.lastValid = false;
   damage_.pass = Damage::Pass::None;
+  damage_.windowHistory.clear();
+  damage_.windowCopies = 0;
   glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
   lost_ = false;
   return S_OK;
@@ -261,17 +263,20 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   // The frame is done. One drawn without tracking leaves the lists behind
   // what the back buffer and the window show.
   if (damage_.pass != Damage::Pass::Draw) damage_.lastValid = false;
+  const bool onOneWindow = !lost_ && context_->HasWindow() && !context_->PresentsPerSurface();
+  // A frame not copied yet is copied as it was drawn, in parts when tracked.
+  if (onOneWindow && !copied_) CopyToWindow();
   damage_.pass = Damage::Pass::None;
   if (lost_) return D3DERR_DEVICELOST;
   if (!context_->HasWindow()) return S_OK;  // headless: the back buffer is read back instead
   if (context_->PresentsPerSurface()) return PresentOnSurfaces();
-  if (!copied_) CopyToWindow();
   LeaveWindow();
   copied_ = false;
   std::vector<gd::GlContext::Rect> changed;
   for (const RECT& r : damage_.windowRects) changed.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
-  damage_.windowRects.clear();
-  return context_->SwapBuffersWithDamage(changed) ? S_OK : D3DERR_DEVICELOST;
+  const bool shown = context_->SwapBuffersWithDamage(changed);
+  NoteWindowShown();
+  return shown ? S_OK : D3DERR_DEVICELOST;
 }
 
 HRESULT IDirect3DDevice9::CopyToWindow() {
@@ -285,14 +290,19 @@ HRESULT IDirect3DDevice9::CopyToWindow() {
   const GLuint readTexture = backBufferTexture_->GlName();
   if (damage_.pass == Damage::Pass::Probe) {
     // The probe copies nothing; drawing on the window is only noted.
-  } else if (presentCopies_.empty()) {
-    const gd::PresentCopy fill{RECT{0, 0, static_cast<LONG>(backWidth), static_cast<LONG>(backHeight)},
-                               RECT{0, 0, width, height}};
-    copier_->Copy(readFramebuffer, readTexture, backWidth, backHeight, backWidth, backHeight, width, height,
-                  std::span(&fill, 1), false);
   } else {
-    copier_->Copy(readFramebuffer, readTexture, backWidth, backHeight, presentSourceWidth_, presentSourceHeight_, width,
-                  height, presentCopies_, presentClear_);
+    // Only where the window's back buffer misses what the frame shows.
+    PlanWindowCopy();
+    const std::span<const RECT> within = damage_.windowCopied;
+    if (presentCopies_.empty()) {
+      const gd::PresentCopy fill{RECT{0, 0, static_cast<LONG>(backWidth), static_cast<LONG>(backHeight)},
+                                 RECT{0, 0, width, height}};
+      copier_->Copy(readFramebuffer, readTexture, backWidth, backHeight, backWidth, backHeight, width, height,
+                    std::span(&fill, 1), false, within);
+    } else {
+      copier_->Copy(readFramebuffer, readTexture, backWidth, backHeight, presentSourceWidth_, presentSourceHeight_,
+                    width, height, presentCopies_, presentClear_, within);
+    }
   }
   // The copier drew with state of its own: everything it may have changed is
   // applied again by the next draw.
@@ -422,7 +432,7 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const RECT* rects, DWORD flags, D3D
       glClear(mask);
       return;
     }
-    for (const RECT& r : damage_.rects) {
+    for (const RECT& r : ClipRects()) {
       const RECT c = gd::Intersection(RECT{x0, y0, x1, y1}, r);
       if (gd::IsEmptyRect(c)) continue;
       Scissor(c.left, c.top, c.right - c.left, c.bottom - c.top);
@@ -1305,13 +1315,18 @@ IDirect3DDevice9::Route IDirect3DDevice9::RouteDrawing(Bounds&& bounds, Signatur
       if (target == Target::BackBuffer) damage_.current.push_back(gd::DrawRecord{drawn, bounds()});
       return Route::Skip;
     }
-    case Damage::Pass::Draw:
-      if (damage_.rerun || damage_.whole || target != Target::BackBuffer) return Route::Draw;
+    case Damage::Pass::Draw: {
+      // On the window only where the copy to it wrote: elsewhere it keeps
+      // what this drawing left there before.
+      const bool cut = target == Target::Window ? !damage_.windowCopied.empty()
+                                                : target == Target::BackBuffer && !damage_.rerun && !damage_.whole;
+      if (!cut) return Route::Draw;
       damage_.drawBounds = bounds();
-      for (const RECT& r : damage_.rects) {
+      for (const RECT& r : ClipRects()) {
         if (!gd::IsEmptyRect(gd::Intersection(damage_.drawBounds, r))) return Route::Clip;
       }
       return Route::Skip;
+    }
   }
   return Route::Draw;
 }
@@ -1322,7 +1337,7 @@ void IDirect3DDevice9::Clipped(Draw&& draw) {
   const auto& box = applied_.scissor;  // as BindTargets set it
   const RECT boxRect =
       gd::Intersection(RECT{box[0], box[1], box[0] + box[2], box[1] + box[3]}, damage_.drawBounds);
-  for (const RECT& r : damage_.rects) {
+  for (const RECT& r : ClipRects()) {
     const RECT c = gd::Intersection(boxRect, r);
     if (gd::IsEmptyRect(c)) continue;
     Scissor(c.left, c.top, c.right - c.left, c.bottom - c.top);

@@ -171,8 +171,11 @@ class IDirect3DDevice9 : public IUnknown {
   // not carried out; from EndDamageProbe to Present the same frame is drawn
   // again, and reaches the back buffer only inside the rectangles where it
   // can differ from the frame before (all of it when they cover most of it).
-  // Drawing into other render targets and onto the window is carried out
-  // whole. The frame's drawing must be the same both times.
+  // Drawing into other render targets is carried out whole. When the
+  // window's back buffer still holds the frames before (GlContext::
+  // BufferAge), the copy to the window and drawing on it are cut to the
+  // window's rectangles that changed since. The frame's drawing must be the
+  // same both times.
   //
   // On by default; off, every frame is drawn whole as it comes.
   void SetDamageTracking(bool on);
@@ -183,9 +186,13 @@ class IDirect3DDevice9 : public IUnknown {
   double LastDamageShare() const { return damage_.share; }
   // The rectangles of the back buffer the frame being drawn draws.
   const std::vector<RECT>& DamageRects() const { return damage_.rects; }
-  // The rectangles of the window (its pixels, y down) the frame being drawn
-  // changes, told to the window system when it is shown; empty: all of it.
+  // The rectangles of the window (its pixels, y down) the frame copied to
+  // it last changes, told to the window system when it is shown; empty: all
+  // of it.
   const std::vector<RECT>& WindowDamage() const { return damage_.windowRects; }
+  // Where the frame's copies to the window wrote, and drawing on the window
+  // goes (y down); empty: all of the window.
+  const std::vector<RECT>& WindowCopied() const { return damage_.windowCopied; }
   // The next frame is drawn and shown whole, as when the window lost what
   // it showed.
   void InvalidateDamage() { damage_.lastValid = false; }
@@ -291,6 +298,15 @@ class IDirect3DDevice9 : public IUnknown {
   // when the copy is not to be carried out now.
   bool RouteCopy(IDirect3DSurface9* source, const RECT& sourceRect, IDirect3DSurface9* destination,
                  const RECT& destinationRect, D3DTEXTUREFILTERTYPE filter);
+  // The rectangles a draw routed to be clipped is cut to: on the window
+  // where the copy to it wrote, else the back buffer's damage.
+  const std::vector<RECT>& ClipRects() const { return onWindow_ ? damage_.windowCopied : damage_.rects; }
+  // Before a copy to the window: where it writes, kept in windowCopied (an
+  // empty list: all of the window), with what it changes added to
+  // windowRects.
+  void PlanWindowCopy();
+  // After the frame is shown: its changes kept for the frames after.
+  void NoteWindowShown();
   // Routes a clear as a draw, and names what it leaves in the targets.
   Route RouteClear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil,
                    bool wholeDepth);
@@ -359,6 +375,23 @@ class IDirect3DDevice9 : public IUnknown {
     // frame changes of the window (empty: all of it).
     std::vector<gd::DrawRecord> lastWindow, currentWindow;
     std::vector<RECT> windowRects;
+    // Whether the frame may change the window in parts: it shows the last
+    // frame at the same size through the same copies. Then `windowDrawn` is
+    // what drawing on the window changes, and `windowAge` the age of the
+    // window's back buffer (GlContext::BufferAge).
+    bool windowInParts = false;
+    std::vector<RECT> windowDrawn;
+    int windowAge = 0;
+    // Where the frame's copies to the window wrote, and drawing on the
+    // window goes (not overlapping; empty: all of the window): the frame's
+    // changes and the changes of the frames the window's back buffer missed.
+    std::vector<RECT> windowCopied;
+    int windowCopies = 0;           // copies to the window made in the frame so far
+    bool windowAllChanged = false;  // the frame changes all of the window
+    bool windowAllCopied = false;   // one of its copies wrote all of the window
+    // What the frames shown before changed of the window, the last first
+    // (an empty list: all of it), as far back as a back buffer's age is used.
+    std::vector<std::vector<RECT>> windowHistory;
     // The window's size and the copies onto it as the last frame had them.
     std::pair<int, int> lastWindowSize{-1, -1};
     std::vector<gd::PresentCopy> lastCopies;

@@ -24,6 +24,9 @@ constexpr size_t kMaxDamageRects = 8;
 // then take the way they take in a frame drawn whole. On other hardware a
 // square more or less costs little.
 constexpr LONG kRasterTile = 64;
+// The frames of window changes kept for a window's back buffer older than
+// the frame shown last; an older one is written whole.
+constexpr size_t kWindowHistory = 3;
 
 float FloatOf(DWORD bits) {
   float f;
@@ -70,21 +73,18 @@ void IDirect3DDevice9::EndDamageProbe() {
   damage_.whole = damage_.rerun || share > kWholeFrameShare;
   damage_.rects = damage_.whole ? std::vector<RECT>{whole} : std::move(rects);
   damage_.share = damage_.whole ? 1.0 : share;
-  // The window: the back buffer's damage where the copies put it, and what
-  // drawing on the window changed; all of it when the window or the copies
-  // are new.
+  // The window changes in parts when it shows the last frame at its size
+  // through the same copies: where the back buffer's damage lands (worked
+  // out at each copy, see PlanWindowCopy), and what drawing on it changed.
   const std::pair<int, int> windowSize = context_->WindowSize();
   const RECT window{0, 0, windowSize.first, windowSize.second};
-  damage_.windowRects.clear();
-  if (damage_.lastValid && !damage_.whole && windowSize == damage_.lastWindowSize &&
-      presentCopies_ == damage_.lastCopies) {
-    std::vector<RECT> rects = WindowDamageOf(damage_.rects);
-    if (!rects.empty()) {
-      for (const RECT& r : gd::UnmatchedBounds(damage_.lastWindow, damage_.currentWindow, window)) rects.push_back(r);
-      rects = gd::MergedRects(std::move(rects), window, kMaxDamageRects);
-      // Nothing changed at all: still a rectangle, as an empty list means the whole window.
-      damage_.windowRects = rects.empty() ? std::vector<RECT>{RECT{0, 0, 1, 1}} : std::move(rects);
-    }
+  damage_.windowInParts = damage_.lastValid && !damage_.whole && windowSize == damage_.lastWindowSize &&
+                          presentCopies_ == damage_.lastCopies;
+  damage_.windowDrawn.clear();
+  damage_.windowAge = 0;
+  if (damage_.windowInParts) {
+    damage_.windowDrawn = gd::UnmatchedBounds(damage_.lastWindow, damage_.currentWindow, window);
+    damage_.windowAge = context_->BufferAge();
   }
   damage_.lastWindowSize = windowSize;
   damage_.lastCopies = presentCopies_;
@@ -94,6 +94,58 @@ void IDirect3DDevice9::EndDamageProbe() {
   damage_.current.clear();
   damage_.lastValid = true;
   damage_.pass = Damage::Pass::Draw;
+}
+
+void IDirect3DDevice9::PlanWindowCopy() {
+  if (damage_.windowCopies++ == 0) {
+    damage_.windowRects.clear();
+    damage_.windowCopied.clear();
+    damage_.windowAllChanged = damage_.windowAllCopied = false;
+  }
+  damage_.windowAllChanged |= damage_.pass != Damage::Pass::Draw || !damage_.windowInParts;
+  const auto [windowWidth, windowHeight] = context_->WindowSize();
+  const RECT window{0, 0, windowWidth, windowHeight};
+  if (damage_.windowAllChanged) {
+    damage_.windowRects.clear();
+  } else {
+    // What this copy changes: the back buffer's damage as it stands,
+    // through the copies in force, and what drawing on the window changes.
+    std::vector<RECT> changed = WindowDamageOf(damage_.rects);
+    changed.insert(changed.end(), damage_.windowDrawn.begin(), damage_.windowDrawn.end());
+    changed.insert(changed.end(), damage_.windowRects.begin(), damage_.windowRects.end());
+    damage_.windowRects = gd::MergedRects(std::move(changed), window, kMaxDamageRects);
+    // Nothing changed at all: still a rectangle, as an empty list means the whole window.
+    if (damage_.windowRects.empty()) damage_.windowRects = {RECT{0, 0, 1, 1}};
+  }
+  // The window's back buffer holds the frame shown `windowAge` frames ago:
+  // the changes of the frames shown since are written again as well.
+  const auto age = static_cast<size_t>(std::max(damage_.windowAge, 0));
+  const auto& history = damage_.windowHistory;
+  damage_.windowAllCopied |= damage_.windowAllChanged || age == 0 || age - 1 > history.size() ||
+                             std::any_of(history.begin(), history.begin() + static_cast<ptrdiff_t>(age - 1),
+                                         [](const std::vector<RECT>& changes) { return changes.empty(); });
+  if (damage_.windowAllCopied) {
+    damage_.windowCopied.clear();
+    return;
+  }
+  std::vector<RECT> copied = damage_.windowRects;
+  for (size_t i = 0; i + 1 < age; ++i) copied.insert(copied.end(), history[i].begin(), history[i].end());
+  // Grown to whole squares of the rasteriser, as the back buffer's damage
+  // is, so that the copy and blending on the window round as in a frame
+  // written whole.
+  for (RECT& r : copied) r = gd::SnappedToGrid(r, kRasterTile);
+  copied.insert(copied.end(), damage_.windowCopied.begin(), damage_.windowCopied.end());
+  damage_.windowCopied = gd::MergedRects(std::move(copied), window, kMaxDamageRects);
+}
+
+void IDirect3DDevice9::NoteWindowShown() {
+  // What this frame changed is what a back buffer one frame older misses.
+  auto& history = damage_.windowHistory;
+  history.insert(history.begin(), damage_.windowAllChanged ? std::vector<RECT>{} : damage_.windowRects);
+  if (history.size() > kWindowHistory) history.pop_back();
+  damage_.windowCopies = 0;
+  damage_.windowCopied.clear();
+  damage_.windowAllCopied = false;
 }
 
 std::vector<RECT> IDirect3DDevice9::WindowDamageOf(const std::vector<RECT>& backBufferDamage) const {

@@ -76,33 +76,42 @@ PresentCopier::~PresentCopier() {
 
 void PresentCopier::Copy(GLuint readFramebuffer, GLuint readTexture, UINT readWidth, UINT readHeight, UINT sourceWidth,
                          UINT sourceHeight, int windowWidth, int windowHeight, std::span<const PresentCopy> copies,
-                         bool clear) {
+                         bool clear, std::span<const RECT> within) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  if (clear) {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
+  glClearColor(0, 0, 0, 1);
   auto scaleX = [&](LONG x) {
     return sourceWidth == readWidth ? x : static_cast<LONG>(static_cast<int64_t>(x) * readWidth / sourceWidth);
   };
   auto scaleY = [&](LONG y) {
     return sourceHeight == readHeight ? y : static_cast<LONG>(static_cast<int64_t>(y) * readHeight / sourceHeight);
   };
+  const RECT window{0, 0, windowWidth, windowHeight};
+  const std::span<const RECT> parts = within.empty() ? std::span(&window, 1) : within;
+  if (within.empty()) {
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    glEnable(GL_SCISSOR_TEST);
+  }
   drawStateSet_ = false;
-  for (const PresentCopy& copy : copies) {
-    const RECT s{scaleX(copy.source.left), scaleY(copy.source.top), scaleX(copy.source.right),
-                 scaleY(copy.source.bottom)};
-    const RECT& d = copy.destination;
-    const bool sameSize = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
-    if (sameSize) {
-      // The window's rows run bottom to top: the copy is flipped.
-      glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, windowHeight - d.top, d.right,
-                        windowHeight - d.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    } else {
-      DrawScaled(readTexture, readWidth, readHeight, s, d, windowWidth, windowHeight);
+  for (const RECT& part : parts) {
+    // The window's rows run bottom to top: so does its scissor box.
+    if (!within.empty()) glScissor(part.left, windowHeight - part.bottom, part.right - part.left, part.bottom - part.top);
+    if (clear) glClear(GL_COLOR_BUFFER_BIT);
+    for (const PresentCopy& copy : copies) {
+      const RECT& d = copy.destination;
+      if (d.right <= part.left || d.left >= part.right || d.bottom <= part.top || d.top >= part.bottom) continue;
+      const RECT s{scaleX(copy.source.left), scaleY(copy.source.top), scaleX(copy.source.right),
+                   scaleY(copy.source.bottom)};
+      const bool sameSize = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
+      if (sameSize) {
+        // The window's rows run bottom to top: the copy is flipped.
+        glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, windowHeight - d.top, d.right,
+                          windowHeight - d.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      } else {
+        DrawScaled(readTexture, readWidth, readHeight, s, d, windowWidth, windowHeight);
+      }
     }
   }
   if (drawStateSet_) {

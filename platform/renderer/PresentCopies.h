@@ -39,9 +39,13 @@ class PresentCopier {
   // and `readWidth` × `readHeight` large, blacking the window out first when
   // `clear`. The source rectangles are measured on a back buffer of
   // `sourceWidth` × `sourceHeight` and scaled to the one read (a back buffer
-  // drawn at a smaller rendering scale).
+  // drawn at a smaller rendering scale). Only the window's pixels inside
+  // `within` (y down, not overlapping; empty: all of them) are written, each
+  // exactly as a copy of the whole window writes it: every copy is drawn
+  // whole with the scissor narrowed to each rectangle.
   void Copy(GLuint readFramebuffer, GLuint readTexture, UINT readWidth, UINT readHeight, UINT sourceWidth,
-            UINT sourceHeight, int windowWidth, int windowHeight, std::span<const PresentCopy> copies, bool clear);
+            UINT sourceHeight, int windowWidth, int windowHeight, std::span<const PresentCopy> copies, bool clear,
+            std::span<const RECT> within = {});
   // Draws into the bound framebuffer's first pixel with nothing to read. The
   // driver holds on to the texture a scaled copy last read until another
   // draw reads something else; after this, it holds none.

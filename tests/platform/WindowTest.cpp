@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/renderer/Device.h"
@@ -123,10 +124,9 @@ TEST_F(WideWindowTest, TheWindowDamageCoversEveryPixelAScaledFrameChanges) {
     draw();
     device_->EndDamageProbe();
     draw();
-    const std::vector<RECT> damage = device_->WindowDamage();
     EXPECT_EQ(device_->Present(nullptr, nullptr, 0, nullptr), S_OK);
     XSync(display_, False);
-    return damage;
+    return device_->WindowDamage();
   };
   auto pixels = [&] {
     XImage* image = XGetImage(display_, window_, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
@@ -157,6 +157,150 @@ TEST_F(WideWindowTest, TheWindowDamageCoversEveryPixelAScaledFrameChanges) {
   }
   EXPECT_GT(changed, 2 * 12 * 12) << "the square left its old place and showed at its new one";
 }
+
+
+// The frames a player draws: a striped scene with a small square moving
+// across it on the back buffer, copied to the window, and icon-like squares
+// blended over the window afterwards, one of them moving. Played with damage
+// tracking on, the window copies and draws only where the frame changed;
+// what the window shows must be what a run drawn whole shows, frame by
+// frame, through a resize of the window.
+struct WindowPlay {
+  const char* name;
+  UINT backWidth, backHeight;
+  bool letterboxed;  // copied into a middle part of the window, the rest blacked out
+};
+
+class WindowCopyTest : public WideWindowTest, public testing::WithParamInterface<WindowPlay> {
+ protected:
+  static constexpr int kWidth = 640, kHeight = 480;
+  static constexpr int kFrames = 9, kResizedAt = 5;
+
+  struct Vertex {  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+  };
+  void Fill(float x0, float y0, float x1, float y1, D3DCOLOR colour) {
+    const Vertex quad[4] = {{x0, y1, 0, 1, colour}, {x0, y0, 0, 1, colour}, {x1, y1, 0, 1, colour},
+                            {x1, y0, 0, 1, colour}};
+    device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+  }
+
+  void DrawFrame(int frame) {
+    const WindowPlay& play = GetParam();
+    const auto w = static_cast<LONG>(play.backWidth), h = static_cast<LONG>(play.backHeight);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102040, 1.0f, 0);
+    // Stripes of several colours both ways, so that filtering shows.
+    for (LONG x = 0; x < w; x += 24) {
+      const RECT stripe{x, 0, x + 5, h};
+      device_->Clear(1, &stripe, D3DCLEAR_TARGET, 0xFF000000u | static_cast<DWORD>(x * 0x010305), 1.0f, 0);
+    }
+    for (LONG y = 3; y < h; y += 17) {
+      const RECT stripe{0, y, w, y + 2};
+      device_->Clear(1, &stripe, D3DCLEAR_TARGET, 0xFFE0C020, 1.0f, 0);
+    }
+    const LONG x = 10 + frame * 23 % (w - 30), y = 12 + frame * 9 % (h - 30);
+    const RECT square{x, y, x + 9, y + 7};
+    device_->Clear(1, &square, D3DCLEAR_TARGET, 0xFFFF2010, 1.0f, 0);
+    device_->CopyToWindow();
+    // On the window, blended: one icon stays, one moves every other frame
+    // and crosses the window's edge and the letterbox.
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    Fill(300, 200, 348, 248, 0x8040FF80);
+    const float at = static_cast<float>(frame / 2 * 70);
+    Fill(at, 400 - at / 2, at + 40, 440 - at / 2, 0x60FFFFFF);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  }
+
+  // What the window shows after each frame, drawn with damage tracking on
+  // or off; `copiedInParts` counts the frames copied to part of the window.
+  std::vector<std::vector<unsigned long>> Play(bool tracking, int* copiedInParts) {
+    const WindowPlay& play = GetParam();
+    const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, kWidth, kHeight, 0, 0, 0);
+    XMapWindow(display_, window);
+    XSync(display_, False);
+    d3d_ = ComPtr<IDirect3D9>(Direct3DCreate9(D3D_SDK_VERSION, display_));
+    D3DPRESENT_PARAMETERS pp{};
+    pp.hDeviceWindow = window;
+    pp.Windowed = TRUE;
+    pp.BackBufferWidth = play.backWidth, pp.BackBufferHeight = play.backHeight;
+    std::vector<std::vector<unsigned long>> shown;
+    EXPECT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, 0, &pp, device_.Put()), S_OK)
+        << d3d_->LastError();
+    if (!device_) return shown;
+    device_->SetDamageTracking(tracking);
+    if (play.letterboxed) {
+      device_->SetPresentCopies({PresentCopy{RECT{0, 0, 320, 240}, RECT{40, 30, 600, 450}}}, true, 320, 240);
+    }
+    int width = kWidth, height = kHeight;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      if (frame == kResizedAt) {
+        width = kWidth - 40, height = kHeight - 30;
+        XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSync(display_, False);
+      }
+      if (tracking) {
+        device_->BeginDamageProbe();
+        DrawFrame(frame);
+        device_->EndDamageProbe();
+      }
+      DrawFrame(frame);
+      const std::vector<RECT> copied = device_->WindowCopied();
+      EXPECT_EQ(device_->Present(nullptr, nullptr, 0, nullptr), S_OK);
+      if (!copied.empty()) {
+        ++*copiedInParts;
+        long area = 0;
+        for (const RECT& r : copied) area += (r.right - r.left) * (r.bottom - r.top);
+        EXPECT_LT(area, width * height / 2) << "frame " << frame;
+      }
+      XSync(display_, False);
+      XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                AllPlanes, ZPixmap);
+      std::vector<unsigned long> pixels;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+      }
+      XDestroyImage(image);
+      shown.push_back(std::move(pixels));
+    }
+    device_.Reset();
+    d3d_.Reset();
+    XDestroyWindow(display_, window);
+    return shown;
+  }
+};
+
+TEST_P(WindowCopyTest, AWindowCopiedInPartsShowsWhatACopyOfTheWholeShows) {
+  int inParts = 0, wholeInParts = 0;
+  const auto tracked = Play(true, &inParts);
+  const auto whole = Play(false, &wholeInParts);
+  ASSERT_EQ(tracked.size(), size_t{kFrames});
+  ASSERT_EQ(whole.size(), size_t{kFrames});
+  EXPECT_EQ(wholeInParts, 0);
+  // The first two frames and the two after the resize go whole: the window's
+  // back buffer holds no earlier frame yet.
+  EXPECT_EQ(inParts, kFrames - 4);
+  const int widthAfter = kWidth - 40;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    const int width = frame < kResizedAt ? kWidth : widthAfter;
+    size_t differ = 0, first = 0;
+    for (size_t i = 0; i < whole[frame].size(); ++i) {
+      if (tracked[frame][i] == whole[frame][i]) continue;
+      if (differ++ == 0) first = i;
+    }
+    EXPECT_EQ(differ, 0u) << "frame " << frame << ": first at (" << first % width << ", " << first / width << ") "
+                          << std::hex << tracked[frame][first] << " instead of " << whole[frame][first];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plays, WindowCopyTest,
+                         testing::Values(WindowPlay{"ScaledUp", 320, 240, false},
+                                         WindowPlay{"ScaledIntoALetterbox", 320, 240, true},
+                                         WindowPlay{"AtTheWindowsSize", 640, 480, false}),
+                         [](const testing::TestParamInfo<WindowPlay>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gd
