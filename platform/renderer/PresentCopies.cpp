@@ -97,7 +97,8 @@ void PresentCopier::Copy(GLuint readFramebuffer, GLuint readTexture, UINT readWi
   drawStateSet_ = false;
   for (const RECT& part : parts) {
     // The window's rows run bottom to top: so does its scissor box.
-    if (!within.empty()) glScissor(part.left, windowHeight - part.bottom, part.right - part.left, part.bottom - part.top);
+    if (!within.empty())
+      glScissor(part.left, windowHeight - part.bottom, part.right - part.left, part.bottom - part.top);
     if (clear) glClear(GL_COLOR_BUFFER_BIT);
     for (const PresentCopy& copy : copies) {
       const RECT& d = copy.destination;

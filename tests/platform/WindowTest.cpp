@@ -158,7 +158,6 @@ TEST_F(WideWindowTest, TheWindowDamageCoversEveryPixelAScaledFrameChanges) {
   EXPECT_GT(changed, 2 * 12 * 12) << "the square left its old place and showed at its new one";
 }
 
-
 // The frames a player draws: a striped scene with a small square moving
 // across it on the back buffer, copied to the window, and icon-like squares
 // blended over the window afterwards, one of them moving. Played with damage
@@ -181,8 +180,8 @@ class WindowCopyTest : public WideWindowTest, public testing::WithParamInterface
     D3DCOLOR colour;
   };
   void Fill(float x0, float y0, float x1, float y1, D3DCOLOR colour) {
-    const Vertex quad[4] = {{x0, y1, 0, 1, colour}, {x0, y0, 0, 1, colour}, {x1, y1, 0, 1, colour},
-                            {x1, y0, 0, 1, colour}};
+    const Vertex quad[4] = {
+        {x0, y1, 0, 1, colour}, {x0, y0, 0, 1, colour}, {x1, y1, 0, 1, colour}, {x1, y0, 0, 1, colour}};
     device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
     device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
   }
