@@ -130,10 +130,6 @@ void IDirect3DDevice9::PlanWindowCopy() {
   }
   std::vector<RECT> copied = damage_.windowRects;
   for (size_t i = 0; i + 1 < age; ++i) copied.insert(copied.end(), history[i].begin(), history[i].end());
-  // Grown to whole squares of the rasteriser, as the back buffer's damage
-  // is, so that the copy and blending on the window round as in a frame
-  // written whole.
-  for (RECT& r : copied) r = gd::SnappedToGrid(r, kRasterTile);
   copied.insert(copied.end(), damage_.windowCopied.begin(), damage_.windowCopied.end());
   damage_.windowCopied = gd::MergedRects(std::move(copied), window, kMaxDamageRects);
 }

@@ -1,6 +1,7 @@
 // A device presenting to a real X11 window on a private X server: what the
 // window shows is read back from the server.
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -183,6 +184,10 @@ class WindowCopyTest : public WideWindowTest, public testing::WithParamInterface
     const Vertex quad[4] = {
         {x0, y1, 0, 1, colour}, {x0, y0, 0, 1, colour}, {x1, y1, 0, 1, colour}, {x1, y0, 0, 1, colour}};
     device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
     device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
   }
 
@@ -214,9 +219,36 @@ class WindowCopyTest : public WideWindowTest, public testing::WithParamInterface
     device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   }
 
-  // What the window shows after each frame, drawn with damage tracking on
-  // or off; `copiedInParts` counts the frames copied to part of the window.
-  std::vector<std::vector<unsigned long>> Play(bool tracking, int* copiedInParts) {
+  using Picture = std::vector<unsigned long>;
+  // What a frame left on the window and in its back buffer (this only for
+  // frames copied in parts, where the back buffer keeps the frame shown).
+  struct Shown {
+    Picture window, backBuffer;
+  };
+
+  // The window's back buffer, rows from the top, read with the device's
+  // context current; the device's framebuffer binding for reading is kept.
+  static Picture BackBuffer(int width, int height) {
+    GLint readFramebuffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    std::vector<unsigned char> rgba(size_t(width) * height * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    Picture picture;
+    for (int y = height - 1; y >= 0; --y) {
+      for (int x = 0; x < width; ++x) {
+        const unsigned char* p = &rgba[(size_t(y) * width + x) * 4];
+        picture.push_back(static_cast<unsigned long>(p[0] << 16 | p[1] << 8 | p[2]));
+      }
+    }
+    return picture;
+  }
+
+  // What each frame showed, drawn with damage tracking on or off;
+  // `copiedInParts` counts the frames copied to part of the window.
+  std::vector<Shown> Play(bool tracking, int* copiedInParts) {
     const WindowPlay& play = GetParam();
     const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, kWidth, kHeight, 0, 0, 0);
     XMapWindow(display_, window);
@@ -226,7 +258,7 @@ class WindowCopyTest : public WideWindowTest, public testing::WithParamInterface
     pp.hDeviceWindow = window;
     pp.Windowed = TRUE;
     pp.BackBufferWidth = play.backWidth, pp.BackBufferHeight = play.backHeight;
-    std::vector<std::vector<unsigned long>> shown;
+    std::vector<Shown> shown;
     EXPECT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, 0, &pp, device_.Put()), S_OK)
         << d3d_->LastError();
     if (!device_) return shown;
@@ -258,12 +290,13 @@ class WindowCopyTest : public WideWindowTest, public testing::WithParamInterface
       XSync(display_, False);
       XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
                                 AllPlanes, ZPixmap);
-      std::vector<unsigned long> pixels;
+      Shown frameShown;
       for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+        for (int x = 0; x < width; ++x) frameShown.window.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
       }
       XDestroyImage(image);
-      shown.push_back(std::move(pixels));
+      if (!copied.empty()) frameShown.backBuffer = BackBuffer(width, height);
+      shown.push_back(std::move(frameShown));
     }
     device_.Reset();
     d3d_.Reset();
@@ -282,16 +315,24 @@ TEST_P(WindowCopyTest, AWindowCopiedInPartsShowsWhatACopyOfTheWholeShows) {
   // The first two frames and the two after the resize go whole: the window's
   // back buffer holds no earlier frame yet.
   EXPECT_EQ(inParts, kFrames - 4);
-  const int widthAfter = kWidth - 40;
-  for (int frame = 0; frame < kFrames; ++frame) {
-    const int width = frame < kResizedAt ? kWidth : widthAfter;
+  // The window, and the back buffer that later frames are copied onto in
+  // parts (drawing on the window twice over the same pixels shows there).
+  auto expectSame = [](const Picture& seen, const Picture& expected, int width, const std::string& what) {
+    ASSERT_EQ(seen.size(), expected.size()) << what;
     size_t differ = 0, first = 0;
-    for (size_t i = 0; i < whole[frame].size(); ++i) {
-      if (tracked[frame][i] == whole[frame][i]) continue;
-      if (differ++ == 0) first = i;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      if (seen[i] != expected[i] && differ++ == 0) first = i;
     }
-    EXPECT_EQ(differ, 0u) << "frame " << frame << ": first at (" << first % width << ", " << first / width << ") "
-                          << std::hex << tracked[frame][first] << " instead of " << whole[frame][first];
+    EXPECT_EQ(differ, 0u) << what << ": first at (" << first % width << ", " << first / width << ") " << std::hex
+                          << seen[first] << " instead of " << expected[first];
+  };
+  for (int frame = 0; frame < kFrames; ++frame) {
+    const int width = frame < kResizedAt ? kWidth : kWidth - 40;
+    const std::string name = "frame " + std::to_string(frame);
+    expectSame(tracked[frame].window, whole[frame].window, width, name + ", the window");
+    if (!tracked[frame].backBuffer.empty()) {
+      expectSame(tracked[frame].backBuffer, whole[frame].window, width, name + ", its back buffer");
+    }
   }
 }
 
