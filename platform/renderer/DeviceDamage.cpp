@@ -130,6 +130,9 @@ void IDirect3DDevice9::PlanWindowCopy() {
   }
   std::vector<RECT> copied = damage_.windowRects;
   for (size_t i = 0; i + 1 < age; ++i) copied.insert(copied.end(), history[i].begin(), history[i].end());
+  // A later copy of the frame (another scene's, into other destinations)
+  // writes within what the earlier ones did as well, so that drawing on the
+  // window meets freshly copied pixels wherever it is drawn.
   copied.insert(copied.end(), damage_.windowCopied.begin(), damage_.windowCopied.end());
   damage_.windowCopied = gd::MergedRects(std::move(copied), window, kMaxDamageRects);
 }
