@@ -292,7 +292,7 @@ HRESULT IDirect3DDevice9::CopyToWindow() {
     // The probe copies nothing; drawing on the window is only noted.
   } else {
     // Only where the window's back buffer misses what the frame shows.
-    PlanWindowCopy();
+    PlanWindowCopy(width, height);
     const std::span<const RECT> within = damage_.windowCopied;
     if (presentCopies_.empty()) {
       const gd::PresentCopy fill{RECT{0, 0, static_cast<LONG>(backWidth), static_cast<LONG>(backHeight)},

@@ -287,9 +287,11 @@ class IDirect3DDevice9 : public IUnknown {
   // Notes that the bound render target (and the depth surface, when drawn
   // with depth) now holds what `signature` drew over what it held.
   void NoteDrawnInto(uint64_t signature, bool writesDepth);
-  // Where the back buffer's damage lands on the window, through the present
-  // copies; empty when it cannot be told (the window changes whole).
-  std::vector<RECT> WindowDamageOf(const std::vector<RECT>& backBufferDamage) const;
+  // Where the back buffer's damage lands on a window of `windowWidth` ×
+  // `windowHeight`, through the present copies; empty when it cannot be told
+  // (the window changes whole).
+  std::vector<RECT> WindowDamageOf(const std::vector<RECT>& backBufferDamage, int windowWidth,
+                                   int windowHeight) const;
   // Runs `draw` once for each damage rectangle the draw routed last can
   // reach, the scissor box narrowed to it.
   template <class Draw>
@@ -301,10 +303,10 @@ class IDirect3DDevice9 : public IUnknown {
   // The rectangles a draw routed to be clipped is cut to: on the window
   // where the copy to it wrote, else the back buffer's damage.
   const std::vector<RECT>& ClipRects() const { return onWindow_ ? damage_.windowCopied : damage_.rects; }
-  // Before a copy to the window: where it writes, kept in windowCopied (an
-  // empty list: all of the window), with what it changes added to
-  // windowRects.
-  void PlanWindowCopy();
+  // Before a copy to a window of that size: where it writes, kept in
+  // windowCopied (an empty list: all of the window), with what it changes
+  // added to windowRects.
+  void PlanWindowCopy(int windowWidth, int windowHeight);
   // After the frame is shown: its changes kept for the frames after.
   void NoteWindowShown();
   // Routes a clear as a draw, and names what it leaves in the targets.

@@ -96,21 +96,20 @@ void IDirect3DDevice9::EndDamageProbe() {
   damage_.pass = Damage::Pass::Draw;
 }
 
-void IDirect3DDevice9::PlanWindowCopy() {
+void IDirect3DDevice9::PlanWindowCopy(int windowWidth, int windowHeight) {
   if (damage_.windowCopies++ == 0) {
     damage_.windowRects.clear();
     damage_.windowCopied.clear();
     damage_.windowAllChanged = damage_.windowAllCopied = false;
   }
   damage_.windowAllChanged |= damage_.pass != Damage::Pass::Draw || !damage_.windowInParts;
-  const auto [windowWidth, windowHeight] = context_->WindowSize();
   const RECT window{0, 0, windowWidth, windowHeight};
   if (damage_.windowAllChanged) {
     damage_.windowRects.clear();
   } else {
     // What this copy changes: the back buffer's damage as it stands,
     // through the copies in force, and what drawing on the window changes.
-    std::vector<RECT> changed = WindowDamageOf(damage_.rects);
+    std::vector<RECT> changed = WindowDamageOf(damage_.rects, windowWidth, windowHeight);
     changed.insert(changed.end(), damage_.windowDrawn.begin(), damage_.windowDrawn.end());
     changed.insert(changed.end(), damage_.windowRects.begin(), damage_.windowRects.end());
     damage_.windowRects = gd::MergedRects(std::move(changed), window, kMaxDamageRects);
@@ -147,8 +146,8 @@ void IDirect3DDevice9::NoteWindowShown() {
   damage_.windowAllCopied = false;
 }
 
-std::vector<RECT> IDirect3DDevice9::WindowDamageOf(const std::vector<RECT>& backBufferDamage) const {
-  const auto [windowWidth, windowHeight] = context_->WindowSize();
+std::vector<RECT> IDirect3DDevice9::WindowDamageOf(const std::vector<RECT>& backBufferDamage, int windowWidth,
+                                                   int windowHeight) const {
   if (windowWidth <= 0 || windowHeight <= 0) return {};
   const auto backWidth = static_cast<LONG>(parameters_.BackBufferWidth);
   const auto backHeight = static_cast<LONG>(parameters_.BackBufferHeight);
