@@ -1,5 +1,7 @@
 #include "platform/renderer/PresentCopies.h"
 
+#include <algorithm>
+
 namespace gd {
 
 bool PresentCopy::operator==(const PresentCopy& other) const {
@@ -89,28 +91,49 @@ void PresentCopier::Copy(GLuint readFramebuffer, GLuint readTexture, UINT readWi
   };
   const RECT window{0, 0, windowWidth, windowHeight};
   const std::span<const RECT> parts = within.empty() ? std::span(&window, 1) : within;
-  if (within.empty()) {
-    glDisable(GL_SCISSOR_TEST);
-  } else {
+  // The scissor narrows clears and scaled copies to a part; a copy of the
+  // same size is made of the part alone.
+  bool scissor = !within.empty();
+  if (scissor) {
     glEnable(GL_SCISSOR_TEST);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
   }
+  auto setScissor = [&](bool on) {
+    if (within.empty() || on == scissor) return;
+    if (on) {
+      glEnable(GL_SCISSOR_TEST);
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    scissor = on;
+  };
   drawStateSet_ = false;
   for (const RECT& part : parts) {
     // The window's rows run bottom to top: so does its scissor box.
-    if (!within.empty())
+    if (!within.empty()) {
       glScissor(part.left, windowHeight - part.bottom, part.right - part.left, part.bottom - part.top);
-    if (clear) glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (clear) {
+      setScissor(true);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
     for (const PresentCopy& copy : copies) {
       const RECT& d = copy.destination;
-      if (d.right <= part.left || d.left >= part.right || d.bottom <= part.top || d.top >= part.bottom) continue;
+      const RECT c{std::max(d.left, part.left), std::max(d.top, part.top), std::min(d.right, part.right),
+                   std::min(d.bottom, part.bottom)};
+      if (c.right <= c.left || c.bottom <= c.top) continue;
       const RECT s{scaleX(copy.source.left), scaleY(copy.source.top), scaleX(copy.source.right),
                    scaleY(copy.source.bottom)};
       const bool sameSize = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
       if (sameSize) {
         // The window's rows run bottom to top: the copy is flipped.
-        glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, windowHeight - d.top, d.right,
-                          windowHeight - d.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        const LONG x = s.left + c.left - d.left, y = s.top + c.top - d.top;
+        setScissor(false);
+        glBlitFramebuffer(x, y, x + c.right - c.left, y + c.bottom - c.top, c.left, windowHeight - c.top, c.right,
+                          windowHeight - c.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       } else {
+        setScissor(true);
         DrawScaled(readTexture, readWidth, readHeight, s, d, windowWidth, windowHeight);
       }
     }
