@@ -118,17 +118,12 @@ void IDirect3DDevice9::PlanWindowCopy(int windowWidth, int windowHeight) {
   }
   // The window's back buffer holds the frame shown `windowAge` frames ago:
   // the changes of the frames shown since are written again as well.
-  const auto age = static_cast<size_t>(std::max(damage_.windowAge, 0));
-  const auto& history = damage_.windowHistory;
-  damage_.windowAllCopied |= damage_.windowAllChanged || age == 0 || age - 1 > history.size() ||
-                             std::any_of(history.begin(), history.begin() + static_cast<ptrdiff_t>(age - 1),
-                                         [](const std::vector<RECT>& changes) { return changes.empty(); });
+  std::vector<RECT> copied = gd::ChangesSince(damage_.windowRects, damage_.windowHistory, damage_.windowAge);
+  damage_.windowAllCopied |= copied.empty();
   if (damage_.windowAllCopied) {
     damage_.windowCopied.clear();
     return;
   }
-  std::vector<RECT> copied = damage_.windowRects;
-  for (size_t i = 0; i + 1 < age; ++i) copied.insert(copied.end(), history[i].begin(), history[i].end());
   // A later copy of the frame (another scene's, into other destinations)
   // writes within what the earlier ones did as well, so that drawing on the
   // window meets freshly copied pixels wherever it is drawn.

@@ -148,4 +148,14 @@ int64_t TotalArea(std::span<const RECT> rects) {
   return total;
 }
 
+std::vector<RECT> ChangesSince(std::span<const RECT> changes, std::span<const std::vector<RECT>> before, int age) {
+  if (age < 1 || changes.empty() || static_cast<size_t>(age - 1) > before.size()) return {};
+  std::vector<RECT> out(changes.begin(), changes.end());
+  for (const std::vector<RECT>& frame : before.first(static_cast<size_t>(age - 1))) {
+    if (frame.empty()) return {};
+    out.insert(out.end(), frame.begin(), frame.end());
+  }
+  return out;
+}
+
 }  // namespace gd

@@ -77,4 +77,11 @@ std::vector<RECT> MergedRects(std::vector<RECT> rects, const RECT& clip, size_t 
 // The summed area of rectangles that do not overlap.
 int64_t TotalArea(std::span<const RECT> rects);
 
+// What a back buffer holding the frame shown `age` frames ago misses of the
+// frame being drawn: its `changes` and those of the frames shown since,
+// `before` (the last shown first; an empty list stands for all of it), in
+// one list. Empty when all of it is missed: an age of 0 (unknown), an age
+// older than `before` reaches, or a frame changed whole since.
+std::vector<RECT> ChangesSince(std::span<const RECT> changes, std::span<const std::vector<RECT>> before, int age);
+
 }  // namespace gd

@@ -81,5 +81,30 @@ TEST(FrameDamageTest, RectanglesAreClippedJoinedWhereTheyOverlapAndCappedInNumbe
   EXPECT_EQ(TotalArea(joined), 10 + 4);
 }
 
+TEST(FrameDamageTest, ABackBufferOlderThanTheFrameShownMissesTheChangesOfEveryFrameSince) {
+  const RECT now{0, 0, 10, 10}, last{20, 0, 30, 10}, beforeLast{40, 0, 50, 10};
+  const std::vector<std::vector<RECT>> shown = {{last}, {beforeLast}};
+  const std::vector<std::vector<RECT>> wholeBeforeLast = {{last}, {}};
+  struct Case {
+    const char* what;
+    const std::vector<std::vector<RECT>>& before;
+    int age;
+    std::vector<LONG> missedAt;  // left edges answered, in order; none: all of it
+  } cases[] = {
+      {"unknown", shown, 0, {}},
+      {"the frame shown last", shown, 1, {0}},
+      {"the one before", shown, 2, {0, 20}},
+      {"two before", shown, 3, {0, 20, 40}},
+      {"older than the frames kept", shown, 4, {}},
+      {"a whole frame since", wholeBeforeLast, 3, {}},
+      {"a whole frame before the age", wholeBeforeLast, 2, {0, 20}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<RECT> missed = ChangesSince(std::span(&now, 1), c.before, c.age);
+    ASSERT_EQ(missed.size(), c.missedAt.size()) << c.what;
+    for (size_t i = 0; i < missed.size(); ++i) EXPECT_EQ(missed[i].left, c.missedAt[i]) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace gd
