@@ -12,10 +12,15 @@
 namespace {
 
 // Above this share of the back buffer a frame is drawn whole: drawing it in
-// pieces would save little and repeat each draw per piece.
+// pieces would save little and repeat each draw per piece. Measured on the
+// demo's still-camera slides at 1920 × 1080 with the software rasteriser:
+// 40 % draws frames of "Autumn square" and "Glass ball" whole that cost 15 to
+// 20 % less in pieces; 80 % costs the same as 60 %.
 constexpr double kWholeFrameShare = 0.6;
-// At most this many damage rectangles; more are joined.
-constexpr size_t kMaxDamageRects = 8;
+// At most this many damage rectangles; more are joined. Measured as above:
+// with 8, "Autumn square" joins its falling leaves into 54 % of the screen
+// against 36 % with 16, and costs 14 % more a frame; 32 gains nothing more.
+constexpr size_t kMaxDamageRects = 16;
 // The software rasteriser works on squares of this size, counted from the
 // target's first row, and takes one of two ways through a square by all
 // that is drawn into it; the two round differently (by a level or two), so
