@@ -19,10 +19,16 @@ const OtherScenes::Scene* OtherScenes::Find(const std::string& key) const {
 }
 
 void OtherScenes::Add(std::string key, SceneDocument document, PicturePosition mode) {
+  mode_ = mode;
+  // Each scene keeps a back buffer of its own; the device's own is the player's scene's.
+  size_t backBuffer = 1;
+  while (
+      std::any_of(scenes_.begin(), scenes_.end(), [&](const Scene& s) { return s.play->BackBuffer() == backBuffer; })) {
+    ++backBuffer;
+  }
   Scene scene;
   scene.key = std::move(key);
-  mode_ = mode;
-  scene.play = std::make_unique<ScenePlay>(std::move(document));
+  scene.play = std::make_unique<ScenePlay>(std::move(document), backBuffer);
   if (DS_SlideShow_Light* slideshow = scene.play->Slideshow()) slideshow->StartFromBlack();
   scene.play->Build(mode);
   scenes_.push_back(std::move(scene));
@@ -33,7 +39,7 @@ void OtherScenes::FadeOver(const std::string& key, std::string next, SceneDocume
     if (scene.key != key) continue;
     scene.key = std::move(next);
     scene.next = std::move(document);
-    if (DS_SlideShow_Light* slideshow = scene.play->Slideshow()) slideshow->FadeOutToEnd();
+    scene.play->FadeOut();
     return;
   }
 }
@@ -50,54 +56,33 @@ void OtherScenes::Remove(const std::string& key) {
 void OtherScenes::SetCopies(const std::string& key, std::vector<PresentCopy> copies) {
   for (Scene& scene : scenes_) {
     if (scene.key != key) continue;
-    scene.stale = scene.stale || scene.copies != copies;
+    if (scene.copies != copies) scene.play->Invalidate();
     scene.copies = std::move(copies);
   }
 }
 
 void OtherScenes::ApplyPicturePosition(PicturePosition mode) {
   mode_ = mode;
-  for (Scene& scene : scenes_) {
-    scene.play->ApplyPicturePosition(mode);
-    scene.stale = true;
-  }
+  for (Scene& scene : scenes_) scene.play->ApplyPicturePosition(mode);
 }
 
 void OtherScenes::Move(double frameTime) {
   for (Scene& scene : scenes_) {
-    const DS_SlideShow_Light* slideshow = scene.play->Slideshow();
-    if (scene.next && (!slideshow || slideshow->FadedOut())) {
-      // The old scene goes before the new one builds.
-      scene.play.reset();
-      scene.play = std::make_unique<ScenePlay>(std::move(*scene.next));
+    if (scene.next && scene.play->FadedOut()) {
+      scene.play->Replace(std::move(*scene.next), mode_);
       scene.next.reset();
-      if (DS_SlideShow_Light* coming = scene.play->Slideshow()) coming->StartFromBlack();
-      scene.play->Build(mode_);
-      scene.stale = true;
     }
     scene.play->Move(frameTime);
   }
 }
 
 bool OtherScenes::Changed() const {
-  return std::any_of(scenes_.begin(), scenes_.end(), [](const Scene& scene) {
-    const DS_SlideShow_Light* slideshow = scene.play->Slideshow();
-    if (!slideshow) return scene.stale;
-    const DS_SlideContainer* current = slideshow->Current().get();
-    return scene.stale || current != scene.shownSlide || slideshow->FadeAlpha() != scene.shownFade ||
-           (current && current->MayChange());
-  });
+  return std::any_of(scenes_.begin(), scenes_.end(), [](const Scene& scene) { return scene.play->Changed(); });
 }
 
 float OtherScenes::SecondsUntilChange(double frameTime) const {
   float soonest = std::numeric_limits<float>::infinity();
-  for (const Scene& scene : scenes_) {
-    const DS_SlideShow_Light* slideshow = scene.play->Slideshow();
-    if (!slideshow) continue;
-    const DS_SlideContainer* current = slideshow->Current().get();
-    if (scene.stale || (current && current->MayChange())) return 0;
-    soonest = std::min(soonest, slideshow->SecondsUntilChange(scene.play->PlayTime(frameTime)));
-  }
+  for (const Scene& scene : scenes_) soonest = std::min(soonest, scene.play->SecondsUntilChange(frameTime));
   return soonest;
 }
 
@@ -105,12 +90,10 @@ bool OtherScenes::DrawAndCopy(bool clear, UINT sourceWidth, UINT sourceHeight) {
   IDirect3DDevice9* device = CurrentDevice();
   if (!device) return clear;
   for (Scene& scene : scenes_) {
-    if (DS_SlideShow_Light* slideshow = scene.play->Slideshow()) {
-      scene.shownSlide = slideshow->Current().get();
-      scene.shownFade = slideshow->FadeAlpha();
+    if (scene.copies.empty()) {
+      scene.play->NoteShown();
+      continue;
     }
-    scene.stale = false;
-    if (scene.copies.empty()) continue;
     scene.play->Draw();
     device->SetPresentCopies(scene.copies, clear, sourceWidth, sourceHeight);
     device->CopyToWindowAndGoOn();
@@ -124,10 +107,7 @@ void OtherScenes::LoseDevice() {
 }
 
 void OtherScenes::ResetDevice() {
-  for (Scene& scene : scenes_) {
-    scene.play->ResetDevice();
-    scene.stale = true;
-  }
+  for (Scene& scene : scenes_) scene.play->ResetDevice();
 }
 
 }  // namespace gd

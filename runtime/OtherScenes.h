@@ -58,10 +58,6 @@ class OtherScenes {
     std::unique_ptr<ScenePlay> play;
     std::optional<SceneDocument> next;  // waiting for this one to fade out
     std::vector<PresentCopy> copies;
-    // What its copies on screen were drawn from.
-    const DS_SlideContainer* shownSlide = nullptr;
-    uint8_t shownFade = 0;
-    bool stale = true;
   };
   const Scene* Find(const std::string& key) const;
 

@@ -6,8 +6,6 @@
 #include <tuple>
 
 #include "platform/renderer/CurrentDevice.h"
-#include "platform/renderer/DeviceState.h"
-#include "runtime/FreedMemory.h"
 
 namespace gd {
 namespace {
@@ -55,8 +53,8 @@ IconArea VisibleArea(const IconBitmap& bitmap) {
 WallpaperPlayer::~WallpaperPlayer() { Release(); }
 
 void WallpaperPlayer::SetDocument(SceneDocument document) {
-  document_ = std::move(document);
-  MakeSceneCurrent(document_);
+  scene_.SetDocument(std::move(document));
+  MakeSceneCurrent(scene_.Document());
   CreateSoundGraph();
 }
 
@@ -66,10 +64,8 @@ bool WallpaperPlayer::CreateDevice(const DeviceTarget& target, std::string* erro
       [this] { OnReset(); },
       [this] { OnLost(); },
       [this](double time) {
-        auto* slideshow = Slideshow();
-        if (!slideshow) return;
-        if (const float shift = clock_.Rebase(time); shift != 0) slideshow->RebaseTime(shift);
-        slideshow->Update(clock_.PlayTime(time));
+        if (!Slideshow()) return;
+        scene_.Move(time);
         others_.Move(time);
       },
       [this] { RenderFrame(); },
@@ -195,65 +191,44 @@ void WallpaperPlayer::SetIconFilter(int32_t filter) {
 }
 
 void WallpaperPlayer::Invalidate() {
-  stale_ = true;
+  scene_.Invalidate();
   // What the window shows may be gone (uncovered, newly mapped): the next
   // frame is drawn and shown whole.
   if (IDirect3DDevice9* device = CurrentDevice()) device->InvalidateDamage();
 }
 
 bool WallpaperPlayer::FrameChanged() const {
-  const auto* slideshow = Slideshow();
-  if (!slideshow) return stale_;
-  const DS_SlideContainer* current = slideshow->Current().get();
-  return stale_ || current != shownSlide_ || slideshow->FadeAlpha() != shownFade_ ||
-         (current && current->MayChange()) || others_.Changed();
+  if (!Slideshow()) return scene_.Changed();
+  return scene_.Changed() || others_.Changed();
 }
 
 float WallpaperPlayer::SecondsUntilChange(double frameTime) const {
-  const auto* slideshow = Slideshow();
-  if (!slideshow) return std::numeric_limits<float>::infinity();
-  const DS_SlideContainer* current = slideshow->Current().get();
-  if (stale_ || (current && current->MayChange())) return 0;
-  return std::min(slideshow->SecondsUntilChange(clock_.PlayTime(frameTime)), others_.SecondsUntilChange(frameTime));
+  if (!Slideshow()) return std::numeric_limits<float>::infinity();
+  return std::min(scene_.SecondsUntilChange(frameTime), others_.SecondsUntilChange(frameTime));
 }
 
 void WallpaperPlayer::BuildScene() {
-  if (auto* slideshow = Slideshow()) {
-    slideshow->BuildFirstSlide();
-    slideshow->BuildTracks();
-  }
+  scene_.Build(picturePosition_);
+  if (auto* slideshow = Slideshow()) slideshow->BuildTracks();
 }
 
 void WallpaperPlayer::ApplyPicturePosition(PicturePosition mode) {
   picturePosition_ = mode;
   Invalidate();
-  if (auto* slideshow = Slideshow()) slideshow->ApplyPicturePosition(mode);
+  scene_.ApplyPicturePosition(mode);
 }
 
-void WallpaperPlayer::FadeOutScene() {
-  if (auto* slideshow = Slideshow()) slideshow->FadeOutToEnd();
-}
+void WallpaperPlayer::FadeOutScene() { scene_.FadeOut(); }
 
-bool WallpaperPlayer::SceneFadedOut() const {
-  const auto* slideshow = Slideshow();
-  return !slideshow || slideshow->FadedOut();
-}
+bool WallpaperPlayer::SceneFadedOut() const { return scene_.FadedOut(); }
 
 void WallpaperPlayer::ReplaceDocument(SceneDocument document) {
   if (auto* slideshow = Slideshow()) slideshow->ReleaseSound();
-  // The device lets go of what the last frame drew with, so the old scene's
-  // textures and programs go with it before the new scene builds.
-  if (IDirect3DDevice9* device = CurrentDevice()) {
-    for (int stage = 0; stage < kStageCount; ++stage) device->SetTexture(static_cast<DWORD>(stage), nullptr);
-  }
-  document_ = SceneDocument{};
-  shownSlide_ = nullptr;
-  if (IDirect3DDevice9* device = CurrentDevice()) device->EvictManagedResources();
-  ReturnFreedMemory();
-  SetDocument(std::move(document));
-  if (auto* slideshow = Slideshow()) slideshow->StartFromBlack();
-  BuildScene();
-  ApplyPicturePosition(picturePosition_);
+  scene_.Replace(std::move(document), picturePosition_);
+  MakeSceneCurrent(scene_.Document());
+  CreateSoundGraph();
+  if (auto* slideshow = Slideshow()) slideshow->BuildTracks();
+  Invalidate();
 }
 
 void WallpaperPlayer::UpdateIcons(IconBitmap& bitmap, const IconArea& area) {
@@ -336,23 +311,9 @@ IconBitmap WallpaperPlayer::LastFrame() const {
 }
 
 void WallpaperPlayer::RenderFrame() {
-  IDirect3DDevice9* device = CurrentDevice();
-  auto* slideshow = Slideshow();
-  if (!device || !slideshow) return;
-  const auto& current = slideshow->Current();
-  stale_ = false;
-  shownSlide_ = current.get();
-  shownFade_ = slideshow->FadeAlpha();
+  if (!CurrentDevice() || !Slideshow()) return;
   DrawOtherScenes();
-  if (SUCCEEDED(device->BeginScene())) {
-    // A layer whose picture covers the screen leaves nothing of the clear;
-    // with screen effects the last of them draws the screen, so it is cleared.
-    if (!current || !current->Layer() || !current->Layer()->CoversScreen() || current->TargetsNeeded() > 0) {
-      device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    }
-    slideshow->Render();
-  }
-  device->EndScene();
+  scene_.Draw();
 }
 
 void WallpaperPlayer::DrawOtherScenes() {
@@ -386,7 +347,7 @@ void WallpaperPlayer::RenderOverlay() {
 
 void WallpaperPlayer::OnLost() {
   iconQuad_.texture.Reset();
-  if (auto* slideshow = Slideshow()) slideshow->LoseDevice();
+  scene_.LoseDevice();
   others_.LoseDevice();
 }
 
@@ -400,7 +361,7 @@ void WallpaperPlayer::OnReset() {
     iconsVisible_ = false;
   }
   if (iconsInvalidated_) iconsInvalidated_();
-  if (auto* slideshow = Slideshow()) slideshow->ResetDevice();
+  scene_.ResetDevice();
   others_.ResetDevice();
   if (device) device->SetRenderState(D3DRS_COLORWRITEENABLE, 7);
 }
@@ -412,7 +373,7 @@ void WallpaperPlayer::Release() {
   soundWanted_ = false;
   others_.Clear();
   damageTracking_.reset();
-  document_ = SceneDocument{};
+  scene_.SetDocument(SceneDocument{});
   iconQuad_ = ScreenQuad{};
   DXUTShutdown();
 }

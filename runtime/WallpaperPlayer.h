@@ -1,9 +1,10 @@
 #pragma once
-// WallpaperPlayer: the process-wide player. It owns the document being played
-// (the slideshow and its resource manager), builds the scene, applies the
-// picture position to every slide, and gives the frame framework its
-// callbacks: clear, the current slide with its fade, then the desktop-icon
-// image over everything.
+// WallpaperPlayer: the process-wide player. It plays its own scene (the
+// document with its slideshow and resource manager, and its sound) and the
+// scenes of the other monitors, each a ScenePlay, applies the picture
+// position to every slide, and gives the frame framework its callbacks: the
+// other scenes copied onto their monitors, its own scene, then the
+// desktop-icon image over everything.
 
 #include <cstdint>
 #include <functional>
@@ -15,8 +16,8 @@
 #include "runtime/Framework.h"
 #include "runtime/OtherScenes.h"
 #include "runtime/RenderContext.h"
-#include "runtime/SceneClock.h"
 #include "runtime/SceneDocument.h"
+#include "runtime/ScenePlay.h"
 #include "runtime/ScreenLayout.h"
 
 namespace gd {
@@ -53,7 +54,7 @@ class WallpaperPlayer {
 
   // Takes the document to play and makes its resource manager the current one.
   void SetDocument(SceneDocument document);
-  DS_SlideShow_Light* Slideshow() const { return document_.root.get(); }
+  DS_SlideShow_Light* Slideshow() const { return scene_.Slideshow(); }
 
   // Creates the device for `target`, the icon objects when the icon mode is
   // on, and installs the frame callbacks; for a window, also the sound graph
@@ -150,11 +151,10 @@ class WallpaperPlayer {
   // texture, made at that part's size.
   void CopyIntoIconTexture(const IconBitmap& bitmap, const IconArea& visible);
 
-  SceneDocument document_;
+  ScenePlay scene_;  // the player's own scene, with the sound
   OtherScenes others_;
   std::vector<PresentCopy> ownCopies_;  // with other scenes: where this one goes
   std::optional<bool> damageTracking_;  // while other scenes play: the device's own choice
-  SceneClock clock_;  // the frame time as the scene's play time
   ScreenLayout layout_;
   ScreenQuad iconQuad_;
   PicturePosition picturePosition_ = Fit;
@@ -167,10 +167,6 @@ class WallpaperPlayer {
   std::function<void()> iconsInvalidated_;
   bool iconsVisible_ = false;  // the icon image has pixels that show
   RECT iconScissor_{};           // the part of the screen they show in
-  // What the frame on screen was drawn from.
-  bool stale_ = true;
-  const DS_SlideContainer* shownSlide_ = nullptr;
-  uint8_t shownFade_ = 0;
 };
 
 }  // namespace gd
