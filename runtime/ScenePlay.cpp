@@ -11,7 +11,9 @@ namespace gd {
 ScenePlay::ScenePlay(SceneDocument document, size_t backBuffer)
     : document_(std::move(document)), backBuffer_(backBuffer) {}
 
-ScenePlay::~ScenePlay() = default;
+ScenePlay::~ScenePlay() {
+  if (IDirect3DDevice9* device = CurrentDevice(); device && backBuffer_ != 0) device->DropBackBuffer(backBuffer_);
+}
 
 void ScenePlay::SetDocument(SceneDocument document) {
   // The old document goes outside any scope: its state stops being current.
@@ -69,6 +71,7 @@ void ScenePlay::Draw() {
   if (!device || !Slideshow()) return;
   NoteShown();
   const SceneScope scope(document_);
+  device->SelectBackBuffer(backBuffer_);
   const auto& current = Slideshow()->Current();
   if (SUCCEEDED(device->BeginScene())) {
     // A layer whose picture covers the screen leaves nothing of the clear;

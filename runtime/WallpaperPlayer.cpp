@@ -167,15 +167,6 @@ void WallpaperPlayer::SetScreenLayout(ScreenLayout layout) {
 void WallpaperPlayer::SetOwnCopies(std::vector<PresentCopy> copies) {
   if (copies != ownCopies_) Invalidate();
   ownCopies_ = std::move(copies);
-  IDirect3DDevice9* device = CurrentDevice();
-  if (!device) return;
-  if (!others_.Empty() && !damageTracking_) {
-    damageTracking_ = device->DamageTracking();
-    device->SetDamageTracking(false);
-  } else if (others_.Empty() && damageTracking_) {
-    device->SetDamageTracking(*damageTracking_);
-    damageTracking_.reset();
-  }
 }
 
 void WallpaperPlayer::SetIconShown(bool shown) {
@@ -218,9 +209,13 @@ void WallpaperPlayer::ApplyPicturePosition(PicturePosition mode) {
   scene_.ApplyPicturePosition(mode);
 }
 
-void WallpaperPlayer::FadeOutScene() { scene_.FadeOut(); }
+void WallpaperPlayer::FadeOutScene() {
+  scene_.FadeOut();
+}
 
-bool WallpaperPlayer::SceneFadedOut() const { return scene_.FadedOut(); }
+bool WallpaperPlayer::SceneFadedOut() const {
+  return scene_.FadedOut();
+}
 
 void WallpaperPlayer::ReplaceDocument(SceneDocument document) {
   if (auto* slideshow = Slideshow()) slideshow->ReleaseSound();
@@ -372,7 +367,6 @@ void WallpaperPlayer::Release() {
   if (auto* slideshow = Slideshow()) slideshow->ReleaseSound();
   soundWanted_ = false;
   others_.Clear();
-  damageTracking_.reset();
   scene_.SetDocument(SceneDocument{});
   iconQuad_ = ScreenQuad{};
   DXUTShutdown();

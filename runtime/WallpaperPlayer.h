@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,9 +88,8 @@ class WallpaperPlayer {
   // the copies of its own scene while there are any (else the layout's).
   OtherScenes& Others() { return others_; }
   // After the other scenes changed: the copies of this player's own scene.
-  // While other scenes play, frames are drawn whole: damage tracking
-  // compares a frame with the one before in the same back buffer, which the
-  // other scenes draw into in between.
+  // Each scene draws into a back buffer of its own, so damage tracking
+  // compares each with its own frame before.
   void SetOwnCopies(std::vector<PresentCopy> copies);
 
   void SetIconMode(bool on) { iconMode_ = on; }
@@ -154,7 +152,6 @@ class WallpaperPlayer {
   ScenePlay scene_;  // the player's own scene, with the sound
   OtherScenes others_;
   std::vector<PresentCopy> ownCopies_;  // with other scenes: where this one goes
-  std::optional<bool> damageTracking_;  // while other scenes play: the device's own choice
   ScreenLayout layout_;
   ScreenQuad iconQuad_;
   PicturePosition picturePosition_ = Fit;
@@ -166,7 +163,7 @@ class WallpaperPlayer {
   RECT iconRect_{};                      // the part of it the texture holds
   std::function<void()> iconsInvalidated_;
   bool iconsVisible_ = false;  // the icon image has pixels that show
-  RECT iconScissor_{};           // the part of the screen they show in
+  RECT iconScissor_{};         // the part of the screen they show in
 };
 
 }  // namespace gd

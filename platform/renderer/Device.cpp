@@ -184,31 +184,83 @@ HRESULT IDirect3DDevice9::CreateBackBuffer() {
   parameters_.BackBufferWidth = std::max(parameters_.BackBufferWidth, 1u);
   parameters_.BackBufferHeight = std::max(parameters_.BackBufferHeight, 1u);
   if (parameters_.BackBufferFormat == D3DFMT_UNKNOWN) parameters_.BackBufferFormat = D3DFMT_X8R8G8B8;
-  const auto format = gd::PixelFormatFor(parameters_.BackBufferFormat);
-  const UINT w = parameters_.BackBufferWidth, h = parameters_.BackBufferHeight;
-  backBufferTexture_ = new IDirect3DTexture9(this, w, h, 1, D3DUSAGE_RENDERTARGET,
-                                             format ? *format : *gd::PixelFormatFor(D3DFMT_X8R8G8B8),
-                                             D3DPOOL_DEFAULT, IDirect3DResource9::Tie::Internal);
-  backBufferTexture_->GetSurfaceLevel(0, &backBuffer_);
-  if (parameters_.EnableAutoDepthStencil) {
-    autoDepth_ = new IDirect3DSurface9(this, IDirect3DSurface9::Kind::DepthStencil, D3DPOOL_DEFAULT, w, h,
-                                       D3DFMT_D24S8, IDirect3DResource9::Tie::Internal);
-    glGenRenderbuffers(1, &autoDepth_->renderbuffer_);
-    glBindRenderbuffer(GL_RENDERBUFFER, autoDepth_->renderbuffer_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
-  }
+  // The others are made again as they are selected.
+  backBuffers_.assign(1, BackBuffer{});
+  MakeBackBuffer(0);
+  selected_ = 0;
+  backBufferTexture_ = backBuffers_[0].texture;
+  backBuffer_ = backBuffers_[0].surface;
+  autoDepth_ = backBuffers_[0].depth;
   Replace(renderTarget_, backBuffer_);
   Replace(depthStencil_, autoDepth_);
+  damage_.lastWindowValid = false;
   applied_.framebuffer = ~0u;
   return S_OK;
+}
+
+void IDirect3DDevice9::MakeBackBuffer(size_t index) {
+  BackBuffer& buffer = backBuffers_[index];
+  const UINT w = parameters_.BackBufferWidth, h = parameters_.BackBufferHeight;
+  const auto format = gd::PixelFormatFor(parameters_.BackBufferFormat);
+  buffer.texture = new IDirect3DTexture9(this, w, h, 1, D3DUSAGE_RENDERTARGET,
+                                         format ? *format : *gd::PixelFormatFor(D3DFMT_X8R8G8B8), D3DPOOL_DEFAULT,
+                                         IDirect3DResource9::Tie::Internal);
+  buffer.texture->GetSurfaceLevel(0, &buffer.surface);
+  if (parameters_.EnableAutoDepthStencil) {
+    buffer.depth = new IDirect3DSurface9(this, IDirect3DSurface9::Kind::DepthStencil, D3DPOOL_DEFAULT, w, h,
+                                         D3DFMT_D24S8, IDirect3DResource9::Tie::Internal);
+    glGenRenderbuffers(1, &buffer.depth->renderbuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffer.depth->renderbuffer_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+  }
+  buffer.damage = BufferDamage{};
 }
 
 void IDirect3DDevice9::ReleaseBackBuffer() {
   Replace<IDirect3DSurface9>(renderTarget_, nullptr);
   Replace<IDirect3DSurface9>(depthStencil_, nullptr);
-  if (backBuffer_) std::exchange(backBuffer_, nullptr)->Release();
-  if (backBufferTexture_) std::exchange(backBufferTexture_, nullptr)->Release();
-  if (autoDepth_) std::exchange(autoDepth_, nullptr)->Release();
+  for (BackBuffer& buffer : backBuffers_) {
+    if (buffer.surface) std::exchange(buffer.surface, nullptr)->Release();
+    if (buffer.texture) std::exchange(buffer.texture, nullptr)->Release();
+    if (buffer.depth) std::exchange(buffer.depth, nullptr)->Release();
+  }
+  backBuffers_.assign(1, BackBuffer{});
+  selected_ = 0;
+  backBuffer_ = autoDepth_ = nullptr;
+  backBufferTexture_ = nullptr;
+}
+
+void IDirect3DDevice9::SelectBackBuffer(size_t index) {
+  if (index == selected_ || lost_ || !backBuffer_) return;
+  LeaveWindow();
+  if (index >= backBuffers_.size()) backBuffers_.resize(index + 1);
+  if (!backBuffers_[index].texture) MakeBackBuffer(index);
+  const BackBuffer& next = backBuffers_[index];
+  if (renderTarget_ == backBuffer_) Replace(renderTarget_, next.surface);
+  if (depthStencil_ && depthStencil_ == autoDepth_) Replace(depthStencil_, next.depth);
+  selected_ = index;
+  backBufferTexture_ = next.texture;
+  backBuffer_ = next.surface;
+  autoDepth_ = next.depth;
+  applied_.framebuffer = ~0u;
+  BufferDamage& d = Selected();
+  if (damage_.pass == Damage::Pass::Probe) d.drawn = true;
+  // Drawn into without the probe: it is drawn whole and holds no list.
+  if (damage_.pass == Damage::Pass::Draw && !d.drawn) {
+    d.whole = true;
+    d.lastValid = false;
+  }
+}
+
+void IDirect3DDevice9::DropBackBuffer(size_t index) {
+  if (index == 0 || index >= backBuffers_.size()) return;
+  if (index == selected_) SelectBackBuffer(0);
+  BackBuffer& buffer = backBuffers_[index];
+  if (buffer.surface) std::exchange(buffer.surface, nullptr)->Release();
+  if (buffer.texture) std::exchange(buffer.texture, nullptr)->Release();
+  if (buffer.depth) std::exchange(buffer.depth, nullptr)->Release();
+  buffer.damage = BufferDamage{};
+  while (backBuffers_.size() > 1 && !backBuffers_.back().texture) backBuffers_.pop_back();
 }
 
 HRESULT IDirect3DDevice9::TestCooperativeLevel() const { return lost_ ? D3DERR_DEVICENOTRESET : S_OK; }
@@ -250,7 +302,7 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters) {
   copied_ = onWindow_ = false;
   surfaceFrame_ = SurfaceFrame{};
   // The new back buffer holds no frame yet, nor does the window one it knows of.
-  damage_.lastValid = false;
+  InvalidateDamage();
   damage_.pass = Damage::Pass::None;
   damage_.windowHistory.clear();
   damage_.windowCopies = 0;
@@ -262,7 +314,7 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters) {
 HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   // The frame is done. One drawn without tracking leaves the lists behind
   // what the back buffer and the window show.
-  if (damage_.pass != Damage::Pass::Draw) damage_.lastValid = false;
+  if (damage_.pass != Damage::Pass::Draw) InvalidateDamage();
   const bool onOneWindow = !lost_ && context_->HasWindow() && !context_->PresentsPerSurface();
   // A frame not copied yet is copied as it was drawn, in parts when tracked.
   if (onOneWindow && !copied_) CopyToWindow();
@@ -289,7 +341,9 @@ HRESULT IDirect3DDevice9::CopyToWindow() {
   const GLuint readFramebuffer = FramebufferFor(backBuffer_, nullptr);
   const GLuint readTexture = backBufferTexture_->GlName();
   if (damage_.pass == Damage::Pass::Probe) {
-    // The probe copies nothing; drawing on the window is only noted.
+    // The probe copies nothing; drawing on the window is only noted, and
+    // the copies the back buffer goes onto the window by.
+    Selected().copies = presentCopies_;
   } else {
     // Only where the window's back buffer misses what the frame shows.
     PlanWindowCopy(width, height);
@@ -514,7 +568,10 @@ IDirect3DDevice9::TextureTally IDirect3DDevice9::LiveTextures() const {
   TextureTally tally;
   for (IDirect3DResource9* resource : resources_) {
     const auto* texture = dynamic_cast<const IDirect3DTexture9*>(resource);
-    if (!texture || texture == backBufferTexture_) continue;
+    if (!texture || std::any_of(backBuffers_.begin(), backBuffers_.end(),
+                                [&](const BackBuffer& b) { return b.texture == texture; })) {
+      continue;
+    }
     ++tally.textures;
     if (texture->Usage() & D3DUSAGE_RENDERTARGET) ++tally.renderTargets;
     for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
@@ -741,7 +798,7 @@ HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9* renderTarget, I
   }
   // The probe draws nothing: what it reads is from before the frame. A frame
   // that reads its own back buffer is drawn whole.
-  if (damage_.pass == Damage::Pass::Probe && renderTarget->Texture() == backBufferTexture_) damage_.rerun = true;
+  if (damage_.pass == Damage::Pass::Probe && renderTarget->Texture() == backBufferTexture_) Selected().rerun = true;
   const auto& format = renderTarget->Texture()->Format();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferFor(renderTarget, nullptr));
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -772,17 +829,17 @@ bool IDirect3DDevice9::RouteCopy(IDirect3DSurface9* source, const RECT& sourceRe
   h.Value(sourceRect).Value(destinationRect).Value(filter);
   into->contentId_ = h.Result();
   if (damage_.pass != Damage::Pass::Probe) {
-    if (intoBackBuffer) damage_.lastValid = false;
+    if (intoBackBuffer) Selected().lastValid = false;
     return true;
   }
   // A frame that reads its own back buffer is drawn whole: what it reads
   // outside the damage would be the frame before's.
-  damage_.rerun |= source->Texture() == backBufferTexture_;
+  Selected().rerun |= source->Texture() == backBufferTexture_;
   if (intoBackBuffer) {
     // Copies are not cut to the damage: a frame with one is drawn whole.
-    damage_.whole = true;
-    damage_.current.push_back(gd::DrawRecord{into->contentId_, RECT{0, 0, static_cast<LONG>(destination->Width()),
-                                                                    static_cast<LONG>(destination->Height())}});
+    Selected().whole = true;
+    Selected().current.push_back(gd::DrawRecord{into->contentId_, RECT{0, 0, static_cast<LONG>(destination->Width()),
+                                                                       static_cast<LONG>(destination->Height())}});
   }
   return false;
 }
@@ -1299,27 +1356,28 @@ IDirect3DDevice9::Route IDirect3DDevice9::RouteDrawing(Bounds&& bounds, Signatur
     case Damage::Pass::None:
       // Drawing outside a tracked frame: the back buffer no longer shows
       // the last frame's list, and targets take their new content names.
-      if (target == Target::BackBuffer) damage_.lastValid = false;
+      if (target == Target::BackBuffer) Selected().lastValid = false;
       if (target != Target::Window) NoteDrawnInto(signature(), writesDepth);
       return Route::Draw;
     case Damage::Pass::Probe: {
       // A frame that reads the back buffer while drawing it cannot be drawn
       // in pieces: what it reads would be the last frame's.
-      for (const IDirect3DBaseTexture9* texture : textures_) damage_.rerun |= texture == backBufferTexture_;
+      for (const IDirect3DBaseTexture9* texture : textures_) Selected().rerun |= texture == backBufferTexture_;
       if (target == Target::Window) {
         damage_.currentWindow.push_back(gd::DrawRecord{signature(), bounds()});
         return Route::Skip;
       }
       const uint64_t drawn = signature();
       NoteDrawnInto(drawn, writesDepth);
-      if (target == Target::BackBuffer) damage_.current.push_back(gd::DrawRecord{drawn, bounds()});
+      if (target == Target::BackBuffer) Selected().current.push_back(gd::DrawRecord{drawn, bounds()});
       return Route::Skip;
     }
     case Damage::Pass::Draw: {
       // On the window only where the copy to it wrote: elsewhere it keeps
       // what this drawing left there before.
-      const bool cut = target == Target::Window ? !damage_.windowCopied.empty()
-                                                : target == Target::BackBuffer && !damage_.rerun && !damage_.whole;
+      const bool cut = target == Target::Window
+                           ? !damage_.windowCopied.empty()
+                           : target == Target::BackBuffer && !Selected().rerun && !Selected().whole;
       if (!cut) return Route::Draw;
       damage_.drawBounds = bounds();
       for (const RECT& r : ClipRects()) {

@@ -61,6 +61,18 @@ class IDirect3DDevice9 : public IUnknown {
   // of several surfaces the copies go onto the surfaces that take this
   // frame, which Present then shows.
   HRESULT CopyToWindowAndGoOn();
+  // For a frame of several scenes: the back buffer drawing goes to from now
+  // on, 0 the device's own. Each scene draws into one of its own, which
+  // keeps the frame it drew last, so that damage tracking compares each
+  // scene's frame with its own frame before. Another is made at its first
+  // selection, at the back buffer's size and format with its own depth
+  // buffer, and made again at the first selection after a reset. A render
+  // target or depth surface in force that is the back buffer's follows it;
+  // GetBackBuffer, CopyToWindow and DamageRects answer for it.
+  void SelectBackBuffer(size_t index);
+  size_t SelectedBackBuffer() const { return selected_; }
+  // Lets go of back buffer `index` (not 0); the device's own is selected if it was.
+  void DropBackBuffer(size_t index);
   HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface);
   HRESULT BeginScene();
   HRESULT EndScene();
@@ -184,8 +196,8 @@ class IDirect3DDevice9 : public IUnknown {
   void EndDamageProbe();
   // The share of the back buffer's pixels the last frame drew (1: all).
   double LastDamageShare() const { return damage_.share; }
-  // The rectangles of the back buffer the frame being drawn draws.
-  const std::vector<RECT>& DamageRects() const { return damage_.rects; }
+  // The rectangles of the selected back buffer the frame being drawn draws.
+  const std::vector<RECT>& DamageRects() const { return backBuffers_[selected_].damage.rects; }
   // The rectangles of the window (its pixels, y down) the frame copied to
   // it last changes, told to the window system when it is shown; empty: all
   // of it.
@@ -195,7 +207,7 @@ class IDirect3DDevice9 : public IUnknown {
   const std::vector<RECT>& WindowCopied() const { return damage_.windowCopied; }
   // The next frame is drawn and shown whole, as when the window lost what
   // it showed.
-  void InvalidateDamage() { damage_.lastValid = false; }
+  void InvalidateDamage();
   // A number no texture content was named by before (see ContentId).
   uint64_t NewContentId() { return ++damage_.contentIds; }
   // An effect pass's uniform values as last given to `program`.
@@ -212,6 +224,8 @@ class IDirect3DDevice9 : public IUnknown {
   ~IDirect3DDevice9() override;
 
   HRESULT CreateBackBuffer();
+  // Makes back buffer `index`'s texture and depth buffer.
+  void MakeBackBuffer(size_t index);
   // Drawing goes back to the bound render target after drawing on the window.
   void LeaveWindow();
   // Present for a context with several surfaces: the frame copied onto each
@@ -302,7 +316,9 @@ class IDirect3DDevice9 : public IUnknown {
                  const RECT& destinationRect, D3DTEXTUREFILTERTYPE filter);
   // The rectangles a draw routed to be clipped is cut to: on the window
   // where the copy to it wrote, else the back buffer's damage.
-  const std::vector<RECT>& ClipRects() const { return onWindow_ ? damage_.windowCopied : damage_.rects; }
+  const std::vector<RECT>& ClipRects() const {
+    return onWindow_ ? damage_.windowCopied : backBuffers_[selected_].damage.rects;
+  }
   // Before a copy to a window of that size: where it writes, kept in
   // windowCopied (an empty list: all of the window), with what it changes
   // added to windowRects.
@@ -341,10 +357,35 @@ class IDirect3DDevice9 : public IUnknown {
   IDirect3DSurface9* renderTarget_ = nullptr;
   IDirect3DSurface9* depthStencil_ = nullptr;
 
-  // The back buffer and its automatic depth buffer, owned by the device.
+  // What damage tracking keeps of one back buffer.
+  struct BufferDamage {
+    bool lastValid = false;  // `last` is what the back buffer holds
+    bool whole = true;       // the frame being drawn draws all of it
+    bool rerun = false;      // the frame reads the back buffer: it is drawn whole
+    bool drawn = false;      // the frame being drawn draws into it
+    std::vector<gd::DrawRecord> last, current;
+    std::vector<RECT> rects;  // what the frame being drawn draws of it
+    // The copies onto the window it went by in the frame being drawn (set:
+    // it went onto the window) and in the frame it holds.
+    std::optional<std::vector<gd::PresentCopy>> copies, lastCopies;
+    // Its copy changes the window only where its damage lands: it holds the
+    // last frame, is not drawn whole, and goes by the same copies.
+    bool windowInParts = false;
+  };
+  // A back buffer and its automatic depth buffer, owned by the device.
+  struct BackBuffer {
+    IDirect3DTexture9* texture = nullptr;
+    IDirect3DSurface9* surface = nullptr;
+    IDirect3DSurface9* depth = nullptr;
+    BufferDamage damage;
+  };
+  std::vector<BackBuffer> backBuffers_ = std::vector<BackBuffer>(1);  // [0] the device's own
+  size_t selected_ = 0;
+  // The selected one's.
   IDirect3DTexture9* backBufferTexture_ = nullptr;
   IDirect3DSurface9* backBuffer_ = nullptr;
   IDirect3DSurface9* autoDepth_ = nullptr;
+  BufferDamage& Selected() { return backBuffers_[selected_].damage; }
 
   gd::FixedFunctionCache programs_;
   std::unique_ptr<gd::PresentCopier> copier_;  // made at the first copy to the window
@@ -367,19 +408,16 @@ class IDirect3DDevice9 : public IUnknown {
   struct Damage {
     bool tracking = true;
     enum class Pass { None, Probe, Draw } pass = Pass::None;
-    bool lastValid = false;  // `last` is what the back buffer shows
-    bool whole = true;       // the frame being drawn is drawn whole
-    bool rerun = false;      // the frame reads its own back buffer: it is drawn whole
-    std::vector<gd::DrawRecord> last, current;
-    std::vector<RECT> rects;  // what the frame being drawn draws of the back buffer
-    RECT drawBounds{};        // what the draw being cut to them can touch
-    // The same for drawing on the window after the copy, and what the
-    // frame changes of the window (empty: all of it).
+    RECT drawBounds{};  // what the draw being cut to the damage can touch
+    // Drawing on the window after the copy as the last frame and this one
+    // drew it, and what the frame changes of the window (empty: all of it).
     std::vector<gd::DrawRecord> lastWindow, currentWindow;
+    bool lastWindowValid = false;
     std::vector<RECT> windowRects;
     // Whether the frame may change the window in parts: it shows the last
-    // frame at the same size through the same copies. Then `windowDrawn` is
-    // what drawing on the window changes, and `windowAge` the age of the
+    // frame at the same size (each back buffer copied onto it says besides
+    // whether it does through the same copies). Then `windowDrawn` is what
+    // drawing on the window changes, and `windowAge` the age of the
     // window's back buffer (GlContext::BufferAge).
     bool windowInParts = false;
     std::vector<RECT> windowDrawn;
@@ -394,9 +432,8 @@ class IDirect3DDevice9 : public IUnknown {
     // What the frames shown before changed of the window, the last first
     // (an empty list: all of it), as far back as a back buffer's age is used.
     std::vector<std::vector<RECT>> windowHistory;
-    // The window's size and the copies onto it as the last frame had them.
+    // The window's size as the last frame had it.
     std::pair<int, int> lastWindowSize{-1, -1};
-    std::vector<gd::PresentCopy> lastCopies;
     double share = 1.0;
     std::unordered_map<GLuint, gd::EffectUniforms> effectUniforms;
     uint64_t contentIds = 0;

@@ -43,7 +43,7 @@ float FloatOf(DWORD bits) {
 
 void IDirect3DDevice9::SetDamageTracking(bool on) {
   damage_.tracking = on;
-  damage_.lastValid = false;
+  InvalidateDamage();
   // Effects tell their values only while tracking is on: what they told
   // before may be out of date (an effect not yet told is drawn whole).
   damage_.effectUniforms.clear();
@@ -51,11 +51,21 @@ void IDirect3DDevice9::SetDamageTracking(bool on) {
   damage_.share = 1.0;
 }
 
+void IDirect3DDevice9::InvalidateDamage() {
+  for (BackBuffer& buffer : backBuffers_) buffer.damage.lastValid = false;
+  damage_.lastWindowValid = false;
+}
+
 void IDirect3DDevice9::BeginDamageProbe() {
-  damage_.current.clear();
-  damage_.rerun = false;
-  damage_.whole = false;
+  for (BackBuffer& buffer : backBuffers_) {
+    BufferDamage& d = buffer.damage;
+    d.current.clear();
+    d.rerun = d.whole = d.drawn = false;
+    d.copies.reset();
+  }
   damage_.pass = damage_.tracking && !lost_ ? Damage::Pass::Probe : Damage::Pass::None;
+  // Drawing begins in the back buffer selected.
+  Selected().drawn = true;
 }
 
 void IDirect3DDevice9::EndDamageProbe() {
@@ -66,25 +76,37 @@ void IDirect3DDevice9::EndDamageProbe() {
   copied_ = false;
   const RECT whole{0, 0, static_cast<LONG>(parameters_.BackBufferWidth),
                    static_cast<LONG>(parameters_.BackBufferHeight)};
-  std::vector<RECT> rects;
-  if (damage_.lastValid && !damage_.whole && !damage_.rerun) {
-    rects = gd::UnmatchedBounds(damage_.last, damage_.current, whole);
-    for (RECT& r : rects) r = gd::SnappedToGrid(r, kRasterTile);
-    rects = gd::MergedRects(std::move(rects), whole, kMaxDamageRects);
-  } else {
-    rects = {whole};
+  // Each back buffer the frame draws into is compared with the frame it holds.
+  int64_t drawnArea = 0, area = 0;
+  for (BackBuffer& buffer : backBuffers_) {
+    BufferDamage& d = buffer.damage;
+    if (!d.drawn) continue;
+    std::vector<RECT> rects;
+    if (d.lastValid && !d.whole && !d.rerun) {
+      rects = gd::UnmatchedBounds(d.last, d.current, whole);
+      for (RECT& r : rects) r = gd::SnappedToGrid(r, kRasterTile);
+      rects = gd::MergedRects(std::move(rects), whole, kMaxDamageRects);
+    } else {
+      rects = {whole};
+    }
+    const int64_t drawn = gd::TotalArea(rects);
+    d.whole = d.rerun || static_cast<double>(drawn) > kWholeFrameShare * static_cast<double>(gd::RectArea(whole));
+    d.rects = d.whole ? std::vector<RECT>{whole} : std::move(rects);
+    drawnArea += d.whole ? gd::RectArea(whole) : drawn;
+    area += gd::RectArea(whole);
   }
-  const double share = static_cast<double>(gd::TotalArea(rects)) / static_cast<double>(gd::RectArea(whole));
-  damage_.whole = damage_.rerun || share > kWholeFrameShare;
-  damage_.rects = damage_.whole ? std::vector<RECT>{whole} : std::move(rects);
-  damage_.share = damage_.whole ? 1.0 : share;
-  // The window changes in parts when it shows the last frame at its size
-  // through the same copies: where the back buffer's damage lands (worked
-  // out at each copy, see PlanWindowCopy), and what drawing on it changed.
+  damage_.share = area > 0 ? static_cast<double>(drawnArea) / static_cast<double>(area) : 1.0;
+  // The back buffer selected last goes onto the window at Present, by the
+  // copies in force, unless it went before.
+  if (!Selected().copies) Selected().copies = presentCopies_;
+  // The window changes in parts when it shows the last frame at its size,
+  // each back buffer copied onto it holding its last frame, not drawn whole
+  // and going by the same copies: where the back buffers' damage lands
+  // (worked out at each copy, see PlanWindowCopy), and what drawing on it
+  // changed.
   const std::pair<int, int> windowSize = context_->WindowSize();
   const RECT window{0, 0, windowSize.first, windowSize.second};
-  damage_.windowInParts = damage_.lastValid && !damage_.whole && windowSize == damage_.lastWindowSize &&
-                          presentCopies_ == damage_.lastCopies;
+  damage_.windowInParts = damage_.lastWindowValid && windowSize == damage_.lastWindowSize;
   damage_.windowDrawn.clear();
   damage_.windowAge = 0;
   if (damage_.windowInParts) {
@@ -92,12 +114,18 @@ void IDirect3DDevice9::EndDamageProbe() {
     damage_.windowAge = context_->BufferAge();
   }
   damage_.lastWindowSize = windowSize;
-  damage_.lastCopies = presentCopies_;
   damage_.lastWindow.swap(damage_.currentWindow);
   damage_.currentWindow.clear();
-  damage_.last.swap(damage_.current);
-  damage_.current.clear();
-  damage_.lastValid = true;
+  damage_.lastWindowValid = true;
+  for (BackBuffer& buffer : backBuffers_) {
+    BufferDamage& d = buffer.damage;
+    if (!d.drawn) continue;
+    d.windowInParts = d.lastValid && !d.whole && d.copies == d.lastCopies;
+    d.lastCopies = d.copies;
+    d.last.swap(d.current);
+    d.current.clear();
+    d.lastValid = true;
+  }
   damage_.pass = Damage::Pass::Draw;
 }
 
@@ -107,14 +135,15 @@ void IDirect3DDevice9::PlanWindowCopy(int windowWidth, int windowHeight) {
     damage_.windowCopied.clear();
     damage_.windowAllChanged = damage_.windowAllCopied = false;
   }
-  damage_.windowAllChanged |= damage_.pass != Damage::Pass::Draw || !damage_.windowInParts;
+  damage_.windowAllChanged |=
+      damage_.pass != Damage::Pass::Draw || !damage_.windowInParts || !Selected().windowInParts;
   const RECT window{0, 0, windowWidth, windowHeight};
   if (damage_.windowAllChanged) {
     damage_.windowRects.clear();
   } else {
-    // What this copy changes: the back buffer's damage as it stands,
-    // through the copies in force, and what drawing on the window changes.
-    std::vector<RECT> changed = WindowDamageOf(damage_.rects, windowWidth, windowHeight);
+    // What this copy changes: the damage of the back buffer copied, through
+    // the copies in force, and what drawing on the window changes.
+    std::vector<RECT> changed = WindowDamageOf(Selected().rects, windowWidth, windowHeight);
     changed.insert(changed.end(), damage_.windowDrawn.begin(), damage_.windowDrawn.end());
     changed.insert(changed.end(), damage_.windowRects.begin(), damage_.windowRects.end());
     damage_.windowRects = gd::MergedRects(std::move(changed), window, kMaxDamageRects);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/DocumentSource.h"
@@ -23,6 +24,7 @@
 #include "objects3d/Clock.h"
 #include "platform/renderer/ImageCodec.h"
 #include "runtime/Framework.h"
+#include "runtime/WallpaperPlayer.h"
 
 namespace gd {
 namespace {
@@ -56,12 +58,9 @@ struct Play {
   const Played* comparedWith = nullptr;  // frames compared as they come, not kept
 };
 
-// `frames` frames, `fps` a second, of the demo's slide `slide` alone (its
-// fade in first, changed by `change` when given) at `size`, with damage
-// tracking on or off. Between the frames handed over the scene plays at the
-// player's pace, tracked alike. The scene's random numbers start from the
-// same seed each time.
-Played PlayDemo(const Play& p) {
+// The demo's slide `slide` alone, changed by `change` when given, its
+// clocks showing a time of their own, not the moment each run happens at.
+SceneDocument DemoSlide(size_t slide, SlideChange change = nullptr) {
   // The software rasteriser's fast path for plain textured rectangles
   // rounds a little differently (a level or two) depending on what else a
   // frame puts into each of its 64-pixel squares and on how the frame's GL
@@ -72,21 +71,35 @@ Played PlayDemo(const Play& p) {
   RegisterSceneClasses();
   SceneDocument document = LoadPlayerDocument(std::nullopt);
   auto& slides = document.root->Slides();
-  const auto chosen = slides.at(p.slide);
+  const auto chosen = slides.at(slide);
   slides = {chosen};
-  if (p.change) p.change(*chosen);
-  // Clocks show a time of their own, not the moment each run happens at.
+  if (change) change(*chosen);
   for (auto& description : chosen->Descriptions()) {
     if (auto* clock = dynamic_cast<DS_ClockConstructor*>(description.get())) {
       clock->SetClockSource([] { return WallTime{10, 8, 30}; });
     }
   }
-  std::srand(1);
-  if (p.tracked) {
+  return document;
+}
+
+// Damage tracking on or off for the devices made from now on.
+void TrackDamage(bool tracked) {
+  if (tracked) {
     unsetenv("GD_DAMAGE");
   } else {
     setenv("GD_DAMAGE", "0", 1);
   }
+}
+
+// `frames` frames, `fps` a second, of the demo's slide `slide` alone (its
+// fade in first, changed by `change` when given) at `size`, with damage
+// tracking on or off. Between the frames handed over the scene plays at the
+// player's pace, tracked alike. The scene's random numbers start from the
+// same seed each time.
+Played PlayDemo(const Play& p) {
+  SceneDocument document = DemoSlide(p.slide, p.change);
+  std::srand(1);
+  TrackDamage(p.tracked);
   HeadlessPlay play;
   play.width = p.size.width, play.height = p.size.height;
   play.frames = p.frames;
@@ -111,24 +124,78 @@ Played PlayDemo(const Play& p) {
   return played;
 }
 
+// Two scenes played by one player as on two monitors: the demo's slide
+// `own` as the player's own scene and `other` beside it (which fades in
+// from black), each drawn into its back buffer and copied onto its half of
+// a window, `frames` frames 15 a second. Each frame is kept as a hash, and
+// whole where its index is `keep`; [0] are the own scene's, [1] the
+// other's; shares the frames' share drawn of both back buffers.
+struct PlayedTwo {
+  std::vector<size_t> hashes[2];
+  std::vector<uint8_t> kept[2];
+  std::vector<double> shares;
+};
+
+PlayedTwo PlayTwoDemos(size_t own, size_t other, long frames, bool tracked, Size size, long keep = -1) {
+  double now = 0;
+  DXUTSetTimeSource([&now] { return now; });
+  TrackDamage(tracked);
+  PlayedTwo played;
+  {
+    WallpaperPlayer player;
+    player.SetIconMode(false);
+    std::string error;
+    if (!player.CreateDevice(DeviceTarget{nullptr, 0, size.width, size.height}, &error)) {
+      ADD_FAILURE() << error;
+      return played;
+    }
+    std::srand(1);
+    player.SetDocument(DemoSlide(own));
+    player.BuildScene();
+    player.ApplyPicturePosition(Fill);
+    player.Others().Add("other", DemoSlide(other), Fill);
+    const auto width = static_cast<LONG>(size.width), height = static_cast<LONG>(size.height);
+    const RECT all{0, 0, width, height};
+    player.Others().SetCopies("other", {PresentCopy{all, RECT{width, 0, 2 * width, height}}});
+    player.SetOwnCopies({PresentCopy{all, all}});
+    IDirect3DDevice9* device = DXUTGetD3D9Device();
+    for (long i = 0; i < frames; ++i) {
+      now = static_cast<double>(i) / 15;
+      DXUTRender3DEnvironment();
+      played.shares.push_back(device->LastDamageShare());
+      for (size_t scene = 0; scene < 2; ++scene) {
+        device->SelectBackBuffer(scene);
+        std::vector<uint8_t> pixels = player.LastFrame().pixels;
+        played.hashes[scene].push_back(std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size())));
+        if (i == keep) played.kept[scene] = std::move(pixels);
+      }
+      device->SelectBackBuffer(0);
+    }
+  }
+  DXUTSetTimeSource(nullptr);
+  unsetenv("GD_DAMAGE");
+  return played;
+}
+
 // Writes both frames where they differ, to look at.
 void Keep(const std::string& name, size_t frame, const std::vector<uint8_t>& whole,
-          const std::vector<uint8_t>& tracked) {
+          const std::vector<uint8_t>& tracked, Size size = kSmall) {
   const auto dir = std::filesystem::temp_directory_path() / ("gd-damage-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::string file = name;
   std::replace(file.begin(), file.end(), ' ', '-');
   file += "-" + std::to_string(frame);
-  WritePng(dir / (file + "-whole.png"), kSmall.width, kSmall.height, whole.data(), kSmall.width * 4);
-  WritePng(dir / (file + "-tracked.png"), kSmall.width, kSmall.height, tracked.data(), kSmall.width * 4);
+  WritePng(dir / (file + "-whole.png"), size.width, size.height, whole.data(), size.width * 4);
+  WritePng(dir / (file + "-tracked.png"), size.width, size.height, tracked.data(), size.width * 4);
   size_t count = 0;
   int largest = 0;
-  RECT box{static_cast<LONG>(kSmall.width), static_cast<LONG>(kSmall.height), 0, 0};
+  RECT box{static_cast<LONG>(size.width), static_cast<LONG>(size.height), 0, 0};
   for (size_t i = 0; i < whole.size(); i += 4) {
     if (std::equal(&whole[i], &whole[i] + 3, &tracked[i])) continue;
     ++count;
     for (size_t c = 0; c < 3; ++c) largest = std::max(largest, std::abs(int{whole[i + c]} - int{tracked[i + c]}));
-    const auto x = static_cast<LONG>(i / 4 % kSmall.width), y = static_cast<LONG>(i / 4 / kSmall.width);
+    const auto x = static_cast<LONG>(i / 4 % size.width), y = static_cast<LONG>(i / 4 / size.width);
     box = RECT{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
   }
   ADD_FAILURE() << name << ": frame " << frame << " differs in " << count << " pixels by up to " << largest
@@ -209,6 +276,51 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+// Two scenes played as on two monitors, each with a back buffer of its
+// own: each scene's frames with tracking are its frames drawn whole, and a
+// still scene beside a moving one leaves most of both back buffers undrawn.
+// With one back buffer for both, each scene's frame would be drawn over
+// the other's.
+TEST(TwoScenesDamageTest, EachScenesFramesAreTheSameAsFramesDrawnWholeAndLittleIsDrawn) {
+  struct Pair {
+    const char* what;
+    size_t own, other;
+  };
+  // The other scene's fade in from black is 30 frames; at this size both
+  // pairs' scenes draw in part after it.
+  constexpr long kFrames = 45;
+  constexpr Size kMiddle{1280, 720};
+  for (const Pair p :
+       {Pair{"Autumn square beside Lakeside garden", 7, 2}, Pair{"Glass ball beside Falling code", 3, 4}}) {
+    SCOPED_TRACE(p.what);
+    const PlayedTwo whole = PlayTwoDemos(p.own, p.other, kFrames, false, kMiddle);
+    const PlayedTwo tracked = PlayTwoDemos(p.own, p.other, kFrames, true, kMiddle);
+    for (size_t scene = 0; scene < 2; ++scene) {
+      ASSERT_EQ(whole.hashes[scene].size(), size_t{kFrames});
+      ASSERT_EQ(tracked.hashes[scene].size(), size_t{kFrames});
+      const auto [a, b] =
+          std::mismatch(whole.hashes[scene].begin(), whole.hashes[scene].end(), tracked.hashes[scene].begin());
+      if (a == whole.hashes[scene].end()) continue;
+      const long frame = a - whole.hashes[scene].begin();
+      Keep(std::string(p.what) + (scene == 0 ? " own" : " other"), static_cast<size_t>(frame),
+           PlayTwoDemos(p.own, p.other, frame + 1, false, kMiddle, frame).kept[scene],
+           PlayTwoDemos(p.own, p.other, frame + 1, true, kMiddle, frame).kept[scene], kMiddle);
+    }
+    ASSERT_EQ(tracked.shares.size(), size_t{kFrames});
+    EXPECT_LT(*std::max_element(tracked.shares.begin() + 32, tracked.shares.end()), 1.0)
+        << "after the fade in every frame is drawn in part";
+  }
+  // At the screen's own size, a slide whose camera stands still on both
+  // monitors: only its sprites' places are drawn in either back buffer.
+  const PlayedTwo tracked = PlayTwoDemos(2, 2, 40, true, kFull);
+  ASSERT_EQ(tracked.shares.size(), 40u);
+  double sum = 0;
+  for (size_t i = 32; i < tracked.shares.size(); ++i) sum += tracked.shares[i];
+  const double mean = sum / static_cast<double>(tracked.shares.size() - 32);
+  EXPECT_LT(mean, 0.5);
+  std::printf("Lakeside garden on both monitors: %.3f of both back buffers drawn per frame\n", mean);
+}
 
 // With a still camera only the moving sprites' places are drawn: the
 // tracking must not quietly draw every frame whole. At the screen's own
