@@ -211,8 +211,10 @@ void PlayerCore::ApplyScreenLayout(ScreenLayout layout, std::vector<MonitorId> i
   monitorRects_ = std::move(monitors);
   if (layout != player_.CurrentScreenLayout()) player_.SetScreenLayout(std::move(layout));
   if (!changed) return;
-  // Another monitor first (the primary changed): its scene becomes the player's own.
-  if (player_.Slideshow() && !nextScene_ && WantedScenes().scenes.front() != ownScene_) {
+  // Another monitor first (the primary changed): its scene becomes the
+  // player's own, and each monitor goes on showing what it showed.
+  if (const std::string primary = WantedScenes().scenes.front();
+      player_.Slideshow() && !nextScene_ && primary != ownScene_ && !TakeOwnScene(primary)) {
     ReloadScene();
   } else {
     ArrangeScenes();
@@ -335,6 +337,17 @@ void PlayerCore::SwitchScene() {
   player_.ReplaceDocument(std::move(*nextScene_));
   nextScene_.reset();
   StartSound();
+}
+
+bool PlayerCore::TakeOwnScene(const std::string& scene) {
+  if (options_.document || !player_.Others().Plays(scene)) return false;
+  soundNotifier_.reset();
+  player_.TakeOwnSceneFromOthers(scene, ownScene_);
+  ownScene_ = scene;
+  sceneName_ = gd::SceneName(player_.Document(), scene);
+  StartSound();
+  if (ui_) ui_->SceneChanged();
+  return true;
 }
 
 void PlayerCore::SceneChosen() {

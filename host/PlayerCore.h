@@ -210,6 +210,11 @@ class PlayerCore : public PlayerControls {
   void RotateScene();
   // The scene shown has faded out: the next one takes its place.
   void SwitchScene();
+  // The primary monitor changed to one whose scene `scene` already plays
+  // beside the player's own: that scene becomes the player's own as it
+  // plays, with the sound, and the own one plays on beside it. False when
+  // `scene` does not play (or is still fading in over another).
+  bool TakeOwnScene(const std::string& scene);
   // Applies the volume and mute settings and listens to the sound graph.
   void StartSound();
   void Tick();

@@ -49,6 +49,23 @@ std::vector<PresentCopy> OtherScenes::CopiesOf(const std::string& key) const {
   return scene ? scene->copies : std::vector<PresentCopy>{};
 }
 
+bool OtherScenes::Plays(const std::string& key) const {
+  const Scene* scene = Find(key);
+  return scene && !scene->next;
+}
+
+std::unique_ptr<ScenePlay> OtherScenes::Exchange(const std::string& key, std::string next,
+                                                 std::unique_ptr<ScenePlay> play) {
+  for (Scene& scene : scenes_) {
+    if (scene.key != key || scene.next) continue;
+    scene.key = std::move(next);
+    play->ExchangeBackBuffer(*scene.play);
+    std::swap(play, scene.play);
+    return play;
+  }
+  return play;
+}
+
 void OtherScenes::Remove(const std::string& key) {
   std::erase_if(scenes_, [&](const Scene& s) { return s.key == key; });
 }

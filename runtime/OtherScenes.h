@@ -19,6 +19,8 @@ class OtherScenes {
  public:
   bool Empty() const { return scenes_.empty(); }
   bool Has(const std::string& key) const { return Find(key) != nullptr; }
+  // Whether scene `key` is held and plays (is not fading out for it).
+  bool Plays(const std::string& key) const;
   // The keys of the scenes held, in the order they are drawn.
   std::vector<std::string> Keys() const;
 
@@ -26,6 +28,10 @@ class OtherScenes {
   // `mode`, its first slide fading in from black.
   void Add(std::string key, SceneDocument document, PicturePosition mode);
   void Remove(const std::string& key);
+  // Scene `key` is handed out and `play` held in its place, as `next`, with
+  // its copies; the two exchange back buffers, so that `play`'s stays the
+  // player's. `key` must play.
+  std::unique_ptr<ScenePlay> Exchange(const std::string& key, std::string next, std::unique_ptr<ScenePlay> play);
   // Scene `key` fades out, as between two slides, and once it is black the
   // scene of `document` takes its place (and its copies), known as
   // `next` from now on, its first slide fading in from black.

@@ -1,6 +1,7 @@
 #include "runtime/ScenePlay.h"
 
 #include <limits>
+#include <utility>
 
 #include "platform/renderer/CurrentDevice.h"
 #include "platform/renderer/DeviceState.h"
@@ -13,6 +14,14 @@ ScenePlay::ScenePlay(SceneDocument document, size_t backBuffer)
 
 ScenePlay::~ScenePlay() {
   if (IDirect3DDevice9* device = CurrentDevice(); device && backBuffer_ != 0) device->DropBackBuffer(backBuffer_);
+}
+
+void ScenePlay::ExchangeBackBuffer(ScenePlay& other) {
+  std::swap(backBuffer_, other.backBuffer_);
+  Invalidate();
+  other.Invalidate();
+  // What the back buffers hold is the other scene's frame.
+  if (IDirect3DDevice9* device = CurrentDevice()) device->InvalidateDamage();
 }
 
 void ScenePlay::SetDocument(SceneDocument document) {

@@ -29,6 +29,8 @@ class ScenePlay {
   DS_SlideShow_Light* Slideshow() const { return document_.root.get(); }
   const SceneDocument& Document() const { return document_; }
   size_t BackBuffer() const { return backBuffer_; }
+  // Each takes the other's back buffer; both draw whole frames again.
+  void ExchangeBackBuffer(ScenePlay& other);
 
   // Takes `document` in place of the one held, which goes first; nothing
   // is built yet. The clock goes on.

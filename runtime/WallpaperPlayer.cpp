@@ -53,8 +53,8 @@ IconArea VisibleArea(const IconBitmap& bitmap) {
 WallpaperPlayer::~WallpaperPlayer() { Release(); }
 
 void WallpaperPlayer::SetDocument(SceneDocument document) {
-  scene_.SetDocument(std::move(document));
-  MakeSceneCurrent(scene_.Document());
+  scene_->SetDocument(std::move(document));
+  MakeSceneCurrent(scene_->Document());
   CreateSoundGraph();
 }
 
@@ -65,7 +65,7 @@ bool WallpaperPlayer::CreateDevice(const DeviceTarget& target, std::string* erro
       [this] { OnLost(); },
       [this](double time) {
         if (!Slideshow()) return;
-        scene_.Move(time);
+        scene_->Move(time);
         others_.Move(time);
       },
       [this] { RenderFrame(); },
@@ -182,45 +182,54 @@ void WallpaperPlayer::SetIconFilter(int32_t filter) {
 }
 
 void WallpaperPlayer::Invalidate() {
-  scene_.Invalidate();
+  scene_->Invalidate();
   // What the window shows may be gone (uncovered, newly mapped): the next
   // frame is drawn and shown whole.
   if (IDirect3DDevice9* device = CurrentDevice()) device->InvalidateDamage();
 }
 
 bool WallpaperPlayer::FrameChanged() const {
-  if (!Slideshow()) return scene_.Changed();
-  return scene_.Changed() || others_.Changed();
+  if (!Slideshow()) return scene_->Changed();
+  return scene_->Changed() || others_.Changed();
 }
 
 float WallpaperPlayer::SecondsUntilChange(double frameTime) const {
   if (!Slideshow()) return std::numeric_limits<float>::infinity();
-  return std::min(scene_.SecondsUntilChange(frameTime), others_.SecondsUntilChange(frameTime));
+  return std::min(scene_->SecondsUntilChange(frameTime), others_.SecondsUntilChange(frameTime));
 }
 
 void WallpaperPlayer::BuildScene() {
-  scene_.Build(picturePosition_);
+  scene_->Build(picturePosition_);
   if (auto* slideshow = Slideshow()) slideshow->BuildTracks();
 }
 
 void WallpaperPlayer::ApplyPicturePosition(PicturePosition mode) {
   picturePosition_ = mode;
   Invalidate();
-  scene_.ApplyPicturePosition(mode);
+  scene_->ApplyPicturePosition(mode);
 }
 
 void WallpaperPlayer::FadeOutScene() {
-  scene_.FadeOut();
+  scene_->FadeOut();
 }
 
 bool WallpaperPlayer::SceneFadedOut() const {
-  return scene_.FadedOut();
+  return scene_->FadedOut();
 }
 
 void WallpaperPlayer::ReplaceDocument(SceneDocument document) {
   if (auto* slideshow = Slideshow()) slideshow->ReleaseSound();
-  scene_.Replace(std::move(document), picturePosition_);
-  MakeSceneCurrent(scene_.Document());
+  scene_->Replace(std::move(document), picturePosition_);
+  MakeSceneCurrent(scene_->Document());
+  CreateSoundGraph();
+  if (auto* slideshow = Slideshow()) slideshow->BuildTracks();
+  Invalidate();
+}
+
+void WallpaperPlayer::TakeOwnSceneFromOthers(const std::string& key, std::string ownKey) {
+  if (auto* slideshow = Slideshow()) slideshow->ReleaseSound();
+  scene_ = others_.Exchange(key, std::move(ownKey), std::move(scene_));
+  MakeSceneCurrent(scene_->Document());
   CreateSoundGraph();
   if (auto* slideshow = Slideshow()) slideshow->BuildTracks();
   Invalidate();
@@ -308,7 +317,7 @@ IconBitmap WallpaperPlayer::LastFrame() const {
 void WallpaperPlayer::RenderFrame() {
   if (!CurrentDevice() || !Slideshow()) return;
   DrawOtherScenes();
-  scene_.Draw();
+  scene_->Draw();
 }
 
 void WallpaperPlayer::DrawOtherScenes() {
@@ -342,7 +351,7 @@ void WallpaperPlayer::RenderOverlay() {
 
 void WallpaperPlayer::OnLost() {
   iconQuad_.texture.Reset();
-  scene_.LoseDevice();
+  scene_->LoseDevice();
   others_.LoseDevice();
 }
 
@@ -356,7 +365,7 @@ void WallpaperPlayer::OnReset() {
     iconsVisible_ = false;
   }
   if (iconsInvalidated_) iconsInvalidated_();
-  scene_.ResetDevice();
+  scene_->ResetDevice();
   others_.ResetDevice();
   if (device) device->SetRenderState(D3DRS_COLORWRITEENABLE, 7);
 }
@@ -367,7 +376,7 @@ void WallpaperPlayer::Release() {
   if (auto* slideshow = Slideshow()) slideshow->ReleaseSound();
   soundWanted_ = false;
   others_.Clear();
-  scene_.SetDocument(SceneDocument{});
+  scene_->SetDocument(SceneDocument{});
   iconQuad_ = ScreenQuad{};
   DXUTShutdown();
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,7 +54,8 @@ class WallpaperPlayer {
 
   // Takes the document to play and makes its resource manager the current one.
   void SetDocument(SceneDocument document);
-  DS_SlideShow_Light* Slideshow() const { return scene_.Slideshow(); }
+  DS_SlideShow_Light* Slideshow() const { return scene_->Slideshow(); }
+  const SceneDocument& Document() const { return scene_->Document(); }
 
   // Creates the device for `target`, the icon objects when the icon mode is
   // on, and installs the frame callbacks; for a window, also the sound graph
@@ -75,6 +77,9 @@ class WallpaperPlayer {
   // from black.
   bool SceneFadedOut() const;
   void ReplaceDocument(SceneDocument document);
+  // Another monitor's scene `key` becomes this player's own as it plays,
+  // with the sound, and the own one plays on among the others as `ownKey`.
+  void TakeOwnSceneFromOthers(const std::string& key, std::string ownKey);
 
   // Where the frame goes on the window's monitors (the back buffer's size
   // and its copies); takes effect at once. With copies, the icon image has
@@ -149,7 +154,7 @@ class WallpaperPlayer {
   // texture, made at that part's size.
   void CopyIntoIconTexture(const IconBitmap& bitmap, const IconArea& visible);
 
-  ScenePlay scene_;  // the player's own scene, with the sound
+  std::unique_ptr<ScenePlay> scene_ = std::make_unique<ScenePlay>();  // the player's own, with the sound
   OtherScenes others_;
   std::vector<PresentCopy> ownCopies_;  // with other scenes: where this one goes
   ScreenLayout layout_;

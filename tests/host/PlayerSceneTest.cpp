@@ -444,6 +444,73 @@ TEST_F(PlayerSceneTest, EachMonitorShowsItsOwnSceneAndASetChangesOnlyItsMonitor)
   EXPECT_EQ(player.Wait(30s), 0) << player.Output();
 }
 
+// Swapping which monitor is primary gives the player's own scene (the one
+// with the sound, named in --stats) to the new primary's scene, which
+// already plays there: each monitor goes on showing its own scene, never
+// the other's and never dark, and no scene is read again.
+TEST_F(PlayerSceneTest, SwappingThePrimaryMonitorKeepsEachMonitorsSceneAndMovesTheOwnScene) {
+  constexpr int kHalf = kScreenWidth / 2;
+  SetMonitor(display_, "LEFT", 0, 0, kHalf, kScreenHeight, true, true);
+  SetMonitor(display_, "RIGHT", kHalf, 0, kHalf, kScreenHeight, false, false);
+  const auto green = ComposeScene("green", "Green", 0x00FF00);
+  ASSERT_EQ(Command({"add", blueScene_.string(), green.string()}), 0) << Text(root_ / "command.log");
+  const auto greenCopy = ScenesFolder() / "green.kvr";
+  WriteSettings(R"({"Scene": ")" + BlueCopy().string() + R"(", "Show dialog": 0, "Monitor scenes": {"RIGHT": ")" +
+                greenCopy.string() + R"("}})");
+  FolderOpens opens(ScenesFolder());
+  ASSERT_TRUE(opens.Watching());
+  const Area left{60, 165, 200, 150}, right{kHalf + 60, 165, 200, 150};
+  const auto share = [&](const Area& area, bool (*is)(uint32_t, uint32_t, uint32_t)) {
+    return Share(ReadScreen(display_, area.x, area.y, area.width, area.height), is);
+  };
+
+  PlayerProcess& player = Start({"--stats"});
+  ASSERT_TRUE(WaitUntil([&] { return (share(left, Blue) > 0.9 && share(right, Green) > 0.9) || !player.Running(); },
+                        kStartTime))
+      << player.Output();
+  ASSERT_TRUE(player.Running()) << player.Output();
+  ASSERT_EQ(opens.Files(), (std::vector<std::string>{"blue.kvr", "green.kvr"}));
+  EXPECT_EQ(Count(player.Output(), R"(slide "Blue hour")"), 0u) << player.Output();
+
+  // The right monitor made primary (the left one stops being so), in one
+  // step: the X server takes no monitor of a name it has again, and while
+  // it is grabbed the player cannot see the right monitor gone.
+  XGrabServer(display_);
+  DeleteMonitor(display_, "RIGHT");
+  SetMonitor(display_, "RIGHT", kHalf, 0, kHalf, kScreenHeight, true, false);
+  XUngrabServer(display_);
+  XSync(display_, False);
+  // The own scene's slide changes from blue's to green's: --stats closes
+  // blue's line. The monitors are watched meanwhile and a while after.
+  double leftBlue = 1, rightGreen = 1;
+  const auto watch = [&] {
+    leftBlue = std::min(leftBlue, share(left, Blue));
+    rightGreen = std::min(rightGreen, share(right, Green));
+  };
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        watch();
+        return Count(player.Output(), R"(slide "Blue hour")") > 0;
+      },
+      kWaitTime, 10ms))
+      << player.Output();
+  const auto settled = std::chrono::steady_clock::now() + 3s;  // longer than a fade out and in
+  WaitUntil(
+      [&] {
+        watch();
+        return std::chrono::steady_clock::now() > settled;
+      },
+      5s, 10ms);
+  EXPECT_GT(leftBlue, 0.9);
+  EXPECT_GT(rightGreen, 0.9);
+  EXPECT_EQ(opens.Files(), (std::vector<std::string>{"blue.kvr", "green.kvr"}));
+
+  ASSERT_EQ(Command({"--quit"}), 0);
+  EXPECT_EQ(player.Wait(30s), 0) << player.Output();
+  // The run ends on green's slide as the own scene's.
+  EXPECT_EQ(Count(player.Output(), R"(slide "Green")"), 1u) << player.Output();
+}
+
 // With "Rotation per monitor" both monitors, showing blue, change on their
 // own to scenes that differ, and only those two are read.
 TEST_F(PlayerSceneTest, TheRotationPerMonitorGivesEachMonitorItsNextScene) {
