@@ -58,11 +58,6 @@ std::string MonitorNamesText(const std::vector<MonitorId>& monitors) {
   return text;
 }
 
-bool IsConnected(const std::vector<MonitorId>& monitors, const std::string& name) {
-  return std::any_of(monitors.begin(), monitors.end(),
-                     [&](const MonitorId& monitor) { return monitor.name == name || monitor.description == name; });
-}
-
 // Makes the file the wallpaper of one monitor, or of all, and tells the
 // running player; without one, the choice waits for the player's next start.
 // A monitor that is not connected is taken all the same: it may be plugged
@@ -151,8 +146,8 @@ void ListMonitors(const std::vector<LibraryScene>& library, const std::string& d
     const std::string* own = OwnSceneOf(table, monitor);
     rows.emplace_back(monitor.name, own ? nameOf(*own) : nameOf(defaultScene) + " (the default)");
   }
-  for (const auto& [name, scene] : table) {
-    if (!IsConnected(connected, name)) rows.emplace_back(name, nameOf(scene) + " (not connected)");
+  for (const std::string& name : EntriesNotConnected(table, connected)) {
+    rows.emplace_back(name, nameOf(table.at(name)) + " (not connected)");
   }
   if (rows.empty()) return;
   size_t width = 0;

@@ -60,6 +60,7 @@ enum DialogControl : int {
   kRotationOrderList = 1077,
   kMonitorList = 1078,  // "All monitors", then each monitor by its name
   kRotationPerMonitorBox = 1079,
+  kMonitorDefaultButton = 1080,  // the chosen monitor shows the default scene again
 };
 
 inline constexpr int kSettingsDialogId = 108;

@@ -50,6 +50,24 @@ bool SetSceneForAll(Settings& settings, const std::string& scene) {
   return false;
 }
 
+bool IsConnected(std::span<const MonitorId> connected, const std::string& name) {
+  return std::any_of(connected.begin(), connected.end(),
+                     [&](const MonitorId& monitor) { return monitor.name == name || monitor.description == name; });
+}
+
+std::vector<std::string> EntriesNotConnected(const TextTable& table, std::span<const MonitorId> connected) {
+  std::vector<std::string> names;
+  for (const auto& entry : table) {
+    if (!IsConnected(connected, entry.first)) names.push_back(entry.first);
+  }
+  return names;
+}
+
+bool ForgetMonitorScene(Settings& settings, const std::string& name) {
+  TextTable table = settings.Get(kMonitorScenes);
+  return table.erase(name) == 0 || settings.Set(kMonitorScenes, table);
+}
+
 bool ForgetMonitorScenesOf(Settings& settings, const std::string& file) {
   TextTable table = settings.Get(kMonitorScenes);
   const size_t dropped = std::erase_if(table, [&](const auto& entry) {

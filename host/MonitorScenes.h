@@ -49,6 +49,14 @@ bool SetMonitorScene(Settings& settings, const std::string& name, const std::str
 // Makes every monitor show `scene`: "Scene" names it and the entries of
 // single monitors go. False, with nothing changed, when the file cannot be written.
 bool SetSceneForAll(Settings& settings, const std::string& scene);
+// Whether one of `connected` goes by `name` (its name or description).
+bool IsConnected(std::span<const MonitorId> connected, const std::string& name);
+// The names of `table`'s entries that none of `connected` goes by (its
+// name or description): monitors not plugged in now, in the table's order.
+std::vector<std::string> EntriesNotConnected(const TextTable& table, std::span<const MonitorId> connected);
+// Drops monitor `name`'s entry, so that it shows the default. False when
+// the settings cannot be written.
+bool ForgetMonitorScene(Settings& settings, const std::string& name);
 // Drops the entries that name `file` (a scene taken out of the library), so
 // that their monitors show the default. False when the file cannot be written.
 bool ForgetMonitorScenesOf(Settings& settings, const std::string& file);

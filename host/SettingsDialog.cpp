@@ -198,6 +198,7 @@ SettingsDialog::SettingsDialog(PlayerControls& controls, Languages& languages, c
   sceneGrid_ = AddControl<SceneGrid>(scenePage_, kSceneGrid, du, 4, 17, 222, 62);
   AddControl<QPushButton>(scenePage_, kAddSceneButton, du, 4, 82, 60, 14);
   AddControl<QPushButton>(scenePage_, kRemoveSceneButton, du, 68, 82, 60, 14);
+  AddControl<QPushButton>(scenePage_, kMonitorDefaultButton, du, 146, 82, 80, 14);
   AddLabel(scenePage_, kRotationLabel, du, 4, 100, 102, 12);
   auto* rotationMinutes = AddControl<QSpinBox>(scenePage_, kRotationMinutesBox, du, 107, 100, 44, 12);
   AddControl<QComboBox>(scenePage_, kRotationOrderList, du, 153, 100, 73, 12);
@@ -344,6 +345,9 @@ void SettingsDialog::OnCommand(int id, int notification) {
     case kRemoveSceneButton:
       RemoveSelectedScene();
       break;
+    case kMonitorDefaultButton:
+      UseDefaultScene();
+      break;
     case kRotationOrderList:
       if (chosen) {
         settings.Set(kRotationOrder, SelectedEntry(kRotationOrderList));
@@ -411,6 +415,7 @@ void SettingsDialog::ApplyLanguageTexts() {
   SetControlText(kSceneLabel, kSceneLabelString);
   SetControlText(kAddSceneButton, kAddSceneString);
   SetControlText(kRemoveSceneButton, kRemoveSceneString);
+  SetControlText(kMonitorDefaultButton, kMonitorDefaultString);
   SetControlText(kRotationLabel, kRotationLabelString);
   if (auto* minutes = qobject_cast<QSpinBox*>(Control(kRotationMinutesBox))) {
     minutes->setSpecialValueText(Text(kRotationNeverString));
@@ -443,6 +448,11 @@ void SettingsDialog::RefreshSceneName() {
   if (auto* name = qobject_cast<QLabel*>(Control(kSceneNameLabel))) {
     name->setText(chosenMonitor_ < 0 ? QString::fromStdString(controls_.SceneName()) : MonitorSceneName());
   }
+  // Only a monitor with an entry of its own can go back to the default.
+  if (QWidget* button = Control(kMonitorDefaultButton)) {
+    button->setEnabled(chosenMonitor_ >= 0 && OwnSceneOf(controls_.PlayerSettings().Get(kMonitorScenes),
+                                                         monitors_[static_cast<size_t>(chosenMonitor_)]));
+  }
   SelectPlayedScene();
 }
 
@@ -454,12 +464,33 @@ void SettingsDialog::RefreshMonitorList() {
   chosenMonitor_ = -1;
   list->clear();
   list->addItem(Text(kAllMonitorsString));
-  for (const MonitorId& monitor : monitors_) {
-    list->addItem(QString::fromStdString(monitor.name));
+  const size_t connected = monitors_.size();
+  // Then the monitors not plugged in now that have an entry, so that it can be changed or dropped.
+  for (std::string& name : EntriesNotConnected(controls_.PlayerSettings().Get(kMonitorScenes), monitors_)) {
+    monitors_.push_back(MonitorId{std::move(name), {}});
+  }
+  for (size_t i = 0; i < monitors_.size(); ++i) {
+    const MonitorId& monitor = monitors_[i];
+    const QString name = QString::fromStdString(monitor.name);
+    list->addItem(i < connected ? name : Text(kNotConnectedMonitorString).arg(name));
     list->setItemData(list->count() - 1, QString::fromStdString(monitor.description), Qt::ToolTipRole);
     if (!chosen.empty() && monitor.name == chosen) chosenMonitor_ = list->count() - 2;
   }
   list->setCurrentIndex(chosenMonitor_ + 1);
+}
+
+void SettingsDialog::UseDefaultScene() {
+  if (chosenMonitor_ < 0) return;
+  Settings& settings = controls_.PlayerSettings();
+  const std::string entry = EntryNameOf(settings.Get(kMonitorScenes), monitors_[static_cast<size_t>(chosenMonitor_)]);
+  if (!ForgetMonitorScene(settings, entry)) {
+    ShowSceneError(QString::fromStdString("cannot write the settings file " + settings.File().string()));
+    return;
+  }
+  controls_.SceneChosen();
+  // A monitor not plugged in leaves the chooser with its entry.
+  RefreshMonitorList();
+  RefreshSceneName();
 }
 
 std::filesystem::path SettingsDialog::ChosenMonitorScene() const {

@@ -94,9 +94,12 @@ class SettingsDialog final : public QDialog {
   void FillList(int id, std::initializer_list<int> stringIds, int32_t selected);
   void ShowSceneError(const QString& text);
   void RemoveSelectedScene();
+  // The chosen monitor's own entry goes: it shows the default scene.
+  void UseDefaultScene();
   void SelectPlayedScene();
   // Fills the monitor chooser: "All monitors", then each of the player's
-  // monitors; the one chosen stays chosen while it is there.
+  // monitors, then those with an entry that are not connected; the one
+  // chosen stays chosen while it is there.
   void RefreshMonitorList();
   // The scene the chosen monitor shows (all monitors: the default scene).
   std::filesystem::path ChosenMonitorScene() const;

@@ -101,6 +101,8 @@ enum StringId : int {
   // A scene per monitor on the "Scenes" tab.
   kAllMonitorsString = 485,
   kRotationPerMonitorString = 486,
+  kNotConnectedMonitorString = 487,  // %1: the monitor's name
+  kMonitorDefaultString = 488,
 };
 
 // The tray menu's resource id.

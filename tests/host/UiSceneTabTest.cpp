@@ -118,7 +118,7 @@ TEST_F(SceneTabTest, TheTabShowsTheLibraryAndItsButtonsInEveryLanguage) {
     int32_t language;
     const char *tab, *label, *add, *remove, *carried, *rotation, *never;
     std::vector<std::string> orders;
-    const char *allMonitors, *perMonitor;
+    const char *allMonitors, *perMonitor, *notConnected, *useDefault;
   };
   for (const Case& c : {Case{0,
                              "Scenes",
@@ -130,7 +130,9 @@ TEST_F(SceneTabTest, TheTabShowsTheLibraryAndItsButtonsInEveryLanguage) {
                              "never",
                              {"in turn", "shuffled"},
                              "All monitors",
-                             "Each monitor changes on its own"},
+                             "Each monitor changes on its own",
+                             "HDMI-2 (not connected)",
+                             "Use the default"},
                         Case{1,
                              "Szenen",
                              "Szene:",
@@ -141,7 +143,9 @@ TEST_F(SceneTabTest, TheTabShowsTheLibraryAndItsButtonsInEveryLanguage) {
                              "nie",
                              {"nacheinander", "zufällig"},
                              "Alle Monitore",
-                             "Jeder Monitor wechselt für sich"},
+                             "Jeder Monitor wechselt für sich",
+                             "HDMI-2 (nicht verbunden)",
+                             "Standard verwenden"},
                         Case{2,
                              "Scènes",
                              "Scène\u00a0:",
@@ -152,11 +156,14 @@ TEST_F(SceneTabTest, TheTabShowsTheLibraryAndItsButtonsInEveryLanguage) {
                              "jamais",
                              {"dans l\u2019ordre", "au hasard"},
                              "Tous les écrans",
-                             "Chaque écran change pour lui-même"}}) {
+                             "Chaque écran change pour lui-même",
+                             "HDMI-2 (non connecté)",
+                             "Scène par défaut"}}) {
     SCOPED_TRACE(c.language);
     ui_.reset();
     StoreSettings({{kLanguage, c.language}});
     player_->monitors = {{"Virtual-1", ""}, {"HDMI-1", ""}};
+    ASSERT_TRUE(SetMonitorScene(player_->settings, "HDMI-2", ""));  // a monitor not plugged in
     SettingsDialog& dialog = Dialog();
     QWidget* page = dialog.Page(kScenePageId);
     ASSERT_NE(page, nullptr);
@@ -177,15 +184,19 @@ TEST_F(SceneTabTest, TheTabShowsTheLibraryAndItsButtonsInEveryLanguage) {
     EXPECT_EQ(Minutes()->text().toStdString(), c.never);
     EXPECT_EQ(Orders(), c.orders);
     EXPECT_EQ(Order()->currentIndex(), 0);
-    // The scene shown for all monitors, then each monitor's own.
-    EXPECT_EQ(MonitorEntries(), (std::vector<std::string>{c.allMonitors, "Virtual-1", "HDMI-1"}));
+    // The scene shown for all monitors, then each monitor's own, then
+    // those of the monitors not plugged in.
+    EXPECT_EQ(MonitorEntries(), (std::vector<std::string>{c.allMonitors, "Virtual-1", "HDMI-1", c.notConnected}));
     EXPECT_EQ(MonitorList()->currentIndex(), 0);
+    EXPECT_EQ(Button(kMonitorDefaultButton)->text().toStdString(), c.useDefault);
+    EXPECT_FALSE(Button(kMonitorDefaultButton)->isEnabled());
     auto* perMonitor = qobject_cast<QCheckBox*>(dialog.Control(kRotationPerMonitorBox));
     ASSERT_NE(perMonitor, nullptr);
     EXPECT_EQ(perMonitor->text().toStdString(), c.perMonitor);
     EXPECT_FALSE(perMonitor->isChecked());
-    for (int id : {kSceneLabel, kSceneNameLabel, kMonitorList, kSceneGrid, kAddSceneButton, kRemoveSceneButton,
-                   kRotationLabel, kRotationMinutesBox, kRotationOrderList, kRotationPerMonitorBox}) {
+    for (int id :
+         {kSceneLabel, kSceneNameLabel, kMonitorList, kSceneGrid, kAddSceneButton, kRemoveSceneButton,
+          kMonitorDefaultButton, kRotationLabel, kRotationMinutesBox, kRotationOrderList, kRotationPerMonitorBox}) {
       EXPECT_EQ(dialog.Control(id)->parentWidget(), page) << id;
       EXPECT_TRUE(page->rect().contains(dialog.Control(id)->geometry())) << id;
     }
@@ -283,6 +294,51 @@ TEST_F(SceneTabTest, AClickSetsTheSceneOfTheMonitorChosen) {
   }
   Dialog().Tabs()->setCurrentWidget(Dialog().Page(kScenePageId));
   SaveScreenshot(Dialog().grab().toImage(), "settings-scenes-monitor");
+}
+
+// A monitor that is not plugged in but has an entry is listed after the
+// connected ones (an entry by a connected monitor's description is that
+// monitor's); its entry can be changed, and "Use the default" drops it,
+// and with it the monitor from the list. A connected monitor's entry goes
+// the same way, and the monitor stays.
+TEST_F(SceneTabTest, AMonitorNotPluggedInIsListedByItsEntryWhichCanBeChangedOrDropped) {
+  StoreSettings({{kLanguage, 0}});
+  player_->monitors = {{"LEFT", ""}, {"DP-3", "Maker Model 27 (DP-3)"}};
+  std::string error;
+  ASSERT_TRUE(KeepSceneCopy(WriteScene("rain.kvr"), UserScenesDirectory(), &error)) << error;
+  ASSERT_TRUE(SetMonitorScene(player_->settings, "Maker Model 27 (DP-3)", Kept("rain.kvr").string()));
+  ASSERT_TRUE(SetMonitorScene(player_->settings, "HDMI-2", ""));
+  ASSERT_EQ(Captions().size(), 2u);
+  const std::string carried = SceneName(LoadPlayerDocument(std::nullopt), {});
+  EXPECT_EQ(MonitorEntries(), (std::vector<std::string>{"All monitors", "LEFT", "DP-3", "HDMI-2 (not connected)"}));
+
+  ChooseMonitor(3);
+  EXPECT_EQ(LabelText(kSceneNameLabel).toStdString(), carried);
+  EXPECT_EQ(Grid().currentRow(), 0);
+  EXPECT_TRUE(Button(kMonitorDefaultButton)->isEnabled());
+  Click(Grid().item(1));
+  EXPECT_EQ(Settings(home_).Get(kMonitorScenes),
+            (TextTable{{"HDMI-2", Kept("rain.kvr").string()}, {"Maker Model 27 (DP-3)", Kept("rain.kvr").string()}}));
+  EXPECT_EQ(LabelText(kSceneNameLabel).toStdString(), "Meadow");
+
+  Button(kMonitorDefaultButton)->click();
+  ProcessEvents();
+  EXPECT_EQ(Settings(home_).Get(kMonitorScenes), (TextTable{{"Maker Model 27 (DP-3)", Kept("rain.kvr").string()}}));
+  EXPECT_EQ(MonitorEntries(), (std::vector<std::string>{"All monitors", "LEFT", "DP-3"}));
+  EXPECT_EQ(MonitorList()->currentIndex(), 0);
+  EXPECT_FALSE(Button(kMonitorDefaultButton)->isEnabled());
+
+  ChooseMonitor(1);  // LEFT has no entry of its own
+  EXPECT_FALSE(Button(kMonitorDefaultButton)->isEnabled());
+  ChooseMonitor(2);  // DP-3 by its description's entry
+  EXPECT_EQ(LabelText(kSceneNameLabel).toStdString(), "Meadow");
+  Button(kMonitorDefaultButton)->click();
+  ProcessEvents();
+  EXPECT_TRUE(Settings(home_).Get(kMonitorScenes).empty());
+  EXPECT_EQ(MonitorEntries(), (std::vector<std::string>{"All monitors", "LEFT", "DP-3"}));
+  EXPECT_EQ(MonitorList()->currentIndex(), 2);
+  EXPECT_EQ(LabelText(kSceneNameLabel).toStdString(), carried);
+  EXPECT_EQ(player_->calls, (std::vector<std::string>{"SceneChosen", "SceneChosen", "SceneChosen"}));
 }
 
 TEST_F(SceneTabTest, AddOffersScenesAndExecutablesAndClickingAPreviewMakesItTheWallpaper) {
