@@ -220,15 +220,16 @@ bool WallpaperPlayer::SceneFadedOut() const {
 void WallpaperPlayer::ReplaceDocument(SceneDocument document) {
   if (auto* slideshow = Slideshow()) slideshow->ReleaseSound();
   scene_->Replace(std::move(document), picturePosition_);
-  MakeSceneCurrent(scene_->Document());
-  CreateSoundGraph();
-  if (auto* slideshow = Slideshow()) slideshow->BuildTracks();
-  Invalidate();
+  StartOwnScene();
 }
 
 void WallpaperPlayer::TakeOwnSceneFromOthers(const std::string& key, std::string ownKey) {
   if (auto* slideshow = Slideshow()) slideshow->ReleaseSound();
   scene_ = others_.Exchange(key, std::move(ownKey), std::move(scene_));
+  StartOwnScene();
+}
+
+void WallpaperPlayer::StartOwnScene() {
   MakeSceneCurrent(scene_->Document());
   CreateSoundGraph();
   if (auto* slideshow = Slideshow()) slideshow->BuildTracks();

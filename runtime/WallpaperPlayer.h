@@ -138,6 +138,9 @@ class WallpaperPlayer {
   // The other monitors' scenes, each drawn and copied onto its monitors;
   // then the copies of this player's own scene are put in force.
   void DrawOtherScenes();
+  // The own scene, new or taken from the others, is made current and
+  // plays the sound; its frame is drawn whole.
+  void StartOwnScene();
   void CreateIconObjects();
   // Makes the slideshow's sound graph when this player plays sound and its
   // scene has tracks.

@@ -231,10 +231,13 @@ void IDirect3DDevice9::ReleaseBackBuffer() {
 }
 
 void IDirect3DDevice9::SelectBackBuffer(size_t index) {
-  if (index == selected_ || lost_ || !backBuffer_) return;
-  LeaveWindow();
+  if (index == selected_ || !backBuffer_) return;
   if (index >= backBuffers_.size()) backBuffers_.resize(index + 1);
-  if (!backBuffers_[index].texture) MakeBackBuffer(index);
+  if (!backBuffers_[index].texture) {
+    if (lost_) return;  // made after the reset
+    MakeBackBuffer(index);
+  }
+  LeaveWindow();
   const BackBuffer& next = backBuffers_[index];
   if (renderTarget_ == backBuffer_) Replace(renderTarget_, next.surface);
   if (depthStencil_ && depthStencil_ == autoDepth_) Replace(depthStencil_, next.depth);
