@@ -1,8 +1,8 @@
 #pragma once
 // A scene per monitor: the scenes shown on the monitors that do not show the
 // player's own, each known by the "Scene"-style text that chose it. Every
-// frame each one is moved, drawn into the back buffer and copied onto its
-// monitors before the player's own scene takes the back buffer; they play
+// frame each one is moved, drawn into a back buffer of its own and copied
+// onto its monitors before the player's own scene is drawn; they play
 // silent (the player's own scene has the sound).
 
 #include <memory>

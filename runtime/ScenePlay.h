@@ -4,7 +4,7 @@
 // screen was drawn from, and every call made with its state current
 // (SceneScope), so that scenes moved and drawn in turn never take each
 // other's picture placement, camera, spin or resources. Each scene draws
-// into a back buffer of the device's of its own, which keeps the frame it
+// into a back buffer of its own on the device, which keeps the frame it
 // drew last; presenting stays with whoever drives the frames.
 
 #include <cstddef>
