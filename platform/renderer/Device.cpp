@@ -380,6 +380,8 @@ HRESULT IDirect3DDevice9::CopyToWindowAndGoOn() {
   if (context_->PresentsPerSurface()) return CopyOntoSurfaces();
   const HRESULT result = CopyToWindow();
   LeaveWindow();
+  // What is drawn next is copied at Present unless CopyToWindow comes first.
+  copied_ = false;
   return result;
 }
 

@@ -57,9 +57,10 @@ class IDirect3DDevice9 : public IUnknown {
   HRESULT CopyToWindow();
   // For a frame of several scenes: the back buffer copied onto the window
   // with the present copies in force, as CopyToWindow does, after which
-  // drawing goes on into the back buffer for the next scene. On a context
-  // of several surfaces the copies go onto the surfaces that take this
-  // frame, which Present then shows.
+  // drawing goes on into the back buffer for the next scene, which Present
+  // copies unless CopyToWindow does. On a context of several surfaces the
+  // copies go onto the surfaces that take this frame, which Present then
+  // shows.
   HRESULT CopyToWindowAndGoOn();
   // For a frame of several scenes: the back buffer drawing goes to from now
   // on, 0 the device's own. Each scene draws into one of its own, which

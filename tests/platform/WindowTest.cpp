@@ -342,5 +342,83 @@ INSTANTIATE_TEST_SUITE_P(Plays, WindowCopyTest,
                                          WindowPlay{"AtTheWindowsSize", 640, 480, false}),
                          [](const testing::TestParamInfo<WindowPlay>& info) { return std::string(info.param.name); });
 
+// Two back buffers, each a scene copied onto its half of the window, the
+// second before the first as a player of a scene per monitor copies them:
+// the window's damage is each one's damage mapped through its own copies.
+// A square moving on the right half only changes pixels inside it, and the
+// left half's back buffer, unchanged, is not drawn at all.
+TEST_F(WideWindowTest, TwoBackBuffersOnTheWindowsHalvesEachGiveTheirOwnDamage) {
+  constexpr int kWidth = 640, kHeight = 480, kHalf = kWidth / 2;
+  XResizeWindow(display_, window_, kWidth, kHeight);
+  XSync(display_, False);
+  d3d_ = ComPtr<IDirect3D9>(Direct3DCreate9(D3D_SDK_VERSION, display_));
+  D3DPRESENT_PARAMETERS pp{};
+  pp.hDeviceWindow = window_;
+  pp.Windowed = TRUE;
+  pp.BackBufferWidth = kHalf, pp.BackBufferHeight = kHeight;
+  ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_, 0, &pp, device_.Put()), S_OK)
+      << d3d_->LastError();
+  // The squares' places on the left and on the right half.
+  auto frame = [&](LONG left, LONG right) {
+    auto draw = [&] {
+      for (const size_t buffer : {size_t{1}, size_t{0}}) {
+        device_->SelectBackBuffer(buffer);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+        const LONG x = buffer == 0 ? left : right;
+        const RECT square{x, 20, x + 6, 26};
+        device_->Clear(1, &square, D3DCLEAR_TARGET, buffer == 0 ? 0xFFFF0000 : 0xFF00FF00, 1.0f, 0);
+        const LONG to = buffer == 0 ? 0 : kHalf;
+        device_->SetPresentCopies({PresentCopy{RECT{0, 0, kHalf, kHeight}, RECT{to, 0, to + kHalf, kHeight}}}, false,
+                                  kHalf, kHeight);
+        if (buffer == 1) device_->CopyToWindowAndGoOn();
+      }
+    };
+    device_->BeginDamageProbe();
+    draw();
+    device_->EndDamageProbe();
+    draw();
+    const std::vector<RECT> damage = device_->WindowDamage();
+    EXPECT_EQ(device_->Present(nullptr, nullptr, 0, nullptr), S_OK);
+    XSync(display_, False);
+    return damage;
+  };
+  auto pixels = [&] {
+    XImage* image = XGetImage(display_, window_, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+    std::vector<unsigned long> out;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) out.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+    }
+    XDestroyImage(image);
+    return out;
+  };
+  EXPECT_TRUE(frame(10, 10).empty()) << "the first frame changes all of the window";
+  const auto first = pixels();
+  EXPECT_EQ(first[size_t{22} * kWidth + 12], 0xFF0000u);
+  EXPECT_EQ(first[size_t{22} * kWidth + kHalf + 12], 0x00FF00u);
+  const auto before = pixels();
+  const std::vector<RECT> damage = frame(10, 200);
+  const auto after = pixels();
+  // Of both back buffers only the right one's squares of 64 pixels where its square was and is.
+  EXPECT_LT(device_->LastDamageShare(), 0.1);
+  ASSERT_FALSE(damage.empty());
+  long area = 0, changed = 0;
+  for (const RECT& r : damage) area += (r.right - r.left) * (r.bottom - r.top);
+  EXPECT_LT(area, kWidth * kHeight / 4);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (before[size_t(y) * kWidth + x] == after[size_t(y) * kWidth + x]) continue;
+      ++changed;
+      EXPECT_GE(x, kHalf) << "the left half does not change";
+      const bool inside = std::any_of(damage.begin(), damage.end(), [&](const RECT& r) {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+      });
+      EXPECT_TRUE(inside) << "(" << x << ", " << y << ") changed outside the damage";
+    }
+  }
+  EXPECT_GE(changed, 2 * 6 * 6) << "the square left its old place and showed at its new one";
+  EXPECT_EQ(after[size_t{22} * kWidth + kHalf + 202], 0x00FF00u);
+  EXPECT_EQ(after[size_t{22} * kWidth + 12], 0xFF0000u);
+}
+
 }  // namespace
 }  // namespace gd
