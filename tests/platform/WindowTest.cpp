@@ -101,35 +101,24 @@ TEST_F(WindowTest, ResizedWindowGoesThroughLossAndReset) {
 // is drawn again in squares of 64 pixels: it is several of them wide.
 class WideWindowTest : public WindowTest {
  protected:
-  WideWindowTest() : WindowTest(640, 480) {}
-};
+  static constexpr int kWidth = 640, kHeight = 480;
+  WideWindowTest() : WindowTest(kWidth, kHeight) {}
 
-TEST_F(WideWindowTest, TheWindowDamageCoversEveryPixelAScaledFrameChanges) {
-  constexpr int kWidth = 640, kHeight = 480;
-  XResizeWindow(display_, window_, kWidth, kHeight);
-  XSync(display_, False);
-  d3d_ = ComPtr<IDirect3D9>(Direct3DCreate9(D3D_SDK_VERSION, display_));
-  D3DPRESENT_PARAMETERS pp{};
-  pp.hDeviceWindow = window_;
-  pp.Windowed = TRUE;
-  pp.BackBufferWidth = kWidth / 2, pp.BackBufferHeight = kHeight / 2;
-  ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_, 0, &pp, device_.Put()), S_OK)
-      << d3d_->LastError();
-  auto frame = [&](LONG x) {
-    auto draw = [&] {
-      device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
-      const RECT square{x, 20, x + 6, 26};
-      device_->Clear(1, &square, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
-    };
-    device_->BeginDamageProbe();
-    draw();
-    device_->EndDamageProbe();
-    draw();
-    EXPECT_EQ(device_->Present(nullptr, nullptr, 0, nullptr), S_OK);
+  // The window at the screen's size, and a device on it with a back buffer
+  // of `backWidth` × `backHeight`.
+  void CreateScaledDevice(UINT backWidth, UINT backHeight) {
+    XResizeWindow(display_, window_, kWidth, kHeight);
     XSync(display_, False);
-    return device_->WindowDamage();
-  };
-  auto pixels = [&] {
+    d3d_ = ComPtr<IDirect3D9>(Direct3DCreate9(D3D_SDK_VERSION, display_));
+    D3DPRESENT_PARAMETERS pp{};
+    pp.hDeviceWindow = window_;
+    pp.Windowed = TRUE;
+    pp.BackBufferWidth = backWidth, pp.BackBufferHeight = backHeight;
+    ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_, 0, &pp, device_.Put()), S_OK)
+        << d3d_->LastError();
+  }
+  // Every pixel of the window, rows top to bottom.
+  std::vector<unsigned long> WindowPixels() {
     XImage* image = XGetImage(display_, window_, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
     std::vector<unsigned long> out;
     for (int y = 0; y < kHeight; ++y) {
@@ -137,26 +126,60 @@ TEST_F(WideWindowTest, TheWindowDamageCoversEveryPixelAScaledFrameChanges) {
     }
     XDestroyImage(image);
     return out;
+  }
+  // A frame drawn by `draw` with damage tracking, as the framework draws
+  // it (once to learn what changes, then again), and shown; the window's
+  // damage it reported.
+  template <class Draw>
+  std::vector<RECT> TrackedFrame(Draw&& draw) {
+    device_->BeginDamageProbe();
+    draw();
+    device_->EndDamageProbe();
+    draw();
+    EXPECT_EQ(device_->Present(nullptr, nullptr, 0, nullptr), S_OK);
+    XSync(display_, False);
+    return device_->WindowDamage();
+  }
+  // The window pixels that differ between two of its pictures, each
+  // checked to lie inside `damage`, which must be small.
+  std::vector<std::pair<int, int>> ChangesInside(const std::vector<unsigned long>& before,
+                                                 const std::vector<unsigned long>& after,
+                                                 const std::vector<RECT>& damage) {
+    long area = 0;
+    for (const RECT& r : damage) area += (r.right - r.left) * (r.bottom - r.top);
+    EXPECT_LT(area, kWidth * kHeight / 4);
+    std::vector<std::pair<int, int>> changed;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        if (before[size_t(y) * kWidth + x] == after[size_t(y) * kWidth + x]) continue;
+        changed.emplace_back(x, y);
+        const bool inside = std::any_of(damage.begin(), damage.end(), [&](const RECT& r) {
+          return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        });
+        EXPECT_TRUE(inside) << "(" << x << ", " << y << ") changed outside the damage";
+      }
+    }
+    return changed;
+  }
+};
+
+TEST_F(WideWindowTest, TheWindowDamageCoversEveryPixelAScaledFrameChanges) {
+  ASSERT_NO_FATAL_FAILURE(CreateScaledDevice(kWidth / 2, kHeight / 2));
+  auto frame = [&](LONG x) {
+    auto draw = [&] {
+      device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+      const RECT square{x, 20, x + 6, 26};
+      device_->Clear(1, &square, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    };
+    return TrackedFrame(draw);
   };
   EXPECT_TRUE(frame(10).empty()) << "the first frame changes all of the window";
-  const auto before = pixels();
+  const auto before = WindowPixels();
   const std::vector<RECT> damage = frame(200);
-  const auto after = pixels();
+  const auto after = WindowPixels();
   ASSERT_FALSE(damage.empty());
-  long area = 0, changed = 0;
-  for (const RECT& r : damage) area += (r.right - r.left) * (r.bottom - r.top);
-  EXPECT_LT(area, kWidth * kHeight / 4);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      if (before[size_t(y) * kWidth + x] == after[size_t(y) * kWidth + x]) continue;
-      ++changed;
-      const bool inside = std::any_of(damage.begin(), damage.end(), [&](const RECT& r) {
-        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-      });
-      EXPECT_TRUE(inside) << "(" << x << ", " << y << ") changed outside the damage";
-    }
-  }
-  EXPECT_GT(changed, 2 * 12 * 12) << "the square left its old place and showed at its new one";
+  EXPECT_GT(ChangesInside(before, after, damage).size(), 2u * 12 * 12)
+      << "the square left its old place and showed at its new one";
 }
 
 // The frames a player draws: a striped scene with a small square moving
@@ -348,16 +371,8 @@ INSTANTIATE_TEST_SUITE_P(Plays, WindowCopyTest,
 // A square moving on the right half only changes pixels inside it, and the
 // left half's back buffer, unchanged, is not drawn at all.
 TEST_F(WideWindowTest, TwoBackBuffersOnTheWindowsHalvesEachGiveTheirOwnDamage) {
-  constexpr int kWidth = 640, kHeight = 480, kHalf = kWidth / 2;
-  XResizeWindow(display_, window_, kWidth, kHeight);
-  XSync(display_, False);
-  d3d_ = ComPtr<IDirect3D9>(Direct3DCreate9(D3D_SDK_VERSION, display_));
-  D3DPRESENT_PARAMETERS pp{};
-  pp.hDeviceWindow = window_;
-  pp.Windowed = TRUE;
-  pp.BackBufferWidth = kHalf, pp.BackBufferHeight = kHeight;
-  ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_, 0, &pp, device_.Put()), S_OK)
-      << d3d_->LastError();
+  constexpr int kHalf = kWidth / 2;
+  ASSERT_NO_FATAL_FAILURE(CreateScaledDevice(kHalf, kHeight));
   // The squares' places on the left and on the right half.
   auto frame = [&](LONG left, LONG right) {
     auto draw = [&] {
@@ -373,49 +388,20 @@ TEST_F(WideWindowTest, TwoBackBuffersOnTheWindowsHalvesEachGiveTheirOwnDamage) {
         if (buffer == 1) device_->CopyToWindowAndGoOn();
       }
     };
-    device_->BeginDamageProbe();
-    draw();
-    device_->EndDamageProbe();
-    draw();
-    const std::vector<RECT> damage = device_->WindowDamage();
-    EXPECT_EQ(device_->Present(nullptr, nullptr, 0, nullptr), S_OK);
-    XSync(display_, False);
-    return damage;
-  };
-  auto pixels = [&] {
-    XImage* image = XGetImage(display_, window_, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-    std::vector<unsigned long> out;
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) out.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
-    }
-    XDestroyImage(image);
-    return out;
+    return TrackedFrame(draw);
   };
   EXPECT_TRUE(frame(10, 10).empty()) << "the first frame changes all of the window";
-  const auto first = pixels();
-  EXPECT_EQ(first[size_t{22} * kWidth + 12], 0xFF0000u);
-  EXPECT_EQ(first[size_t{22} * kWidth + kHalf + 12], 0x00FF00u);
-  const auto before = pixels();
+  const auto before = WindowPixels();
+  EXPECT_EQ(before[size_t{22} * kWidth + 12], 0xFF0000u);
+  EXPECT_EQ(before[size_t{22} * kWidth + kHalf + 12], 0x00FF00u);
   const std::vector<RECT> damage = frame(10, 200);
-  const auto after = pixels();
+  const auto after = WindowPixels();
   // Of both back buffers only the right one's squares of 64 pixels where its square was and is.
   EXPECT_LT(device_->LastDamageShare(), 0.1);
   ASSERT_FALSE(damage.empty());
-  long area = 0, changed = 0;
-  for (const RECT& r : damage) area += (r.right - r.left) * (r.bottom - r.top);
-  EXPECT_LT(area, kWidth * kHeight / 4);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      if (before[size_t(y) * kWidth + x] == after[size_t(y) * kWidth + x]) continue;
-      ++changed;
-      EXPECT_GE(x, kHalf) << "the left half does not change";
-      const bool inside = std::any_of(damage.begin(), damage.end(), [&](const RECT& r) {
-        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-      });
-      EXPECT_TRUE(inside) << "(" << x << ", " << y << ") changed outside the damage";
-    }
-  }
-  EXPECT_GE(changed, 2 * 6 * 6) << "the square left its old place and showed at its new one";
+  const std::vector<std::pair<int, int>> changed = ChangesInside(before, after, damage);
+  EXPECT_GE(changed.size(), 2u * 6 * 6) << "the square left its old place and showed at its new one";
+  for (const auto& [x, y] : changed) EXPECT_GE(x, kHalf) << "the left half does not change";
   EXPECT_EQ(after[size_t{22} * kWidth + kHalf + 202], 0x00FF00u);
   EXPECT_EQ(after[size_t{22} * kWidth + 12], 0xFF0000u);
 }
