@@ -192,6 +192,9 @@ struct WindowPlay {
   const char* name;
   UINT backWidth, backHeight;
   bool letterboxed;  // copied into a middle part of the window, the rest blacked out
+  // Two scenes, each in a back buffer of its own copied onto its half of
+  // the window, the second one's square moving at another pace.
+  bool twoScenes = false;
 };
 
 class WindowCopyTest : public WideWindowTest, public testing::WithParamInterface<WindowPlay> {
@@ -216,6 +219,30 @@ class WindowCopyTest : public WideWindowTest, public testing::WithParamInterface
 
   void DrawFrame(int frame) {
     const WindowPlay& play = GetParam();
+    if (play.twoScenes) {
+      const RECT all{0, 0, static_cast<LONG>(play.backWidth), static_cast<LONG>(play.backHeight)};
+      device_->SelectBackBuffer(1);
+      DrawScene(frame * 3);
+      device_->SetPresentCopies({PresentCopy{all, RECT{0, 0, kWidth / 2, kHeight}}}, false, all.right, all.bottom);
+      device_->CopyToWindowAndGoOn();
+      device_->SelectBackBuffer(0);
+      device_->SetPresentCopies({PresentCopy{all, RECT{kWidth / 2, 0, kWidth, kHeight}}}, false, all.right, all.bottom);
+    }
+    DrawScene(frame);
+    device_->CopyToWindow();
+    // On the window, blended: one icon stays, one moves every other frame
+    // and crosses the window's edge and the letterbox.
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    Fill(300, 200, 348, 248, 0x8040FF80);
+    const float at = static_cast<float>(frame / 2 * 70);
+    Fill(at, 400 - at / 2, at + 40, 440 - at / 2, 0x60FFFFFF);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  }
+  // The striped scene with its square at its place in frame `frame`.
+  void DrawScene(int frame) {
+    const WindowPlay& play = GetParam();
     const auto w = static_cast<LONG>(play.backWidth), h = static_cast<LONG>(play.backHeight);
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102040, 1.0f, 0);
     // Stripes of several colours both ways, so that filtering shows.
@@ -230,16 +257,6 @@ class WindowCopyTest : public WideWindowTest, public testing::WithParamInterface
     const LONG x = 10 + frame * 23 % (w - 30), y = 12 + frame * 9 % (h - 30);
     const RECT square{x, y, x + 9, y + 7};
     device_->Clear(1, &square, D3DCLEAR_TARGET, 0xFFFF2010, 1.0f, 0);
-    device_->CopyToWindow();
-    // On the window, blended: one icon stays, one moves every other frame
-    // and crosses the window's edge and the letterbox.
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    Fill(300, 200, 348, 248, 0x8040FF80);
-    const float at = static_cast<float>(frame / 2 * 70);
-    Fill(at, 400 - at / 2, at + 40, 440 - at / 2, 0x60FFFFFF);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   }
 
   using Picture = std::vector<unsigned long>;
@@ -362,7 +379,8 @@ TEST_P(WindowCopyTest, AWindowCopiedInPartsShowsWhatACopyOfTheWholeShows) {
 INSTANTIATE_TEST_SUITE_P(Plays, WindowCopyTest,
                          testing::Values(WindowPlay{"ScaledUp", 320, 240, false},
                                          WindowPlay{"ScaledIntoALetterbox", 320, 240, true},
-                                         WindowPlay{"AtTheWindowsSize", 640, 480, false}),
+                                         WindowPlay{"AtTheWindowsSize", 640, 480, false},
+                                         WindowPlay{"TwoScenesOnTheWindowsHalves", 320, 480, false, true}),
                          [](const testing::TestParamInfo<WindowPlay>& info) { return std::string(info.param.name); });
 
 // Two back buffers, each a scene copied onto its half of the window, the
