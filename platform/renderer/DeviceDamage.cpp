@@ -286,10 +286,17 @@ RECT IDirect3DDevice9::VertexBounds(D3DPRIMITIVETYPE type, const uint8_t* vertic
 
 uint64_t IDirect3DDevice9::StateSignature() const {
   gd::SignatureHash h;
-  h.Value(state_.render).Value(state_.stage).Value(state_.sampler);
-  h.Value(state_.world).Value(state_.view).Value(state_.projection).Value(state_.textureMatrix);
-  for (const gd::LightSlot& slot : state_.lights) h.Value(slot.light).Value(slot.enabled);
-  h.Value(state_.material).Value(state_.viewport).Value(state_.scissor).Value(state_.fvf);
+  h.Value(state_.render).Value(state_.stage).Value(state_.sampler).Value(state_.textureMatrix);
+  // Screen vertices drawn without an effect are neither transformed nor lit:
+  // the transforms, lights and material that the draws before them left
+  // (a moving sprite's placement, say) do not decide their pixels.
+  const bool screenVertices = !effectProgram_ && (state_.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+  if (!screenVertices) {
+    h.Value(state_.world).Value(state_.view).Value(state_.projection);
+    for (const gd::LightSlot& slot : state_.lights) h.Value(slot.light).Value(slot.enabled);
+    h.Value(state_.material);
+  }
+  h.Value(state_.viewport).Value(state_.scissor).Value(state_.fvf);
   for (const IDirect3DBaseTexture9* base : textures_) {
     const auto* texture = static_cast<const IDirect3DTexture9*>(base);
     h.Value(texture ? texture->ContentId() : 0).Value(texture ? texture->Width() : 0);

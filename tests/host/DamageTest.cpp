@@ -54,6 +54,7 @@ struct Play {
   bool tracked;
   Size size = kSmall;
   double fps = 15;
+  PicturePosition position = Fill;
   SlideChange change = nullptr;
   const Played* comparedWith = nullptr;  // frames compared as they come, not kept
 };
@@ -104,6 +105,7 @@ Played PlayDemo(const Play& p) {
   play.width = p.size.width, play.height = p.size.height;
   play.frames = p.frames;
   play.fps = p.fps;
+  play.picturePosition = p.position;
   Played played;
   std::string error;
   const bool ok = PlayHeadless(
@@ -211,6 +213,7 @@ struct Moment {
   // pixel, are drawn whole.
   bool drawnInPart = false;
   SlideChange change = nullptr;
+  PicturePosition position = Fill;
 };
 
 void PrintTo(const Moment& m, std::ostream* out) { *out << m.what; }
@@ -238,7 +241,8 @@ class DamageTest : public testing::TestWithParam<Moment> {};
 TEST_P(DamageTest, FramesAreTheSameAsFramesDrawnWhole) {
   const Moment m = GetParam();
   constexpr long kFrames = 60, kFadeIn = 15;  // two seconds
-  Play play{.slide = m.slide, .frames = kFrames, .tracked = false, .fps = 7.5, .change = m.change};
+  Play play{
+      .slide = m.slide, .frames = kFrames, .tracked = false, .fps = 7.5, .position = m.position, .change = m.change};
   const Played whole = PlayDemo(play);
   ASSERT_EQ(whole.frames.size(), size_t{kFrames});
   play.tracked = true, play.comparedWith = &whole;
@@ -268,7 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Moment{"Mirror lake", 6}, Moment{"Autumn square: 3D leaves, clock", 7, true},
                     Moment{"Fireside: light effect", 8}, Moment{"Under the sea: fish", 9},
                     Moment{"Still lake: water effect under its mask, sparkles", 0, true, StillLakeWaterAndSparkles},
-                    Moment{"Fire band: fire effect along the bottom, sunk", 8, true, FireBandAlone}),
+                    Moment{"Fire band: fire effect along the bottom, sunk", 8, true, FireBandAlone},
+                    Moment{"Lakeside garden fitted: bars beside the picture", 2, true, nullptr, Fit},
+                    Moment{"Autumn square fitted: bars beside the picture", 7, true, nullptr, Fit},
+                    Moment{"Autumn square stretched", 7, true, nullptr, Stretch}),
     [](const testing::TestParamInfo<Moment>& info) {
       std::string name;
       for (const char* c = info.param.what; *c && *c != ':'; ++c) {
@@ -326,17 +333,22 @@ TEST(TwoScenesDamageTest, EachScenesFramesAreTheSameAsFramesDrawnWholeAndLittleI
 // tracking must not quietly draw every frame whole. At the screen's own
 // size, where the rasteriser's squares the damage grows to are small.
 TEST(DamageShareTest, StillSlidesWithSpritesDrawLittleOfTheScreen) {
+  // Fitted, the picture has bars beside it, drawn after the sprites.
   for (const Moment m : {Moment{"Lakeside garden", 2}, Moment{"Autumn square", 7}}) {
-    const Played tracked = PlayDemo(Play{.slide = m.slide, .frames = 40, .tracked = true, .size = kFull});
-    ASSERT_EQ(tracked.shares.size(), 40u);
-    // The first frame has no frame before it to differ from; the fade in
-    // (two seconds, 30 frames) changes all of the screen.
-    EXPECT_EQ(tracked.shares.front(), 1.0) << m.what;
-    double sum = 0;
-    for (size_t i = 31; i < tracked.shares.size(); ++i) sum += tracked.shares[i];
-    const double mean = sum / static_cast<double>(tracked.shares.size() - 31);
-    EXPECT_LT(mean, 0.5) << m.what;
-    std::printf("%s: %.3f of the screen drawn per frame\n", m.what, mean);
+    for (const auto& [position, name] :
+         {std::pair{Fill, "filled"}, std::pair{Fit, "fitted"}, std::pair{Stretch, "stretched"}}) {
+      const Played tracked =
+          PlayDemo(Play{.slide = m.slide, .frames = 40, .tracked = true, .size = kFull, .position = position});
+      ASSERT_EQ(tracked.shares.size(), 40u);
+      // The first frame has no frame before it to differ from; the fade in
+      // (two seconds, 30 frames) changes all of the screen.
+      EXPECT_EQ(tracked.shares.front(), 1.0) << m.what << ", " << name;
+      double sum = 0;
+      for (size_t i = 31; i < tracked.shares.size(); ++i) sum += tracked.shares[i];
+      const double mean = sum / static_cast<double>(tracked.shares.size() - 31);
+      EXPECT_LT(mean, 0.5) << m.what << ", " << name;
+      std::printf("%s, %s: %.3f of the screen drawn per frame\n", m.what, name, mean);
+    }
   }
 }
 
