@@ -172,7 +172,14 @@ void PlayerCore::ReloadScene() {
   // One scene everywhere fades over at every reload (`set` may have put
   // another file under the same name); with scenes of single monitors, the
   // player's own only when its monitor's scene changed.
-  if (WantedScenes().scenes.front() != ownScene_ || settings_.Get(kMonitorScenes).empty()) {
+  // A primary monitor changing to a scene another monitor plays takes
+  // that play as its own; its old scene fades away on it alone.
+  const std::string primary = WantedScenes().scenes.front();
+  if (primary != ownScene_ && !nextScene_ && TakeOwnScene(primary)) {
+    ArrangeScenes();
+    return;
+  }
+  if (primary != ownScene_ || settings_.Get(kMonitorScenes).empty()) {
     const std::string shown = ownScene_;
     try {
       FadeOver(LoadScene());
@@ -249,27 +256,41 @@ void PlayerCore::ArrangeScenes(std::map<std::string, SceneDocument> loaded) {
     }
     return std::move(played.document);
   };
+  others.DropFadedAway();
   // A scene no longer shown fades over to the new scene of its monitors
-  // (the first of them that shows one not playing yet); else it goes.
+  // (the first of them that shows one not playing yet); where they change
+  // to a scene that plays already it fades away on them; else it goes.
   for (const std::string& key : others.Keys()) {
     if (isWanted(key)) continue;
     const std::vector<PresentCopy> held = others.CopiesOf(key);
-    const auto next = std::find_if(copies.begin(), copies.end(), [&](const auto& entry) {
-      return !others.Has(entry.first) && std::any_of(held.begin(), held.end(), [&](const PresentCopy& copy) {
-        return std::find(entry.second.begin(), entry.second.end(), copy) != entry.second.end();
+    const auto onHeld = [&](const std::vector<PresentCopy>& into) {
+      return std::any_of(held.begin(), held.end(), [&](const PresentCopy& copy) {
+        return std::find(into.begin(), into.end(), copy) != into.end();
       });
-    });
-    if (next == copies.end()) {
-      others.Remove(key);
-    } else {
+    };
+    const auto next = std::find_if(copies.begin(), copies.end(),
+                                   [&](const auto& entry) { return !others.Has(entry.first) && onHeld(entry.second); });
+    if (next != copies.end()) {
       others.FadeOver(key, next->first, load(next->first));
+    } else if (onHeld(own) ||
+               std::any_of(copies.begin(), copies.end(), [&](const auto& entry) { return onHeld(entry.second); })) {
+      others.FadeAway(key);
+    } else {
+      others.Remove(key);
     }
   }
   for (const std::string& scene : wanted.scenes) {
     if (isWanted(scene) && !others.Has(scene)) others.Add(scene, load(scene), player_.CurrentPicturePosition());
   }
-  for (const std::string& key : others.Keys()) others.SetCopies(key, copies[key]);
-  player_.SetOwnCopies(std::move(own));
+  // The monitors of a scene fading away show it until it has gone.
+  const std::vector<PresentCopy> away = others.FadingAwayCopies();
+  const auto withoutAway = [&](std::vector<PresentCopy> list) {
+    std::erase_if(list,
+                  [&](const PresentCopy& copy) { return std::find(away.begin(), away.end(), copy) != away.end(); });
+    return list;
+  };
+  for (const std::string& key : others.Keys()) others.SetCopies(key, withoutAway(copies[key]));
+  player_.SetOwnCopies(withoutAway(std::move(own)));
   // Without other scenes the layout's copies are the device's again.
   if (hadOthers && others.Empty()) player_.SetScreenLayout(layout);
   player_.Invalidate();
@@ -394,6 +415,8 @@ void PlayerCore::Tick() {
   if (stats_) stats_->Wakeup();
   if (!MayDraw()) return;
   if (nextScene_ && player_.SceneFadedOut()) SwitchScene();
+  // A scene that has faded away leaves its monitors to the scene they show now.
+  if (player_.Others().DropFadedAway()) ArrangeScenes();
   DrawFrame();
   // Items added or removed show on the next frame; nothing is read while paused.
   if (icons_ && !Held()) {

@@ -210,8 +210,9 @@ class PlayerCore : public PlayerControls {
   void RotateScene();
   // The scene shown has faded out: the next one takes its place.
   void SwitchScene();
-  // The primary monitor changed to one whose scene `scene` already plays
-  // beside the player's own: that scene becomes the player's own as it
+  // The primary monitor shows `scene`, which already plays beside the
+  // player's own (another monitor became primary, or the primary was set to
+  // another monitor's scene): that scene becomes the player's own as it
   // plays, with the sound, and the own one plays on beside it. False when
   // `scene` does not play (or is still fading in over another).
   bool TakeOwnScene(const std::string& scene);

@@ -9,12 +9,15 @@ namespace gd {
 
 std::vector<std::string> OtherScenes::Keys() const {
   std::vector<std::string> keys;
-  for (const Scene& scene : scenes_) keys.push_back(scene.key);
+  for (const Scene& scene : scenes_) {
+    if (!scene.away) keys.push_back(scene.key);
+  }
   return keys;
 }
 
 const OtherScenes::Scene* OtherScenes::Find(const std::string& key) const {
-  const auto found = std::find_if(scenes_.begin(), scenes_.end(), [&](const Scene& s) { return s.key == key; });
+  const auto found =
+      std::find_if(scenes_.begin(), scenes_.end(), [&](const Scene& s) { return !s.away && s.key == key; });
   return found == scenes_.end() ? nullptr : &*found;
 }
 
@@ -36,12 +39,34 @@ void OtherScenes::Add(std::string key, SceneDocument document, PicturePosition m
 
 void OtherScenes::FadeOver(const std::string& key, std::string next, SceneDocument document) {
   for (Scene& scene : scenes_) {
-    if (scene.key != key) continue;
+    if (scene.away || scene.key != key) continue;
     scene.key = std::move(next);
     scene.next = std::move(document);
     scene.play->FadeOut();
     return;
   }
+}
+
+void OtherScenes::FadeAway(const std::string& key) {
+  for (Scene& scene : scenes_) {
+    if (scene.away || scene.key != key) continue;
+    scene.away = true;
+    scene.next.reset();
+    scene.play->FadeOut();
+    return;
+  }
+}
+
+std::vector<PresentCopy> OtherScenes::FadingAwayCopies() const {
+  std::vector<PresentCopy> copies;
+  for (const Scene& scene : scenes_) {
+    if (scene.away) copies.insert(copies.end(), scene.copies.begin(), scene.copies.end());
+  }
+  return copies;
+}
+
+bool OtherScenes::DropFadedAway() {
+  return std::erase_if(scenes_, [](const Scene& s) { return s.away && s.play->FadedOut(); }) > 0;
 }
 
 std::vector<PresentCopy> OtherScenes::CopiesOf(const std::string& key) const {
@@ -55,24 +80,25 @@ bool OtherScenes::Plays(const std::string& key) const {
 }
 
 std::unique_ptr<ScenePlay> OtherScenes::Exchange(const std::string& key, std::string next,
-                                                 std::unique_ptr<ScenePlay> play) {
+                                                 std::unique_ptr<ScenePlay> play, std::vector<PresentCopy>& copies) {
   for (Scene& scene : scenes_) {
-    if (scene.key != key || scene.next) continue;
+    if (scene.away || scene.key != key || scene.next) continue;
     scene.key = std::move(next);
     play->ExchangeBackBuffer(*scene.play);
     std::swap(play, scene.play);
+    std::swap(copies, scene.copies);
     return play;
   }
   return play;
 }
 
 void OtherScenes::Remove(const std::string& key) {
-  std::erase_if(scenes_, [&](const Scene& s) { return s.key == key; });
+  std::erase_if(scenes_, [&](const Scene& s) { return !s.away && s.key == key; });
 }
 
 void OtherScenes::SetCopies(const std::string& key, std::vector<PresentCopy> copies) {
   for (Scene& scene : scenes_) {
-    if (scene.key != key) continue;
+    if (scene.away || scene.key != key) continue;
     if (scene.copies != copies) scene.play->Invalidate();
     scene.copies = std::move(copies);
   }

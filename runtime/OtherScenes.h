@@ -17,11 +17,12 @@ namespace gd {
 
 class OtherScenes {
  public:
+  // Whether nothing is held, not even a scene fading away.
   bool Empty() const { return scenes_.empty(); }
   bool Has(const std::string& key) const { return Find(key) != nullptr; }
   // Whether scene `key` is held and plays (is not fading out for it).
   bool Plays(const std::string& key) const;
-  // The keys of the scenes held, in the order they are drawn.
+  // The keys of the scenes held (not those fading away), in the order they are drawn.
   std::vector<std::string> Keys() const;
 
   // Adds the scene of `document` as `key`, built with the picture position
@@ -29,13 +30,22 @@ class OtherScenes {
   void Add(std::string key, SceneDocument document, PicturePosition mode);
   void Remove(const std::string& key);
   // Scene `key` is handed out and `play` held in its place, as `next`, with
-  // its copies; the two exchange back buffers, so that `play`'s stays the
-  // player's. `key` must play.
-  std::unique_ptr<ScenePlay> Exchange(const std::string& key, std::string next, std::unique_ptr<ScenePlay> play);
+  // its copies and `copies` exchanged; the two exchange back buffers, so
+  // that `play`'s stays the player's. `key` must play.
+  std::unique_ptr<ScenePlay> Exchange(const std::string& key, std::string next, std::unique_ptr<ScenePlay> play,
+                                      std::vector<PresentCopy>& copies);
   // Scene `key` fades out, as between two slides, and once it is black the
   // scene of `document` takes its place (and its copies), known as
   // `next` from now on, its first slide fading in from black.
   void FadeOver(const std::string& key, std::string next, SceneDocument document);
+  // Scene `key` fades out on its copies, as between two slides, and is no
+  // longer known by its key: its monitors change to a scene that already
+  // plays, and show it once this one has faded away.
+  void FadeAway(const std::string& key);
+  // The copies of the scenes fading away: their monitors are theirs until they have gone.
+  std::vector<PresentCopy> FadingAwayCopies() const;
+  // Drops the scenes that have faded away; true when there were any.
+  bool DropFadedAway();
   // The copies of scene `key` (none when it is not held).
   std::vector<PresentCopy> CopiesOf(const std::string& key) const;
   // Where scene `key` goes on the window (none: it is not copied).
@@ -63,6 +73,7 @@ class OtherScenes {
     std::string key;
     std::unique_ptr<ScenePlay> play;
     std::optional<SceneDocument> next;  // waiting for this one to fade out
+    bool away = false;                  // fading out for a scene that already plays
     std::vector<PresentCopy> copies;
   };
   const Scene* Find(const std::string& key) const;

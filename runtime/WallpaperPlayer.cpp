@@ -225,7 +225,7 @@ void WallpaperPlayer::ReplaceDocument(SceneDocument document) {
 
 void WallpaperPlayer::TakeOwnSceneFromOthers(const std::string& key, std::string ownKey) {
   if (auto* slideshow = Slideshow()) slideshow->ReleaseSound();
-  scene_ = others_.Exchange(key, std::move(ownKey), std::move(scene_));
+  scene_ = others_.Exchange(key, std::move(ownKey), std::move(scene_), ownCopies_);
   StartOwnScene();
 }
 

@@ -78,7 +78,8 @@ class WallpaperPlayer {
   bool SceneFadedOut() const;
   void ReplaceDocument(SceneDocument document);
   // Another monitor's scene `key` becomes this player's own as it plays,
-  // with the sound, and the own one plays on among the others as `ownKey`.
+  // with the sound, and the own one plays on among the others as `ownKey`;
+  // each keeps its copies.
   void TakeOwnSceneFromOthers(const std::string& key, std::string ownKey);
 
   // Where the frame goes on the window's monitors (the back buffer's size

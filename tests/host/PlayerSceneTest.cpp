@@ -444,6 +444,90 @@ TEST_F(PlayerSceneTest, EachMonitorShowsItsOwnSceneAndASetChangesOnlyItsMonitor)
   EXPECT_EQ(player.Wait(30s), 0) << player.Output();
 }
 
+// A monitor set to the scene the other monitor already plays fades out its
+// own scene (its colour dims, a cut would not show it dimmed) and goes dark
+// before it shows the new one; the other monitor keeps its colour within a
+// few levels all along. Blue is the primary's (the player's own) scene,
+// green the right monitor's.
+TEST_F(PlayerSceneTest, AMonitorSetToTheSceneTheOtherPlaysFadesAndLeavesTheOtherAlone) {
+  constexpr int kHalf = kScreenWidth / 2;
+  SetMonitor(display_, "LEFT", 0, 0, kHalf, kScreenHeight, true, true);
+  SetMonitor(display_, "RIGHT", kHalf, 0, kHalf, kScreenHeight, false, false);
+  const auto green = ComposeScene("green", "Green", 0x00FF00);
+  ASSERT_EQ(Command({"add", blueScene_.string(), green.string()}), 0) << Text(root_ / "command.log");
+  const auto greenCopy = ScenesFolder() / "green.kvr";
+  const Area left{60, 165, 200, 150}, right{kHalf + 60, 165, 200, 150};
+  // The largest difference of a channel from `rgb`, on average over the area.
+  const auto levelsFrom = [&](const Area& area, uint32_t rgb) {
+    const ScreenPixels pixels = ReadScreen(display_, area.x, area.y, area.width, area.height);
+    if (pixels.rgb.empty()) return 255.0;
+    double sum = 0;
+    for (const uint32_t pixel : pixels.rgb) {
+      int most = 0;
+      for (const int shift : {16, 8, 0}) {
+        most = std::max(most,
+                        std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)));
+      }
+      sum += most;
+    }
+    return sum / static_cast<double>(pixels.rgb.size());
+  };
+  struct Case {
+    const char* what;
+    std::filesystem::path file;
+    const char* monitor;
+    Area changing, steady;
+    uint32_t from, to, kept;
+  };
+  const Case cases[] = {
+      {"the right monitor to the primary's scene", blueScene_, "RIGHT", right, left, 0x00FF00, 0x0000FF, 0x0000FF},
+      {"the primary to the right monitor's scene", green, "LEFT", left, right, 0x0000FF, 0x00FF00, 0x00FF00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSettings(R"({"Scene": ")" + BlueCopy().string() + R"(", "Show dialog": 0, "Monitor scenes": {"RIGHT": ")" +
+                  greenCopy.string() + R"("}})");
+    PlayerProcess& player = Start();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (levelsFrom(left, 0x0000FF) < 4 && levelsFrom(right, 0x00FF00) < 4) || !player.Running(); },
+        kStartTime))
+        << player.Output();
+    ASSERT_TRUE(player.Running()) << player.Output();
+
+    ASSERT_EQ(Command({"set", c.file.string(), "--monitor", c.monitor}), 0) << Text(root_ / "command.log");
+    double steadyMost = 0;
+    bool dimmed = false, wentDark = false;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          steadyMost = std::max(steadyMost, levelsFrom(c.steady, c.kept));
+          // Half way or so between the old colour and black.
+          const double fromOld = levelsFrom(c.changing, c.from);
+          dimmed = dimmed || (!wentDark && fromOld > 60 && fromOld < 200);
+          wentDark =
+              wentDark || Share(ReadScreen(display_, c.changing.x, c.changing.y, c.changing.width, c.changing.height),
+                                Dark) > 0.95;
+          return wentDark && levelsFrom(c.changing, c.to) < 4;
+        },
+        kWaitTime, 10ms))
+        << player.Output();
+    EXPECT_TRUE(dimmed);
+    EXPECT_TRUE(wentDark);
+    // A while after, longer than a fade out and in: the other monitor still untouched.
+    const auto settled = std::chrono::steady_clock::now() + 3s;
+    WaitUntil(
+        [&] {
+          steadyMost = std::max(steadyMost, levelsFrom(c.steady, c.kept));
+          return std::chrono::steady_clock::now() > settled;
+        },
+        5s, 10ms);
+    EXPECT_LT(steadyMost, 4);
+    EXPECT_LT(levelsFrom(c.changing, c.to), 4);
+
+    ASSERT_EQ(Command({"--quit"}), 0);
+    EXPECT_EQ(player.Wait(30s), 0) << player.Output();
+  }
+}
+
 // Swapping which monitor is primary gives the player's own scene (the one
 // with the sound, named in --stats) to the new primary's scene, which
 // already plays there: each monitor goes on showing its own scene, never
