@@ -416,7 +416,7 @@ void PlayerCore::Tick() {
   if (!MayDraw()) return;
   if (nextScene_ && player_.SceneFadedOut()) SwitchScene();
   // A scene that has faded away leaves its monitors to the scene they show now.
-  if (player_.Others().DropFadedAway()) ArrangeScenes();
+  if (player_.Others().FadedAway()) ArrangeScenes();
   DrawFrame();
   // Items added or removed show on the next frame; nothing is read while paused.
   if (icons_ && !Held()) {

@@ -65,8 +65,12 @@ std::vector<PresentCopy> OtherScenes::FadingAwayCopies() const {
   return copies;
 }
 
-bool OtherScenes::DropFadedAway() {
-  return std::erase_if(scenes_, [](const Scene& s) { return s.away && s.play->FadedOut(); }) > 0;
+bool OtherScenes::FadedAway() const {
+  return std::any_of(scenes_.begin(), scenes_.end(), [](const Scene& s) { return s.away && s.play->FadedOut(); });
+}
+
+void OtherScenes::DropFadedAway() {
+  std::erase_if(scenes_, [](const Scene& s) { return s.away && s.play->FadedOut(); });
 }
 
 std::vector<PresentCopy> OtherScenes::CopiesOf(const std::string& key) const {
@@ -125,7 +129,11 @@ bool OtherScenes::Changed() const {
 
 float OtherScenes::SecondsUntilChange(double frameTime) const {
   float soonest = std::numeric_limits<float>::infinity();
-  for (const Scene& scene : scenes_) soonest = std::min(soonest, scene.play->SecondsUntilChange(frameTime));
+  for (const Scene& scene : scenes_) {
+    // One that has faded away is to give its monitors over at once.
+    if (scene.away && scene.play->FadedOut()) return 0;
+    soonest = std::min(soonest, scene.play->SecondsUntilChange(frameTime));
+  }
   return soonest;
 }
 

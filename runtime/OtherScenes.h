@@ -44,8 +44,10 @@ class OtherScenes {
   void FadeAway(const std::string& key);
   // The copies of the scenes fading away: their monitors are theirs until they have gone.
   std::vector<PresentCopy> FadingAwayCopies() const;
-  // Drops the scenes that have faded away; true when there were any.
-  bool DropFadedAway();
+  // Whether one has faded away: its monitors are to show their scene now ...
+  bool FadedAway() const;
+  // ... and it is dropped.
+  void DropFadedAway();
   // The copies of scene `key` (none when it is not held).
   std::vector<PresentCopy> CopiesOf(const std::string& key) const;
   // Where scene `key` goes on the window (none: it is not copied).
