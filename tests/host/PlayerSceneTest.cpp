@@ -4,7 +4,8 @@
 // player starts with the chosen scene, a chosen scene that is gone gives way
 // to the carried one, a preview's "Use as wallpaper" does what `set` does,
 // the rotation changes the scene in turn, reading one scene at a time, and
-// two monitors show a scene each.
+// two monitors show a scene each, and a monitor set to a scene another
+// monitor plays fades over on its own.
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -444,19 +445,28 @@ TEST_F(PlayerSceneTest, EachMonitorShowsItsOwnSceneAndASetChangesOnlyItsMonitor)
   EXPECT_EQ(player.Wait(30s), 0) << player.Output();
 }
 
-// A monitor set to the scene the other monitor already plays fades out its
-// own scene (its colour dims, a cut would not show it dimmed) and goes dark
-// before it shows the new one; the other monitor keeps its colour within a
-// few levels all along. Blue is the primary's (the player's own) scene,
-// green the right monitor's.
-TEST_F(PlayerSceneTest, AMonitorSetToTheSceneTheOtherPlaysFadesAndLeavesTheOtherAlone) {
-  constexpr int kHalf = kScreenWidth / 2;
-  SetMonitor(display_, "LEFT", 0, 0, kHalf, kScreenHeight, true, true);
-  SetMonitor(display_, "RIGHT", kHalf, 0, kHalf, kScreenHeight, false, false);
-  const auto green = ComposeScene("green", "Green", 0x00FF00);
-  ASSERT_EQ(Command({"add", blueScene_.string(), green.string()}), 0) << Text(root_ / "command.log");
-  const auto greenCopy = ScenesFolder() / "green.kvr";
-  const Area left{60, 165, 200, 150}, right{kHalf + 60, 165, 200, 150};
+// A monitor set to a scene another monitor already plays fades out its own
+// scene (its colour dims: a cut would not show it dimmed) and goes dark
+// before it shows the new one; the other monitors keep their colours
+// within a few levels all along. Three monitors side by side: the primary
+// shows blue (the player's own scene), the middle green, the right red.
+TEST_F(PlayerSceneTest, AMonitorSetToASceneAnotherPlaysFadesAndLeavesTheOthersAlone) {
+  constexpr int kThird = kScreenWidth / 3;
+  SetMonitor(display_, "LEFT", 0, 0, kThird, kScreenHeight, true, true);
+  SetMonitor(display_, "MIDDLE", kThird, 0, kThird, kScreenHeight, false, false);
+  SetMonitor(display_, "RIGHT", 2 * kThird, 0, kScreenWidth - 2 * kThird, kScreenHeight, false, false);
+  const auto green = ComposeScene("green", "Green", 0x00FF00), red = ComposeScene("red", "Red", 0xFF0000);
+  ASSERT_EQ(Command({"add", blueScene_.string(), green.string(), red.string()}), 0) << Text(root_ / "command.log");
+  constexpr uint32_t kBlue = 0x0000FF, kGreen = 0x00FF00, kRed = 0xFF0000;
+  // The middle of each monitor, with the colour it starts with.
+  struct Monitor {
+    const char* name;
+    Area area;
+    uint32_t rgb;
+  };
+  const Monitor monitors[] = {{"LEFT", {40, 165, 130, 150}, kBlue},
+                              {"MIDDLE", {kThird + 40, 165, 130, 150}, kGreen},
+                              {"RIGHT", {2 * kThird + 40, 165, 130, 150}, kRed}};
   // The largest difference of a channel from `rgb`, on average over the area.
   const auto levelsFrom = [&](const Area& area, uint32_t rgb) {
     const ScreenPixels pixels = ReadScreen(display_, area.x, area.y, area.width, area.height);
@@ -475,53 +485,59 @@ TEST_F(PlayerSceneTest, AMonitorSetToTheSceneTheOtherPlaysFadesAndLeavesTheOther
   struct Case {
     const char* what;
     std::filesystem::path file;
-    const char* monitor;
-    Area changing, steady;
-    uint32_t from, to, kept;
+    size_t monitor;  // the one set
+    uint32_t to;
   };
   const Case cases[] = {
-      {"the right monitor to the primary's scene", blueScene_, "RIGHT", right, left, 0x00FF00, 0x0000FF, 0x0000FF},
-      {"the primary to the right monitor's scene", green, "LEFT", left, right, 0x0000FF, 0x00FF00, 0x00FF00},
+      {"a monitor to the primary's scene", blueScene_, 1, kBlue},
+      {"the primary to another monitor's scene", green, 0, kGreen},
+      {"a monitor to a third monitor's scene", green, 2, kGreen},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteSettings(R"({"Scene": ")" + BlueCopy().string() + R"(", "Show dialog": 0, "Monitor scenes": {"RIGHT": ")" +
-                  greenCopy.string() + R"("}})");
+    WriteSettings(R"({"Scene": ")" + BlueCopy().string() + R"(", "Show dialog": 0, "Monitor scenes": {"MIDDLE": ")" +
+                  (ScenesFolder() / "green.kvr").string() + R"(", "RIGHT": ")" + (ScenesFolder() / "red.kvr").string() +
+                  R"("}})");
     PlayerProcess& player = Start();
-    ASSERT_TRUE(WaitUntil(
-        [&] { return (levelsFrom(left, 0x0000FF) < 4 && levelsFrom(right, 0x00FF00) < 4) || !player.Running(); },
-        kStartTime))
-        << player.Output();
+    const auto allAsAtStart = [&] {
+      return std::all_of(std::begin(monitors), std::end(monitors),
+                         [&](const Monitor& m) { return levelsFrom(m.area, m.rgb) < 4; });
+    };
+    ASSERT_TRUE(WaitUntil([&] { return allAsAtStart() || !player.Running(); }, kStartTime)) << player.Output();
     ASSERT_TRUE(player.Running()) << player.Output();
 
-    ASSERT_EQ(Command({"set", c.file.string(), "--monitor", c.monitor}), 0) << Text(root_ / "command.log");
-    double steadyMost = 0;
+    const Monitor& changing = monitors[c.monitor];
+    ASSERT_EQ(Command({"set", c.file.string(), "--monitor", changing.name}), 0) << Text(root_ / "command.log");
+    double othersMost = 0;
+    const auto watchOthers = [&] {
+      for (const Monitor& m : monitors) {
+        if (&m != &changing) othersMost = std::max(othersMost, levelsFrom(m.area, m.rgb));
+      }
+    };
     bool dimmed = false, wentDark = false;
     EXPECT_TRUE(WaitUntil(
         [&] {
-          steadyMost = std::max(steadyMost, levelsFrom(c.steady, c.kept));
-          // Half way or so between the old colour and black.
-          const double fromOld = levelsFrom(c.changing, c.from);
+          watchOthers();
+          // Some way between the old colour and black.
+          const double fromOld = levelsFrom(changing.area, changing.rgb);
           dimmed = dimmed || (!wentDark && fromOld > 60 && fromOld < 200);
-          wentDark =
-              wentDark || Share(ReadScreen(display_, c.changing.x, c.changing.y, c.changing.width, c.changing.height),
-                                Dark) > 0.95;
-          return wentDark && levelsFrom(c.changing, c.to) < 4;
+          wentDark = wentDark || levelsFrom(changing.area, 0) < 40;
+          return wentDark && levelsFrom(changing.area, c.to) < 4;
         },
         kWaitTime, 10ms))
         << player.Output();
     EXPECT_TRUE(dimmed);
     EXPECT_TRUE(wentDark);
-    // A while after, longer than a fade out and in: the other monitor still untouched.
+    // A while after, longer than a fade out and in: the others still untouched.
     const auto settled = std::chrono::steady_clock::now() + 3s;
     WaitUntil(
         [&] {
-          steadyMost = std::max(steadyMost, levelsFrom(c.steady, c.kept));
+          watchOthers();
           return std::chrono::steady_clock::now() > settled;
         },
         5s, 10ms);
-    EXPECT_LT(steadyMost, 4);
-    EXPECT_LT(levelsFrom(c.changing, c.to), 4);
+    EXPECT_LT(othersMost, 4);
+    EXPECT_LT(levelsFrom(changing.area, c.to), 4);
 
     ASSERT_EQ(Command({"--quit"}), 0);
     EXPECT_EQ(player.Wait(30s), 0) << player.Output();
