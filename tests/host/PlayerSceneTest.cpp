@@ -4,7 +4,7 @@
 // player starts with the chosen scene, a chosen scene that is gone gives way
 // to the carried one, a preview's "Use as wallpaper" does what `set` does,
 // the rotation changes the scene in turn, reading one scene at a time, and
-// two monitors show a scene each, and a monitor set to a scene another
+// two monitors show a scene each; a monitor set to a scene another
 // monitor plays fades over on its own.
 
 #include <gtest/gtest.h>
