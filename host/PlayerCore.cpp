@@ -171,15 +171,16 @@ void PlayerCore::ReloadScene() {
   settings_.Forget(kScene);
   // One scene everywhere fades over at every reload (`set` may have put
   // another file under the same name); with scenes of single monitors, the
-  // player's own only when its monitor's scene changed.
-  // A primary monitor changing to a scene another monitor plays takes
-  // that play as its own; its old scene fades away on it alone.
+  // player's own only when its monitor's scene changed, and a primary
+  // changing to a scene another monitor plays takes that play as its own
+  // (its old scene fades away on the primary alone).
   const std::string primary = WantedScenes().scenes.front();
-  if (primary != ownScene_ && !nextScene_ && TakeOwnScene(primary)) {
+  const bool perMonitor = !settings_.Get(kMonitorScenes).empty();
+  if (perMonitor && primary != ownScene_ && !nextScene_ && TakeOwnScene(primary)) {
     ArrangeScenes();
     return;
   }
-  if (primary != ownScene_ || settings_.Get(kMonitorScenes).empty()) {
+  if (primary != ownScene_ || !perMonitor) {
     const std::string shown = ownScene_;
     try {
       FadeOver(LoadScene());
