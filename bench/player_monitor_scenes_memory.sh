@@ -23,26 +23,10 @@ output=$(xrandr | awk '/ connected/ {print $1; exit}')
 xrandr --setmonitor LEFT "$width/508x$height/286+0+0" "$output"
 xrandr --setmonitor RIGHT "$width/508x$height/286+$width+0" none
 
-# Prints the highest VmHWM in KiB over SECONDS of playing with SETTINGS.
-peak() {
-  echo "$1" >"$settings"
-  rm -rf "$XDG_CACHE_HOME"  # each run compiles its shaders anew
-  "$player" --stats 2>"$work/stats.txt" &
-  local pid=$! hwm=0 end=$((SECONDS + seconds))
-  while ((SECONDS < end)) && [[ -r /proc/$pid/status ]]; do
-    local h
-    h=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
-    ((h > hwm)) && hwm=$h
-    sleep 0.2
-  done
-  "$player" --quit >/dev/null || true
-  wait "$pid" || true
-  grep 'stats (whole run' "$work/stats.txt" >&2 || true
-  echo "$hwm"
-}
+source bench/peak_play.sh
 
-one=$(peak "{\"Show dialog\": 0, \"Rendering scale\": 100, \"Scene\": \"$defaultScene\"}")
-two=$(peak "{\"Show dialog\": 0, \"Rendering scale\": 100, \"Scene\": \"$defaultScene\", \"Monitor scenes\": {\"RIGHT\": \"$scene\"}}")
+one=$(peak_play "{\"Show dialog\": 0, \"Rendering scale\": 100, \"Scene\": \"$defaultScene\"}")
+two=$(peak_play "{\"Show dialog\": 0, \"Rendering scale\": 100, \"Scene\": \"$defaultScene\", \"Monitor scenes\": {\"RIGHT\": \"$scene\"}}")
 echo "one scene on two ${monitor} monitors: peak $((one / 1024)) MiB"
 echo "two scenes, one a monitor:           peak $((two / 1024)) MiB"
 awk -v a="$one" -v b="$two" 'BEGIN { printf "ratio (two scenes / one): %.2f\n", b / a }'

@@ -23,30 +23,13 @@ sway_command output HEADLESS-2 resolution "$size" >/dev/null
 export WAYLAND_DISPLAY=$sway_display
 unset DISPLAY
 
-# One run with SETTINGS: its whole-run line on the error stream, the highest VmHWM in KiB on the output.
-play() {
-  echo "$1" >"$settings"
-  rm -rf "$XDG_CACHE_HOME"  # each run compiles its shaders anew
-  "$player" --stats 2>"$work/stats.txt" &
-  local pid=$! hwm=0 end=$((SECONDS + seconds))
-  while ((SECONDS < end)) && [[ -r /proc/$pid/status ]]; do
-    local h
-    h=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
-    ((h > hwm)) && hwm=$h
-    sleep 0.2
-  done
-  "$player" --quit >/dev/null || true
-  wait "$pid" || true
-  grep 'stats (whole run' "$work/stats.txt" | sed 's/^glimmerdeck stats (whole run [0-9]* s): //' >&2 || true
-  grep -o '[0-9.]* ms CPU per frame' "$work/stats.txt" | tail -1 | cut -d' ' -f1 >"$work/cpu.txt" || echo 0 >"$work/cpu.txt"
-  echo "$hwm"
-}
+source bench/peak_play.sh
 
 echo "one scene on two ${size} outputs:" >&2
-one=$(play "{\"Show dialog\": 0, \"Rendering scale\": 100, \"Scene\": \"$defaultScene\"}")
+one=$(peak_play "{\"Show dialog\": 0, \"Rendering scale\": 100, \"Scene\": \"$defaultScene\"}")
 oneCpu=$(cat "$work/cpu.txt")
 echo "two scenes, one an output:" >&2
-two=$(play "{\"Show dialog\": 0, \"Rendering scale\": 100, \"Scene\": \"$defaultScene\", \"Monitor scenes\": {\"HEADLESS-2\": \"$scene\"}}")
+two=$(peak_play "{\"Show dialog\": 0, \"Rendering scale\": 100, \"Scene\": \"$defaultScene\", \"Monitor scenes\": {\"HEADLESS-2\": \"$scene\"}}")
 twoCpu=$(cat "$work/cpu.txt")
 echo "one scene on both:  peak $((one / 1024)) MiB, ${oneCpu} ms CPU per frame"
 echo "a scene per output: peak $((two / 1024)) MiB, ${twoCpu} ms CPU per frame"
